@@ -1,0 +1,1 @@
+#include "ember/foundation/utils/Base64.h"

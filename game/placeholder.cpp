@@ -1,0 +1,1 @@
+// The game library has no classes yet.

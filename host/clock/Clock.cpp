@@ -1,0 +1,24 @@
+#include "host/clock/Clock.h"
+
+#include <ctime>
+
+namespace host {
+
+namespace {
+MonotonicClock monotonicClock;
+Clock* installedClock = nullptr;
+} // namespace
+
+Clock& Clock::current() { return installedClock ? *installedClock : monotonicClock; }
+
+void Clock::install(Clock* clock) { installedClock = clock; }
+
+bool MonotonicClock::now(TimeStamp& stamp) {
+    timespec spec{};
+    if (clock_gettime(CLOCK_MONOTONIC, &spec) != 0) return false;
+    stamp.seconds = spec.tv_sec;
+    stamp.microseconds = static_cast<int32_t>(spec.tv_nsec / 1000);
+    return true;
+}
+
+} // namespace host
