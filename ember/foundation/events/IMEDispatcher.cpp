@@ -1,0 +1,1 @@
+#include "ember/foundation/events/IMEDispatcher.h"
