@@ -7,11 +7,6 @@ namespace ember {
 namespace {
 ScriptEngineManager* holder = nullptr;
 
-struct NodeEventData {
-    Node* node;
-    int action;
-};
-
 int sendToEngine(ScriptEngineProtocol* engine, Node* node, int action) {
     NodeEventData data{node, action};
     ScriptEvent event{ScriptEventType::NODE_EVENT, &data};

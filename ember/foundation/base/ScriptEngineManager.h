@@ -15,6 +15,13 @@ struct BasicScriptData {
     void* value;
 };
 
+// The data of a NODE_EVENT: the node and the life-cycle action it went
+// through. Lives only for the sendEvent call.
+struct NodeEventData {
+    Node* node;
+    int action;
+};
+
 struct ScriptEvent {
     ScriptEventType type;
     void* data;

@@ -1,19 +1,33 @@
 #include "ember/foundation/debug/Log.h"
 
+#include "ember/foundation/debug/Console.h"
+
 #include <cstdarg>
 #include <cstdio>
 
 namespace ember {
 
+namespace {
+constexpr int kBufferSize = 16 * 1024;
+constexpr int kMaxLength = 16380;
+} // namespace
+
 void log(const char* format, ...) {
-    char buffer[16384];
+    char buffer[kBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, 16381, format, args);
+    int length = std::vsnprintf(buffer, kMaxLength + 1, format, args);
     va_end(args);
-    std::fputs(buffer, stdout);
-    std::fputc('\n', stdout);
+    if (length < 0) length = 0;
+    if (length > kMaxLength) length = kMaxLength;
+    buffer[length] = '\n';
+    buffer[length + 1] = '\0';
+
+    // One write, so lines from several threads do not interleave.
+    std::fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
     std::fflush(stdout);
+
+    Console::forwardToActive(buffer, static_cast<size_t>(length) + 1);
 }
 
 } // namespace ember

@@ -1,5 +1,209 @@
 #pragma once
 
+#include "ember/foundation/base/Ref.h"
+#include "ember/foundation/base/Vector.h"
+#include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vec2.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace host {
+struct TimeStamp;
+}
+
 namespace ember {
+
+class ActionManager;
+class Console;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+enum class MatrixStackKind { MODELVIEW = 0, PROJECTION = 1, TEXTURE = 2 };
+
+// Owner of the frame loop, the scene stack, the window size, the projection
+// and the matrix stacks, and of the services every frame uses (scheduler,
+// action manager, event dispatcher, renderer, texture cache, console). The
+// only concrete kind is DisplayLinkDirector, driven once per display refresh.
+class Director : public Ref {
+public:
+    enum Projection : int { PROJECTION_2D = 0, PROJECTION_3D = 1, PROJECTION_CUSTOM = 2 };
+
+    static const char* const EVENT_PROJECTION_CHANGED; // "director_projection_changed"
+    static const char* const EVENT_AFTER_DRAW;         // "director_after_draw"
+    static const char* const EVENT_AFTER_VISIT;        // "director_after_visit"
+    static const char* const EVENT_AFTER_UPDATE;       // "director_after_update"
+
+    // The single DisplayLinkDirector, made (and initialised) on first use.
+    static Director* getInstance();
+
+    ~Director() override;
+    virtual bool init();
+
+    // Animation control; the platform's display link keeps firing while the
+    // animation is stopped, and mainLoop then does nothing.
+    virtual void setAnimationInterval(double seconds) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+
+    // Draws one frame: update, scene switch, render, present. Does not clear
+    // the autorelease pool (mainLoop does).
+    void drawScene();
+
+    // Scene stack. Both only record the scene; the switch happens at the
+    // start of the next drawn frame. Null scenes are ignored.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return runningScene_; }
+    bool isSendCleanupToScene() const { return cleanupOutgoingScene_; }
+
+    // Console-only controls: pause runs frames at 4 a second and skips the
+    // scheduler; end purges the director at the next frame.
+    void pause();
+    void resume();
+    void end();
+    bool isPaused() const { return paused_; }
+
+    // Detaches everything, tears down the engine's singletons and caches.
+    void reset();
+    void purgeDirector();
+    void restartDirector();
+
+    // Null detaches the current view.
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return glView_; }
+
+    double getAnimationInterval() const { return animationInterval_; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setDisplayStats(bool displayStats) { displayStats_ = displayStats; }
+    float getDeltaTime() const { return deltaTime_; }
+    unsigned int getTotalFrames() const { return frameCount_; }
+    float getFrameRate() const { return smoothedFps_; }
+    float getSecondsPerFrame() const { return frameDuration_; }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    Renderer* getRenderer() const { return renderer_; }
+    TextureCache* getTextureCache() const { return textureCache_; }
+    Console* getConsole() const { return console_; }
+
+    // Drawn over everything after the running scene; unset by default.
+    Node* getNotificationNode() const { return overlayNode_; }
+    void setNotificationNode(Node* node);
+
+    // Sizes in points of the design resolution.
+    const Size& getWinSize() const { return winSize_; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Camera distance of the 3-D projection: the window height / 1.1566.
+    float getZEye() const;
+
+    Projection getProjection() const { return projection_; }
+    void setProjection(Projection projection);
+    void setViewport();
+    void setGLDefaultValues();
+
+    // Matrix stacks. A selector outside the three kinds makes the mutating
+    // operations do nothing and getMatrix answer the model-view top.
+    void pushMatrix(MatrixStackKind kind);
+    void popMatrix(MatrixStackKind kind);
+    void loadIdentityMatrix(MatrixStackKind kind);
+    void loadMatrix(MatrixStackKind kind, const Mat4& matrix);
+    void multiplyMatrix(MatrixStackKind kind, const Mat4& matrix);
+    const Mat4& getMatrix(MatrixStackKind kind) const;
+    void initMatrixStack();
+    void resetMatrixStack();
+
+    // A point in view coordinates (design points, top-left origin) to scene
+    // coordinates (bottom-left origin) under the current projection.
+    Vec2 convertToGL(const Vec2& point) const;
+
+protected:
+    // The view applies a new design resolution to the window size and the
+    // statistics labels.
+    friend class GLView;
+
+    Director();
+
+    void setDefaultValues();
+    void setNextScene();
+    void calculateDeltaTime();
+    void initTextureCache();
+    void destroyTextureCache();
+    void createStatsLabel();
+    void showStats();
+    void calculateMPF();
+    std::vector<Mat4>* stackFor(MatrixStackKind kind);
+
+    bool purgeRequested_ = false;
+    bool restartRequested_ = false;
+    std::vector<Mat4> modelViewStack_;
+    std::vector<Mat4> projectionStack_;
+    std::vector<Mat4> textureStack_;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
+    EventCustom* eventProjectionChanged_ = nullptr;
+    EventCustom* eventAfterDraw_ = nullptr;
+    EventCustom* eventAfterVisit_ = nullptr;
+    EventCustom* eventAfterUpdate_ = nullptr;
+    float deltaTime_ = 0.0f;
+    GLView* glView_ = nullptr;
+    TextureCache* textureCache_ = nullptr;
+    double animationInterval_ = 1.0 / 60;
+    double savedAnimationInterval_ = 1.0 / 60;
+    bool displayStats_ = false;
+    float statsAccumulator_ = 0.0f;
+    float smoothedFps_ = 0.0f;
+    // The statistics labels (character-map labels), retained.
+    Node* fpsLabel_ = nullptr;
+    Node* batchesLabel_ = nullptr;
+    Node* verticesLabel_ = nullptr;
+    bool paused_ = false;
+    unsigned int frameCount_ = 0;
+    float frameDuration_ = 1.0f;
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr; // held by sceneStack_, not by this field
+    bool cleanupOutgoingScene_ = false;
+    Vector<Scene*> sceneStack_;
+    host::TimeStamp* frameStartTime_ = nullptr;
+    bool zeroNextDelta_ = false;
+    Projection projection_ = PROJECTION_3D;
+    Size winSize_;
+    float contentScaleFactor_ = 1.0f;
+    Node* overlayNode_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    Console* console_ = nullptr;
+};
+
+// The director of this system: frames come from the platform's display link.
+class DisplayLinkDirector : public Director {
+public:
+    DisplayLinkDirector() = default;
+
+    void setAnimationInterval(double seconds) override;
+    void stopAnimation() override;
+    void startAnimation() override;
+    void mainLoop() override;
+
+    bool isAnimationStopped() const { return animationStopped_; }
+
+private:
+    bool animationStopped_ = false;
+};
+
+// out = projection top x model-view top of the director's stacks.
+void computeClipTransform(Mat4* out);
 
 } // namespace ember

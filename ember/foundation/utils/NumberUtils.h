@@ -5,8 +5,9 @@
 namespace ember {
 
 namespace utils {
-// Decimal text to double, keeping at most seven digits after the point; 0 for
-// null.
+// Decimal text to double in the "C" locale whatever the process locale is.
+// Only the first 255 characters are read, and only seven digits after the
+// point; an exponent after the fraction still applies. 0 for null.
 double atof(const char* text);
 } // namespace utils
 

@@ -1,0 +1,226 @@
+#include "ember/foundation/config/UserDefault.h"
+
+#include "ember/foundation/debug/Log.h"
+#include "host/defaults/UserDefaults.h"
+#include "host/files/DataFolders.h"
+#include "host/files/FileIO.h"
+
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace ember {
+
+namespace {
+
+UserDefault* s_instance = nullptr;
+std::string s_legacyPath;
+// Set by the first failed flush, cleared by the next good one: the game
+// flushes after every write, so a broken disk would otherwise flood the log.
+bool s_flushFailureReported = false;
+
+const char* const kLegacyFileName = "UserDefault.xml";
+
+// The legacy file as text, cut at the first zero byte like any text read.
+std::string readLegacyText(const std::string& path) {
+    std::string bytes;
+    if (!host::readWholeFile(path, bytes)) return std::string();
+    const size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    return bytes;
+}
+
+bool parseLegacyBool(const char* text) {
+    return std::strcmp(text, "true") == 0;
+}
+
+// The C library's decimal parse; strtol keeps an out-of-range text defined.
+int parseLegacyInteger(const char* text) {
+    return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
+void storeBool(const char* key, bool value) {
+    host::UserDefaults::standard().setBool(key, value);
+}
+
+void storeInteger(const char* key, int value) {
+    host::UserDefaults::standard().setInteger(key, value);
+}
+
+} // namespace
+
+UserDefault* UserDefault::getInstance() {
+    legacyPath();
+    if (!s_instance) s_instance = new (std::nothrow) UserDefault();
+    return s_instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void UserDefault::resetForTesting() {
+    destroyInstance();
+    s_legacyPath.clear();
+    s_flushFailureReported = false;
+}
+
+const std::string& UserDefault::legacyPath() {
+    // Not kept while there is no data folder yet: "" + "/UserDefault.xml"
+    // would name a file at the root of the file system.
+    if (s_legacyPath.empty()) {
+        const std::string caches = host::DataFolders::caches();
+        if (!caches.empty()) s_legacyPath = caches + "/" + kLegacyFileName;
+    }
+    return s_legacyPath;
+}
+
+bool UserDefault::getBoolForKey(const char* key) {
+    return getBoolForKey(key, false);
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+    if (!key) return defaultValue;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (const char* text = findLegacyText(key, doc)) {
+        const bool value = parseLegacyBool(text);
+        storeBool(key, value);
+        finishMigration(key, doc);
+        return value;
+    }
+    const host::UserDefaults& defaults = host::UserDefaults::standard();
+    return defaults.hasObject(key) ? defaults.boolForKey(key) : defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const char* key) {
+    return getIntegerForKey(key, 0);
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+    if (!key) return defaultValue;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (const char* text = findLegacyText(key, doc)) {
+        const int value = parseLegacyInteger(text);
+        storeInteger(key, value);
+        finishMigration(key, doc);
+        return value;
+    }
+    const host::UserDefaults& defaults = host::UserDefaults::standard();
+    // The store keeps 64 bits; this interface has always handed out an int.
+    return defaults.hasObject(key) ? static_cast<int>(defaults.integerForKey(key)) : defaultValue;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    if (!key) return;
+    storeBool(key, value);
+    dropLegacyKey(key);
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    if (!key) return;
+    storeInteger(key, value);
+    dropLegacyKey(key);
+}
+
+void UserDefault::flush() {
+    synchronizeDefaults();
+}
+
+bool UserDefault::legacyFileExists() {
+    const std::string& path = legacyPath();
+    if (path.empty()) return false;
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+tinyxml2::XMLElement* UserDefault::findLegacyElement(const char* key, tinyxml2::XMLDocument& doc) {
+    if (!key || !legacyFileExists()) return nullptr;
+    const std::string& path = legacyPath();
+
+    const std::string text = readLegacyText(path);
+    if (text.empty()) {
+        log("can not read xml file");
+        return nullptr;
+    }
+    // A document with a parse error is never saved back: tinyxml2 may keep a
+    // partial tree, and writing it would drop every key after the fault.
+    const tinyxml2::XMLError parsed = doc.Parse(text.c_str(), text.size());
+    tinyxml2::XMLElement* root = doc.RootElement();
+    if (parsed != tinyxml2::XML_SUCCESS || !root) {
+        log("read root node error");
+        doc.Clear();
+        return nullptr;
+    }
+    if (!root->FirstChildElement()) {
+        std::remove(path.c_str());
+        return nullptr;
+    }
+    for (tinyxml2::XMLElement* element = root->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        if (std::strcmp(element->Name(), key) == 0) return element;
+    }
+    return nullptr;
+}
+
+void UserDefault::removeLegacyElement(tinyxml2::XMLDocument& doc, const char* key) {
+    tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root) return;
+    tinyxml2::XMLElement* element = root->FirstChildElement(key);
+    while (element) {
+        tinyxml2::XMLElement* next = element->NextSiblingElement(key);
+        root->DeleteChild(element);
+        element = next;
+    }
+
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    doc.Print(&printer);
+    // CStrSize counts the terminating zero.
+    const size_t size = static_cast<size_t>(printer.CStrSize()) - 1;
+    if (!host::writeFileAtomically(legacyPath(), printer.CStr(), size)) {
+        log("UserDefault: could not rewrite %s", legacyPath().c_str());
+    }
+    doc.Clear();
+}
+
+const char* UserDefault::findLegacyText(const char* key, tinyxml2::XMLDocument& doc) {
+    tinyxml2::XMLElement* element = findLegacyElement(key, doc);
+    if (!element) return nullptr;
+    if (const char* text = element->GetText()) return text;
+    removeLegacyElement(doc, key);
+    return nullptr;
+}
+
+void UserDefault::finishMigration(const char* key, tinyxml2::XMLDocument& doc) {
+    if (synchronizeDefaults()) removeLegacyElement(doc, key);
+}
+
+void UserDefault::dropLegacyKey(const char* key) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!findLegacyElement(key, doc)) return;
+    // The new value is removed from the file even when it could not be made
+    // durable: a stale legacy copy left behind would be migrated over it at
+    // the next read.
+    synchronizeDefaults();
+    removeLegacyElement(doc, key);
+}
+
+bool UserDefault::synchronizeDefaults() {
+    if (host::UserDefaults::standard().synchronize()) {
+        s_flushFailureReported = false;
+        return true;
+    }
+    if (!s_flushFailureReported) {
+        log("UserDefault: could not save the key-value store to %s",
+            host::UserDefaults::standard().storePath().c_str());
+        s_flushFailureReported = true;
+    }
+    return false;
+}
+
+} // namespace ember

@@ -1,0 +1,39 @@
+#include "ember/foundation/events/EventListenerCustom.h"
+
+#include "ember/foundation/events/EventCustom.h"
+
+#include <new>
+
+namespace ember {
+
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
+                                                 const std::function<void(EventCustom*)>& callback) {
+    auto* listener = new (std::nothrow) EventListenerCustom();
+    if (listener && listener->init(eventName, callback)) {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+EventListenerCustom::~EventListenerCustom() = default;
+
+bool EventListenerCustom::init(const ListenerID& listenerID,
+                               const std::function<void(EventCustom*)>& callback) {
+    onCustomEvent = callback;
+    auto forward = [this](Event* event) {
+        if (onCustomEvent) onCustomEvent(static_cast<EventCustom*>(event));
+    };
+    return EventListener::init(forward, Type::CUSTOM, listenerID);
+}
+
+bool EventListenerCustom::checkAvailable() const {
+    return EventListener::checkAvailable() && onCustomEvent;
+}
+
+EventListenerCustom* EventListenerCustom::clone() const {
+    return create(getListenerID(), onCustomEvent);
+}
+
+} // namespace ember

@@ -1,0 +1,339 @@
+#pragma once
+
+#include "ember/foundation/base/Ref.h"
+#include "ember/foundation/base/Vector.h"
+#include "ember/foundation/director/Timer.h"
+#include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Quaternion.h"
+#include "ember/foundation/math/Vec2.h"
+#include "ember/foundation/math/Vec3.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ember {
+
+class Action;
+class ActionManager;
+class Director;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// The element of the scene graph and the base of everything placed or drawn.
+//
+// Ownership: a parent retains its children; a child does not retain its
+// parent. Every node retains the director's scheduler, action manager and
+// event dispatcher, taken when it is constructed, and relays its timers,
+// actions and listeners to them. Lengths are design points, angles degrees,
+// positions in the parent's space with the origin at the bottom left.
+//
+// A node is detached, attached (in a tree that is not running) or running
+// (between its onEnter and onExit). Adding a child to a running node enters
+// the child at once; detaching it from a running node exits it.
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    // Bits of the flags passed down a visit.
+    enum : uint32_t {
+        FLAGS_TRANSFORM_DIRTY = 1,
+        FLAGS_CONTENT_SIZE_DIRTY = 2,
+        FLAGS_RENDER_AS_3D = 8,
+    };
+
+    ~Node() override;
+
+    // "<Node | Tag = %d" with the tag.
+    virtual std::string getDescription() const;
+
+    // Drawing order among siblings: lower first, then by arrival.
+    virtual void setLocalZOrder(int localZOrder);
+    virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
+    // Stores the value only: the parent is not told to reorder.
+    virtual void setLocalZOrderRaw(int localZOrder) { localZOrder_ = localZOrder; }
+    virtual int getLocalZOrder() const { return localZOrder_; }
+    virtual int getZOrder() const { return getLocalZOrder(); }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return globalZOrder_; }
+    // Tie-break among siblings of equal local z; stamped from a process-wide
+    // counter whenever a child is added or reordered.
+    void setOrderOfArrival(int orderOfArrival) { orderOfArrival_ = orderOfArrival; }
+    int getOrderOfArrival() const { return orderOfArrival_; }
+
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return scaleX_; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return scaleY_; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return scaleZ_; }
+    virtual void setScale(float scale);
+    // The x scale.
+    virtual float getScale() const { return scaleX_; }
+    virtual void setScale(float scaleX, float scaleY);
+
+    // Position of the anchor point in the parent's space.
+    virtual void setPosition(const Vec2& position);
+    // Position as a fraction of the parent's content size, applied at visit.
+    virtual void setNormalizedPosition(const Vec2& position);
+    virtual const Vec2& getPosition() const { return position_; }
+    virtual const Vec2& getNormalizedPosition() const { return normalizedPosition_; }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return position_.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return position_.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const;
+    virtual void setPositionZ(float z);
+    virtual void setZCoordinate(float z) { setPositionZ(z); }
+    virtual float getPositionZ() const { return positionZ_; }
+    virtual float getZCoordinate() const { return getPositionZ(); }
+
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return skewX_; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return skewY_; }
+
+    // Anchor as a fraction of the content size.
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return anchorPoint_; }
+    virtual const Vec2& getAnchorPointInPoints() const { return anchorPointInPoints_; }
+    // Untransformed size of the node.
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return contentSize_; }
+
+    // An invisible node and its whole subtree are not visited.
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return visible_; }
+
+    // Clockwise for positive angles; sets both skew rotations.
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return rotationZ_X_; }
+    // (about x, about y, in the x-y plane).
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const;
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return rotationQuat_; }
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return rotationZ_X_; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return rotationZ_Y_; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+
+    // With this set the position places the node's origin, not its anchor.
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
+
+    // The child is retained. A null child, this node or one of its ancestors,
+    // or a node that already has a parent is refused (and logged): detach it
+    // from its parent first.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    // Children in their stored order: insertion order until the next visit
+    // sorts them.
+    virtual Vector<Node*>& getChildren() { return children_; }
+    virtual const Vector<Node*>& getChildren() const { return children_; }
+    virtual ssize_t getChildrenCount() const { return children_.size(); }
+    // Not retained. Only the tree operations should call this.
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return parent_; }
+    virtual const Node* getParent() const { return parent_; }
+
+    // removeChild with cleanup on the parent; nothing without a parent. The
+    // node may be destroyed by the call.
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    // Exits the child when this node is running, cleans it up when asked,
+    // clears its parent and releases it. Nothing when it is not a child.
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // Gives the child a new arrival stamp and local z; the order takes effect
+    // at the next sort.
+    virtual void reorderChild(Node* child, int localZOrder);
+    // Stable sort by local z, then arrival; only when a change marked it.
+    virtual void sortAllChildren();
+
+    virtual int getTag() const { return tag_; }
+    virtual void setTag(int tag) { tag_ = tag; }
+    virtual const std::string& getName() const { return name_; }
+    virtual void setName(const std::string& name);
+    // Not owned.
+    virtual void* getUserData() { return userData_; }
+    virtual const void* getUserData() const { return userData_; }
+    virtual void setUserData(void* userData) { userData_ = userData; }
+    // Retained.
+    virtual Ref* getUserObject() { return userObject_; }
+    virtual const Ref* getUserObject() const { return userObject_; }
+    virtual void setUserObject(Ref* userObject);
+
+    virtual bool isRunning() const { return running_; }
+    // Children enter first, then the node resumes and becomes running.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    // The node pauses and stops running first, then its children exit.
+    virtual void onExit();
+    // Removes the node's actions, timers and update, then its children's.
+    // Event listeners stay registered.
+    virtual void cleanup();
+
+    // Queues the node's own render commands; empty here. transform is the
+    // node's model-view matrix, flags the FLAGS_ bits of this visit.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Visits the children of negative local z, draws the node, then visits
+    // the rest. parentTransform is the parent's model-view matrix.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // With the director's renderer, this node's matrix and the transform flag.
+    // Not virtual, so subclasses overriding the full forms hide nothing.
+    void draw();
+    // With the director's renderer and model-view top, and the transform flag.
+    void visit();
+
+    // The root of the node's tree when it is a scene; null without a parent.
+    virtual Scene* getScene() const;
+
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return actionManager_; }
+    virtual const ActionManager* getActionManager() const { return actionManager_; }
+    // Starts the action on this node, paused while the node is not running.
+    // Returns the action.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag);
+    size_t getNumberOfRunningActions() const;
+
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return scheduler_; }
+    virtual const Scheduler* getScheduler() const { return scheduler_; }
+
+    // Timers and the per-frame update; each starts paused while the node is
+    // not running. Intervals and delays in seconds.
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    // A null selector is ignored.
+    void unschedule(SEL_SCHEDULE selector);
+    void unscheduleAllCallbacks();
+
+    // Continue or hold the node's timers, actions and listeners (this node
+    // only, not its children).
+    virtual void resume();
+    virtual void pause();
+    // The per-frame hook run by scheduleUpdate; dt in seconds.
+    virtual void update(float dt);
+
+    // Bit set of the cameras that draw this node.
+    unsigned short getCameraMask() const { return cameraMask_; }
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+
+    // Optional hooks run first in the matching life-cycle operation.
+    void setOnEnterCallback(const std::function<void()>& callback) { onEnterCallback_ = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { onExitCallback_ = callback; }
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        onEnterTransitionDidFinishCallback_ = callback;
+    }
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        onExitTransitionDidStartCallback_ = callback;
+    }
+
+    // The model-view matrix of the last visit.
+    const Mat4& getModelViewTransform() const { return modelViewTransform_; }
+
+    virtual bool init();
+
+protected:
+    // Takes the director's services; subclasses' factories create nodes.
+    Node();
+
+    // Exits, cleans up and releases the child at index.
+    void detachChild(Node* child, size_t index, bool doCleanup);
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    bool canAdopt(const Node* child) const;
+
+    // Sets the three marks that make the transform be recomputed.
+    void markTransformDirty();
+    void updateRotationQuat();
+    void updateRotation3D();
+    // Folds the parent's flags with this node's own changes.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+
+    float rotationX_ = 0.0f;
+    float rotationY_ = 0.0f;
+    float rotationZ_X_ = 0.0f; // rotation in the x-y plane applied to the x axis
+    float rotationZ_Y_ = 0.0f; // and to the y axis
+    Quaternion rotationQuat_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float scaleZ_ = 1.0f;
+    Vec2 position_;
+    float positionZ_ = 0.0f;
+    Vec2 normalizedPosition_;
+    bool usingNormalizedPosition_ = false;
+    bool normalizedPositionDirty_ = false;
+    float skewX_ = 0.0f;
+    float skewY_ = 0.0f;
+    Vec2 anchorPointInPoints_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    bool contentSizeDirty_ = true;
+    Mat4 modelViewTransform_;
+    Mat4 transform_;
+    bool transformDirty_ = true;
+    Mat4 inverse_;
+    bool inverseDirty_ = true;
+    Mat4 additionalTransform_;
+    bool useAdditionalTransform_ = false;
+    bool transformUpdated_ = true;
+    int localZOrder_ = 0;
+    float globalZOrder_ = 0.0f;
+    Vector<Node*> children_;
+    Node* parent_ = nullptr;
+    Director* director_ = nullptr; // not retained
+    int tag_ = INVALID_TAG;
+    std::string name_;
+    size_t nameHash_ = 0;
+    void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
+    int orderOfArrival_ = 0;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
+    bool running_ = false;
+    bool visible_ = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    bool reorderChildDirty_ = false;
+    bool transitionFinished_ = false;
+    unsigned short cameraMask_ = 1;
+    std::function<void()> onEnterCallback_;
+    std::function<void()> onExitCallback_;
+    std::function<void()> onEnterTransitionDidFinishCallback_;
+    std::function<void()> onExitTransitionDidStartCallback_;
+
+private:
+    // Process-wide arrival stamp, starting at 1.
+    static int globalOrderOfArrival_;
+};
+
+} // namespace ember

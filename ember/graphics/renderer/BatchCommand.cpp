@@ -1,0 +1,30 @@
+#include "ember/graphics/renderer/BatchCommand.h"
+
+#include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/textures/Texture2D.h"
+#include "ember/graphics/textures/TextureAtlas.h"
+
+namespace ember {
+
+BatchCommand::BatchCommand() : RenderCommand(Kind::BATCH) {}
+
+void BatchCommand::init(float globalOrder, GLProgram* program, const BlendFunc& blend, TextureAtlas* atlas,
+                        const Mat4& modelView, uint32_t flags) {
+    RenderCommand::init(globalOrder, modelView, flags);
+    Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
+    textureID_ = texture ? texture->getName() : 0;
+    program_ = program;
+    blend_ = blend;
+    textureAtlas_ = atlas;
+    modelView_ = modelView;
+}
+
+void BatchCommand::execute() {
+    // Using the program (and its built-in uniforms) needs the shader
+    // programs; until they exist the atlas draws with the current program.
+    GL::bindTexture2D(textureID_);
+    GL::blendFunc(blend_.src, blend_.dst);
+    if (textureAtlas_) textureAtlas_->drawQuads();
+}
+
+} // namespace ember

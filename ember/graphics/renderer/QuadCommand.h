@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ember/foundation/math/BlendFunc.h"
+#include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/renderer/RenderCommand.h"
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace ember {
+
+class GLProgramState;
+struct ColorTexQuad;
+
+// Textured quads drawn with one material (texture, program state, blend).
+// The renderer copies the quads into its own buffer and merges consecutive
+// commands whose material ids are equal and not 0.
+class QuadCommand : public RenderCommand {
+public:
+    // Material id of commands that are never merged.
+    static constexpr uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
+
+    QuadCommand();
+
+    // quads stay owned by the caller and must live until the end of the next
+    // render. The material id is recomputed only when the texture, the blend
+    // or the program state changed since the last init.
+    void init(float globalOrder, uint32_t textureName, GLProgramState* programState, const BlendFunc& blend,
+              const ColorTexQuad* quads, ssize_t quadCount, const Mat4& modelView, uint32_t flags);
+
+    // Binds the texture on unit 0, sets the blend and applies the program
+    // state, all through the GL state cache.
+    void applyMaterial() const;
+
+    uint32_t getMaterialID() const { return materialID_; }
+    uint32_t getTextureID() const { return textureID_; }
+    GLProgramState* getGLProgramState() const { return programState_; }
+    const BlendFunc& getBlendType() const { return blend_; }
+    const ColorTexQuad* getQuads() const { return quads_; }
+    ssize_t getQuadCount() const { return quadCount_; }
+    const Mat4& getModelView() const { return modelView_; }
+
+    // XXH32 (seed 0) of the program name, texture name and blend factors, as
+    // four 32-bit integers in that order.
+    static uint32_t hashMaterial(uint32_t programName, uint32_t textureName, const BlendFunc& blend);
+
+protected:
+    void computeMaterialID();
+
+    uint32_t materialID_ = MATERIAL_ID_DO_NOT_BATCH;
+    uint32_t textureID_ = 0;
+    GLProgramState* programState_ = nullptr; // not retained
+    BlendFunc blend_ = BlendFunc::OFF;
+    const ColorTexQuad* quads_ = nullptr; // not owned
+    ssize_t quadCount_ = 0;
+    Mat4 modelView_;
+};
+
+} // namespace ember

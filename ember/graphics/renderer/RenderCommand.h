@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ember {
+
+class Mat4;
+
+// A record that a drawable node fills during the visit and hands to the
+// renderer. Commands are members of their nodes and are reused every frame;
+// the renderer only keeps pointers to them until the end of the next render.
+// The renderer dispatches on the kind, not on virtual calls.
+class RenderCommand {
+public:
+    enum class Kind : int32_t {
+        UNKNOWN = 0,
+        QUAD = 1,
+        CUSTOM = 2,
+        BATCH = 3,
+        GROUP = 4,
+        MESH = 5,
+        PRIMITIVE = 6,
+        TRIANGLES = 7,
+    };
+
+    // Bit of the visit flags asking for the command to be drawn as 3D.
+    static constexpr uint32_t FLAG_RENDER_AS_3D = 8;
+
+    RenderCommand() = default;
+    virtual ~RenderCommand();
+
+    // Stores the global order and the 3D state from the visit flags. A 3D
+    // command takes its depth from the visiting camera; with no camera
+    // visiting the depth keeps its previous value.
+    void init(float globalOrder, const Mat4& modelView, uint32_t flags);
+
+    Kind getKind() const { return kind_; }
+    float getGlobalOrder() const { return globalOrder_; }
+    bool isTransparent() const { return transparent_; }
+    void setTransparent(bool transparent) { transparent_ = transparent; }
+    // A command that skips batching is never merged with its neighbours.
+    bool isSkipBatching() const { return skipBatching_; }
+    void setSkipBatching(bool skip) { skipBatching_ = skip; }
+    bool is3D() const { return is3D_; }
+    void set3D(bool is3D) { is3D_ = is3D; }
+    // Distance along the visiting camera's view axis; sorts 3D transparent
+    // commands.
+    float getDepth() const { return depth_; }
+
+protected:
+    explicit RenderCommand(Kind kind) : kind_(kind) {}
+
+    Kind kind_ = Kind::UNKNOWN;
+    float globalOrder_ = 0.0f;
+    bool transparent_ = true;
+    bool skipBatching_ = false;
+    bool is3D_ = false;
+    float depth_ = 0.0f;
+};
+
+} // namespace ember

@@ -1,0 +1,72 @@
+#include "ember/graphics/renderer/RenderQueue.h"
+
+#include "ember/graphics/renderer/RenderCommand.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+namespace ember {
+
+RenderQueue::RenderQueue() = default;
+
+void RenderQueue::append(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0.0f) {
+        commands_[GLOBALZ_NEG].push_back(command);
+    } else if (z > 0.0f) {
+        commands_[GLOBALZ_POS].push_back(command);
+    } else if (command->is3D()) {
+        commands_[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+    } else {
+        commands_[GLOBALZ_ZERO].push_back(command);
+    }
+}
+
+void RenderQueue::sort() {
+    // Stable sorts keep frames deterministic for equal keys.
+    auto byGlobalOrder = [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    };
+    std::stable_sort(commands_[GLOBALZ_NEG].begin(), commands_[GLOBALZ_NEG].end(), byGlobalOrder);
+    std::stable_sort(commands_[GLOBALZ_POS].begin(), commands_[GLOBALZ_POS].end(), byGlobalOrder);
+    std::stable_sort(
+        commands_[TRANSPARENT_3D].begin(), commands_[TRANSPARENT_3D].end(),
+        [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
+}
+
+size_t RenderQueue::size() const {
+    size_t total = 0;
+    for (const auto& list : commands_)
+        total += list.size();
+    return total;
+}
+
+void RenderQueue::clear() {
+    for (auto& list : commands_)
+        list.clear();
+}
+
+void RenderQueue::saveRenderState() {
+    depthTestEnabled_ = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    cullEnabled_ = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    depthWriteEnabled_ = depthWrite == GL_TRUE;
+}
+
+void RenderQueue::restoreRenderState() const {
+    if (cullEnabled_) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    if (depthTestEnabled_) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(depthWriteEnabled_ ? GL_TRUE : GL_FALSE);
+}
+
+} // namespace ember

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace ember {
+
+class RenderCommand;
+
+// The commands of one queue, filed into five lists by global order and 3D
+// state. Holds pointers only; the commands belong to their nodes.
+class RenderQueue {
+public:
+    enum QueueGroup : int {
+        GLOBALZ_NEG = 0,    // global order below 0
+        OPAQUE_3D = 1,      // 3D, global order 0, not transparent
+        TRANSPARENT_3D = 2, // 3D, global order 0, transparent
+        GLOBALZ_ZERO = 3,   // 2D, global order 0
+        GLOBALZ_POS = 4,    // global order above 0
+        QUEUE_COUNT = 5,
+    };
+
+    RenderQueue();
+
+    // A global order that is neither below nor above 0 (zero or NaN) files
+    // the command by its 3D state.
+    void append(RenderCommand* command);
+
+    // Lists 0 and 4 by global order, smaller first; list 2 by depth, larger
+    // first; lists 1 and 3 keep the order of submission. Equal keys keep
+    // their submission order.
+    void sort();
+
+    const std::vector<RenderCommand*>& getSubQueue(QueueGroup group) const { return commands_[group]; }
+    size_t getSubQueueSize(QueueGroup group) const { return commands_[group].size(); }
+    size_t size() const;
+
+    // Empties every list; capacity is kept so a steady frame allocates nothing.
+    void clear();
+
+    // Records and restores the depth test, cull face and depth write state
+    // around a visit of this queue. GL calls: main thread, with a context.
+    void saveRenderState();
+    void restoreRenderState() const;
+
+private:
+    std::vector<RenderCommand*> commands_[QUEUE_COUNT];
+    bool cullEnabled_ = false;
+    bool depthTestEnabled_ = false;
+    bool depthWriteEnabled_ = false;
+};
+
+} // namespace ember

@@ -1,0 +1,400 @@
+#include "ember/graphics/renderer/Renderer.h"
+
+#include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/debug/Log.h"
+#include "ember/foundation/director/Director.h"
+#include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/renderer/BatchCommand.h"
+#include "ember/graphics/renderer/CustomCommand.h"
+#include "ember/graphics/renderer/GroupCommand.h"
+#include "ember/graphics/renderer/QuadCommand.h"
+#include "ember/graphics/shaders/GLExtensions.h"
+#include "ember/graphics/shaders/GLStateCache.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace ember {
+
+namespace {
+
+constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
+constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
+
+void fillQuadIndices(uint16_t* indices, int quadCount) {
+    for (int q = 0; q < quadCount; ++q) {
+        const auto base = static_cast<uint16_t>(q * 4);
+        uint16_t* index = indices + q * 6;
+        index[0] = base;
+        index[1] = static_cast<uint16_t>(base + 1);
+        index[2] = static_cast<uint16_t>(base + 2);
+        index[3] = static_cast<uint16_t>(base + 3);
+        index[4] = static_cast<uint16_t>(base + 2);
+        index[5] = static_cast<uint16_t>(base + 1);
+    }
+}
+
+} // namespace
+
+Renderer::Renderer() {
+    groupStack_.push_back(0);
+    renderQueues_.emplace_back();
+    pendingTriangleCommands_.reserve(BATCH_TRIANGLES_RESERVED_SIZE);
+    pendingQuadCommands_.reserve(QUAD_COMMANDS_RESERVED_SIZE);
+    groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
+}
+
+Renderer::~Renderer() {
+    renderQueues_.clear();
+    if (groupCommandManager_) {
+        // Group commands may outlive the renderer; they can still give ids
+        // back but get no new queues.
+        groupCommandManager_->renderer_ = nullptr;
+        groupCommandManager_->release();
+    }
+    if (!glViewAssigned_) return;
+    glDeleteBuffers(2, triangleBuffers_);
+    glDeleteBuffers(2, quadBuffers_);
+    if (usesVAO_) {
+        GL::deleteVertexArrays(1, &triangleVAO_);
+        GL::deleteVertexArrays(1, &quadVAO_);
+        GL::bindVAO(0);
+    }
+}
+
+void Renderer::initGLView() {
+    if (glViewAssigned_) return;
+    fillQuadIndices(quadIndices_, MAX_QUADS);
+    setupBuffers();
+    glViewAssigned_ = true;
+    // Depth testing may have been chosen before there was a context.
+    setDepthTest(depthTest2D_);
+}
+
+void Renderer::setupVertexAttribPointers() {
+    constexpr GLsizei stride = sizeof(ColorTexVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(ColorTexVertex, position)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(ColorTexVertex, color)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(ColorTexVertex, texCoord)));
+}
+
+void Renderer::setupBuffers() {
+    usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
+    struct Set {
+        uint32_t* vao;
+        uint32_t* buffers;
+        const ColorTexVertex* vertices;
+        const uint16_t* indices;
+    };
+    const Set sets[2] = {{&triangleVAO_, triangleBuffers_, triangleVertices_, triangleIndices_},
+                         {&quadVAO_, quadBuffers_, quadVertices_, quadIndices_}};
+    for (const Set& set : sets) {
+        if (usesVAO_) {
+            GL::genVertexArrays(1, set.vao);
+            GL::bindVAO(*set.vao);
+        }
+        glGenBuffers(2, set.buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(ColorTexVertex) * VBO_SIZE, set.vertices, GL_DYNAMIC_DRAW);
+        if (usesVAO_) {
+            for (GLuint attribute = 0; attribute < 3; ++attribute) {
+                glEnableVertexAttribArray(attribute);
+            }
+            setupVertexAttribPointers();
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.indices, GL_STATIC_DRAW);
+        if (usesVAO_) GL::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    const int id = groupStack_.back();
+    // Commands filed under a group that has no queue are not drawn.
+    if (!command || id < 0 || id >= getRenderQueueCount()) return;
+    renderQueues_[static_cast<size_t>(id)].append(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) {
+    // Pushed even when it names no queue, so the caller's pop stays paired.
+    if (renderQueueID < 0 || renderQueueID >= getRenderQueueCount()) {
+        log("Renderer: no render queue %d", renderQueueID);
+    }
+    groupStack_.push_back(renderQueueID);
+}
+
+void Renderer::popGroup() {
+    if (groupStack_.size() > 1) groupStack_.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    renderQueues_.emplace_back();
+    return getRenderQueueCount() - 1;
+}
+
+const RenderQueue* Renderer::getRenderQueue(int renderQueueID) const {
+    if (renderQueueID < 0 || renderQueueID >= getRenderQueueCount()) return nullptr;
+    return &renderQueues_[static_cast<size_t>(renderQueueID)];
+}
+
+void Renderer::render() {
+    if (glViewAssigned_) {
+        for (RenderQueue& queue : renderQueues_)
+            queue.sort();
+        visitQueue(renderQueues_[0]);
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : renderQueues_)
+        queue.clear();
+    pendingTriangleCommands_.clear();
+    pendingQuadCommands_.clear();
+    filledVertices_ = 0;
+    filledIndices_ = 0;
+    pendingQuads_ = 0;
+    lastMaterialID_ = 0;
+    lastBatchedMesh_ = nullptr;
+}
+
+void Renderer::clear() {
+    if (!glViewAssigned_) return;
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+}
+
+void Renderer::setDepthTest(bool enable) {
+    depthTest2D_ = enable;
+    if (!glViewAssigned_) return;
+    if (enable) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
+    // By index: a callback that adds a command must not invalidate the walk.
+    const std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
+    for (size_t i = 0; i < commands.size(); ++i)
+        processCommand(commands[i]);
+    flushAll();
+}
+
+void Renderer::visitQueue(RenderQueue& queue) {
+    queue.saveRenderState();
+    auto set2DDepthState = [this] {
+        if (depthTest2D_) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+        }
+    };
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_NEG) > 0) {
+        set2DDepthState();
+        visitList(queue, RenderQueue::GLOBALZ_NEG);
+    }
+    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) > 0) {
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        visitList(queue, RenderQueue::OPAQUE_3D);
+    }
+    if (queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        visitList(queue, RenderQueue::TRANSPARENT_3D);
+    }
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO) > 0) {
+        set2DDepthState();
+        visitList(queue, RenderQueue::GLOBALZ_ZERO);
+    }
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_POS) > 0) {
+        visitList(queue, RenderQueue::GLOBALZ_POS);
+    }
+    queue.restoreRenderState();
+}
+
+void Renderer::processCommand(RenderCommand* command) {
+    switch (command->getKind()) {
+    case RenderCommand::Kind::QUAD:
+        processQuadCommand(static_cast<QuadCommand*>(command));
+        break;
+    case RenderCommand::Kind::CUSTOM:
+        flushAll();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Kind::BATCH:
+        flushAll();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Kind::GROUP: {
+        flushAll();
+        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (id >= 0 && id < getRenderQueueCount()) visitQueue(renderQueues_[static_cast<size_t>(id)]);
+        break;
+    }
+    default:
+        // Mesh, primitive and triangles commands are drawn once their
+        // records exist; until then they are ignored like unknown kinds.
+        break;
+    }
+}
+
+void Renderer::processQuadCommand(QuadCommand* command) {
+    if (filledIndices_ > 0) {
+        drawPendingTriangles();
+        lastMaterialID_ = 0;
+    }
+    const ssize_t total = command->getQuadCount();
+    if (total <= 0 || !command->getQuads()) return;
+    // The buffer holds MAX_QUADS quads; a larger command is queued in runs
+    // of at most that many, each behaving as a command of its own.
+    for (ssize_t first = 0; first < total; first += MAX_QUADS) {
+        queueQuads(command, first, static_cast<int>(std::min<ssize_t>(MAX_QUADS, total - first)));
+    }
+}
+
+void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
+    const bool skipBatching = command->isSkipBatching();
+    if (skipBatching || (pendingQuads_ + count) * 4 > VBO_SIZE) drawPendingQuads();
+    pendingQuadCommands_.push_back({command, count});
+    appendQuads(command, first, count);
+    if (skipBatching) drawPendingQuads();
+}
+
+void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
+    const Mat4& modelView = command->getModelView();
+    const ColorTexQuad* quads = command->getQuads() + first;
+    ColorTexVertex* out = quadVertices_ + pendingQuads_ * 4;
+    for (int q = 0; q < count; ++q) {
+        const ColorTexQuad& quad = quads[q];
+        out[0] = quad.topLeft;
+        out[1] = quad.bottomLeft;
+        out[2] = quad.topRight;
+        out[3] = quad.bottomRight;
+        for (int v = 0; v < 4; ++v) {
+            const Vec3 p = out[v].position;
+            modelView.transformVector(p.x, p.y, p.z, 1.0f, &out[v].position);
+        }
+        out += 4;
+    }
+    pendingQuads_ += count;
+}
+
+void Renderer::drawPendingQuads() {
+    if (pendingQuads_ <= 0 || pendingQuadCommands_.empty()) return;
+
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(ColorTexVertex) * 4 * pendingQuads_);
+    if (usesVAO_) {
+        GL::bindVAO(quadVAO_);
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = GL::mapBufferWriteOnly(GL_ARRAY_BUFFER);
+        if (mapped) {
+            std::memcpy(mapped, quadVertices_, static_cast<size_t>(bytes));
+            GL::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices_);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, quadVertices_, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setupVertexAttribPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadBuffers_[1]);
+
+    uint32_t previousMaterial = lastMaterialID_;
+    int start = 0;
+    int count = 0;
+    auto draw = [&] {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        ++drawnBatches_;
+        drawnVertices_ += static_cast<uint64_t>(count);
+        start += count;
+        count = 0;
+    };
+    for (const PendingQuads& pending : pendingQuadCommands_) {
+        const uint32_t material = pending.command->getMaterialID();
+        if (material != previousMaterial || material == QuadCommand::MATERIAL_ID_DO_NOT_BATCH) {
+            if (count > 0) draw();
+            pending.command->applyMaterial();
+            lastMaterialID_ = material;
+        }
+        count += pending.quadCount * 6;
+        previousMaterial = material;
+    }
+    if (count > 0) draw();
+
+    if (usesVAO_) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    pendingQuadCommands_.clear();
+    pendingQuads_ = 0;
+}
+
+void Renderer::drawPendingTriangles() {
+    // Nothing fills the triangle buffer until triangles commands exist.
+    pendingTriangleCommands_.clear();
+    filledVertices_ = 0;
+    filledIndices_ = 0;
+}
+
+void Renderer::flushBatches() {
+    if (pendingQuads_ > 0) {
+        drawPendingQuads();
+        lastMaterialID_ = 0;
+    }
+    if (filledIndices_ > 0) {
+        drawPendingTriangles();
+        lastMaterialID_ = 0;
+    }
+}
+
+void Renderer::flushAll() {
+    flushBatches();
+}
+
+bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
+    // Commands seen by a camera other than the scene's default are never
+    // culled; cameras other than the default do not exist yet.
+    return isInWindow(modelView, contentSize, Director::getInstance()->getWinSize());
+}
+
+bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
+    const float hw = winSize.width / 2;
+    const float hh = winSize.height / 2;
+    const float sx = contentSize.width / 2;
+    const float sy = contentSize.height / 2;
+    Vec3 centre;
+    modelView.transformVector(sx, sy, 0.0f, 1.0f, &centre);
+    const float dx = centre.x - hw;
+    const float dy = centre.y - hh;
+    const float* m = modelView.m;
+    const float wx = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+    const float wy = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+    return std::fabs(dx) - wx < hw && std::fabs(dy) - wy < hh;
+}
+
+} // namespace ember

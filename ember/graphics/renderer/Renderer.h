@@ -1,0 +1,139 @@
+#pragma once
+
+#include "ember/foundation/math/Vertex.h"
+#include "ember/graphics/renderer/RenderQueue.h"
+
+#include <cstdint>
+#include <deque>
+#include <sys/types.h>
+#include <vector>
+
+namespace ember {
+
+class GroupCommandManager;
+class Mat4;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+class Size;
+class TrianglesCommand;
+
+// Collects the render commands of a visit, then sorts them, merges
+// consecutive quads of one material into single draw calls and runs the rest
+// in order. One instance, owned by the director. Main thread only.
+//
+// Until initGLView has run the renderer makes no GL call at all: render()
+// only forgets what was queued, clear() and setDepthTest() only record.
+class Renderer {
+public:
+    // Vertices of the fixed quad and triangle buffers (16384 quads).
+    static constexpr int VBO_SIZE = 65536;
+    // Indices of the fixed buffers: six per quad.
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE / 4 * 6;
+    static constexpr int BATCH_TRIANGLES_RESERVED_SIZE = 64;
+
+    Renderer();
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Fills the quad indices and creates the GL buffers. Needs a current GL
+    // context; the director calls it once when it gets its view.
+    void initGLView();
+    bool isGLViewAssigned() const { return glViewAssigned_; }
+
+    // Files the command into the queue on top of the group stack. The
+    // command must stay alive and unchanged until the end of the next render.
+    void addCommand(RenderCommand* command);
+
+    void pushGroup(int renderQueueID);
+    // The main queue (0) is never popped.
+    void popGroup();
+    // Appends an empty queue and returns its index.
+    int createRenderQueue();
+    int getRenderQueueCount() const { return static_cast<int>(renderQueues_.size()); }
+    // Null for an id that names no queue.
+    const RenderQueue* getRenderQueue(int renderQueueID) const;
+    GroupCommandManager* getGroupCommandManager() const { return groupCommandManager_; }
+
+    // Sorts and draws everything queued, then forgets it.
+    void render();
+
+    // Clears the colour buffer (GL's current clear colour) and the depth
+    // buffer, with depth writes on only for the clear.
+    void clear();
+
+    // Depth testing for the 2D lists (global order below 0 and 2D at 0).
+    void setDepthTest(bool enable);
+    bool getDepthTest() const { return depthTest2D_; }
+
+    // Culling test of sprites and labels: whether a box of contentSize
+    // (points, bottom-left at the node's origin) under modelView overlaps
+    // the director's window.
+    bool checkVisibility(const Mat4& modelView, const Size& contentSize);
+    // The window part of checkVisibility, for a given window size in points.
+    // Both inequalities are strict, so a box that only touches an edge from
+    // outside is culled.
+    static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize);
+
+    // Draw statistics, shown by the director: draw calls and drawn vertices
+    // (indices for quads and triangles). Callbacks that draw add their own.
+    uint64_t getDrawnBatches() const { return drawnBatches_; }
+    uint64_t getDrawnVertices() const { return drawnVertices_; }
+    void addDrawnBatches(uint64_t batches) { drawnBatches_ += batches; }
+    void addDrawnVertices(uint64_t vertices) { drawnVertices_ += vertices; }
+    void clearDrawStats() {
+        drawnBatches_ = 0;
+        drawnVertices_ = 0;
+    }
+
+private:
+    void clean();
+    void visitQueue(RenderQueue& queue);
+    void visitList(RenderQueue& queue, RenderQueue::QueueGroup group);
+    void processCommand(RenderCommand* command);
+    void processQuadCommand(QuadCommand* command);
+    void queueQuads(QuadCommand* command, ssize_t first, int count);
+    void flushAll();
+    void flushBatches();
+    void drawPendingQuads();
+    void drawPendingTriangles();
+    void appendQuads(const QuadCommand* command, ssize_t first, int count);
+    void setupBuffers();
+    void setupVertexAttribPointers();
+
+    std::vector<int> groupStack_;
+    std::deque<RenderQueue> renderQueues_; // deque: queues never move when one is added
+    uint32_t lastMaterialID_ = 0;
+    MeshCommand* lastBatchedMesh_ = nullptr;
+    std::vector<TrianglesCommand*> pendingTriangleCommands_;
+    // A command larger than the quad buffer is queued in several runs.
+    struct PendingQuads {
+        QuadCommand* command;
+        int quadCount;
+    };
+    std::vector<PendingQuads> pendingQuadCommands_;
+
+    ColorTexVertex triangleVertices_[VBO_SIZE];
+    uint16_t triangleIndices_[INDEX_VBO_SIZE] = {};
+    uint32_t triangleVAO_ = 0;
+    uint32_t triangleBuffers_[2] = {0, 0};
+    int filledVertices_ = 0;
+    int filledIndices_ = 0;
+
+    ColorTexVertex quadVertices_[VBO_SIZE];
+    uint16_t quadIndices_[INDEX_VBO_SIZE] = {};
+    uint32_t quadVAO_ = 0;
+    uint32_t quadBuffers_[2] = {0, 0};
+    int pendingQuads_ = 0;
+
+    bool glViewAssigned_ = false;
+    bool usesVAO_ = false;
+    uint64_t drawnBatches_ = 0;
+    uint64_t drawnVertices_ = 0;
+    bool depthTest2D_ = false;
+    GroupCommandManager* groupCommandManager_ = nullptr; // owned, one reference
+};
+
+} // namespace ember

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ember/foundation/base/Ref.h"
+#include "ember/graphics/textures/Texture2D.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace ember {
+
+// The pixels of one image file in memory, or the compressed mip levels the
+// GPU takes as they are. Filled once by one init, then only read; textures
+// copy what they need, so images are released right after. One thread at a
+// time.
+class Image : public Ref {
+public:
+    enum class Format : int32_t {
+        JPG = 0,
+        PNG = 1,
+        TIFF = 2,
+        WEBP = 3,
+        PVR = 4,
+        ETC = 5,
+        S3TC = 6,
+        ATITC = 7,
+        TGA = 8,
+        UNKNOWN = 10,
+    };
+
+    static constexpr int MIPMAP_MAX = 16;
+
+    Image();
+    ~Image() override;
+
+    // Looks the path up through the file service, reads the whole file and
+    // decodes it. False when the file cannot be read or decoded.
+    bool initWithImageFile(const std::string& path);
+    // The same with a full path used as given; safe on the texture cache's
+    // loader thread.
+    bool initWithImageFileThreadSafe(const std::string& fullPath);
+    // Decodes a whole file held in memory (possibly gzip- or EMZ-wrapped).
+    bool initWithImageData(const unsigned char* data, ssize_t dataLen);
+    // RGBA8888 pixels, copied. False when width or height is 0 or dataLen is
+    // shorter than width x height x 4.
+    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
+                         int bitsPerComponent, bool premultiplied = false);
+
+    unsigned char* getData() const { return data_; }
+    ssize_t getDataLen() const { return dataLen_; }
+    Format getFileType() const { return fileType_; }
+    Texture2D::PixelFormat getRenderFormat() const { return renderFormat_; }
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    int getNumberOfMipmaps() const { return numberOfMipmaps_; }
+    const MipmapInfo* getMipmaps() const { return mipmaps_; }
+    bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
+    const std::string& getFilePath() const { return filePath_; }
+    // Whether the render format is compressed; formats without a table entry
+    // count as not compressed.
+    bool isCompressed() const;
+
+    // Whether PVR images carry premultiplied alpha; set by the director from
+    // its configuration.
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
+
+private:
+    unsigned char* data_ = nullptr; // owned, from malloc
+    ssize_t dataLen_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    // The mip levels are separately allocated blocks (software-decoded
+    // data, from malloc) instead of pointers into data_.
+    bool unpacked_ = false;
+    Format fileType_ = Format::UNKNOWN;
+    Texture2D::PixelFormat renderFormat_ = Texture2D::PixelFormat::NONE;
+    MipmapInfo mipmaps_[MIPMAP_MAX];
+    int numberOfMipmaps_ = 0;
+    bool premultipliedAlpha_ = true;
+    std::string filePath_;
+};
+
+} // namespace ember

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "ember/foundation/base/Ref.h"
+#include "ember/foundation/math/Geometry.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace ember {
+
+class GLProgram;
+class Image;
+struct FontDefinition;
+
+// One mipmap level: its bytes (not owned) and their length.
+struct MipmapInfo {
+    unsigned char* address = nullptr;
+    int32_t len = 0;
+};
+
+// One GL texture made from a decoded image, raw pixels or a line of
+// system-font text. Sizes are in pixels unless named otherwise.
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat : int32_t {
+        NONE = -1,
+        AUTO = 0,
+        BGRA8888 = 1,
+        RGBA8888 = 2,
+        RGB888 = 3,
+        RGB565 = 4,
+        A8 = 5,
+        I8 = 6,
+        AI88 = 7,
+        RGBA4444 = 8,
+        RGB5A1 = 9,
+        PVRTC4 = 10,
+        PVRTC4A = 11,
+        PVRTC2 = 12,
+        PVRTC2A = 13,
+        ETC = 14,
+        S3TC_DXT1 = 15,
+        S3TC_DXT3 = 16,
+        S3TC_DXT5 = 17,
+        ATC_RGB = 18,
+        ATC_EXPLICIT_ALPHA = 19,
+        ATC_INTERPOLATED_ALPHA = 20,
+    };
+
+    // GL enumerants of one pixel format. Compressed formats have no format
+    // and type: both are 0xFFFFFFFF.
+    struct PixelFormatInfo {
+        uint32_t internalFormat;
+        uint32_t format;
+        uint32_t type;
+        int bpp;
+        bool compressed;
+        bool alpha;
+    };
+    // Ordered by format code. Formats without an entry can never become
+    // textures.
+    using PixelFormatInfoMap = std::map<PixelFormat, PixelFormatInfo>;
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>"
+    virtual std::string getDescription() const;
+
+    // Each init replaces the GL texture held before. All need a current GL
+    // context and report failure by false.
+    bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
+                      int pixelsHigh);
+    bool initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
+                         int pixelsHigh);
+    // In the default alpha pixel format.
+    bool initWithImage(Image* image);
+    // AUTO or NONE keeps the image's own format.
+    bool initWithImage(Image* image, PixelFormat format);
+    bool initWithString(const char* text, const FontDefinition& fontDefinition);
+
+    // Replaces a rectangle of level 0; false without a GL texture.
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+
+    // Linear (antialiased) or nearest filtering; the texture starts linear.
+    void setAntiAliasTexParameters();
+    void setAliasTexParameters();
+    bool isAntiAliased() const { return antialias_; }
+
+    // Target format of textures made from images and text; AUTO until the
+    // director sets it from its configuration.
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+
+    // Of this texture's format; 0 for AUTO, NONE and formats without an entry.
+    unsigned int getBitsPerPixelForFormat() const;
+    static unsigned int getBitsPerPixelForFormat(PixelFormat format);
+
+    // Converts pixels between uncompressed formats. Returns the format of
+    // *outData: the target when a conversion exists, else the source, in
+    // which case *outData is data itself and nothing is allocated. A new
+    // buffer (new[]) is the caller's to delete[].
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen,
+                                           PixelFormat originFormat, PixelFormat format,
+                                           unsigned char** outData, ssize_t* outDataLen);
+
+    PixelFormat getPixelFormat() const { return pixelFormat_; }
+    int getPixelsWide() const { return pixelsWide_; }
+    int getPixelsHigh() const { return pixelsHigh_; }
+    // GL texture name; 0 until an init succeeds.
+    uint32_t getName() const { return name_; }
+    float getMaxS() const { return maxS_; }
+    void setMaxS(float maxS) { maxS_ = maxS; }
+    float getMaxT() const { return maxT_; }
+    void setMaxT(float maxT) { maxT_ = maxT; }
+    const Size& getContentSizeInPixels() const { return contentSize_; }
+    // In points: the size in pixels over the director's content scale factor.
+    Size getContentSize() const;
+    bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
+    bool hasMipmaps() const { return hasMipmaps_; }
+
+    GLProgram* getGLProgram() const { return program_; }
+
+private:
+    PixelFormat pixelFormat_ = PixelFormat::AUTO;
+    int pixelsWide_ = 0;
+    int pixelsHigh_ = 0;
+    uint32_t name_ = 0;
+    float maxS_ = 0.0f;
+    float maxT_ = 0.0f;
+    Size contentSize_;
+    bool premultipliedAlpha_ = false;
+    bool hasMipmaps_ = false;
+    GLProgram* program_ = nullptr; // retained
+    bool antialias_ = true;
+};
+
+} // namespace ember

@@ -1,0 +1,191 @@
+#include "ember/graphics/view/GLView.h"
+
+#include "ember/foundation/director/Director.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ember {
+
+namespace {
+GLContextAttrs contextAttrs = {0, 0, 0, 0, 0, 0};
+} // namespace
+
+GLView::GLView() = default;
+
+GLView::~GLView() = default;
+
+bool GLView::windowShouldClose() {
+    return false;
+}
+
+void GLView::pollInputEvents() {
+    pollEvents();
+}
+
+void GLView::pollEvents() {}
+
+const Size& GLView::getFrameSize() const {
+    return screenSize_;
+}
+
+void GLView::setFrameSize(float width, float height) {
+    screenSize_ = Size(width, height);
+    designResolutionSize_ = Size(width, height);
+}
+
+void GLView::setFrameZoomFactor(float) {}
+
+float GLView::getFrameZoomFactor() const {
+    return 1.0f;
+}
+
+void GLView::setCursorVisible(bool) {}
+
+int GLView::getRetinaFactor() const {
+    return 1;
+}
+
+bool GLView::setContentScaleFactor(float) {
+    return false;
+}
+
+float GLView::getContentScaleFactor() const {
+    return 1.0f;
+}
+
+bool GLView::isRetinaDisplay() const {
+    return false;
+}
+
+void* GLView::getEAGLView() const {
+    return nullptr;
+}
+
+Size GLView::getVisibleSize() const {
+    if (resolutionPolicy_ == ResolutionPolicy::NO_BORDER) {
+        return Size(screenSize_.width / scaleX_, screenSize_.height / scaleY_);
+    }
+    return designResolutionSize_;
+}
+
+Vec2 GLView::getVisibleOrigin() const {
+    if (resolutionPolicy_ == ResolutionPolicy::NO_BORDER) {
+        return Vec2((designResolutionSize_.width - screenSize_.width / scaleX_) / 2,
+                    (designResolutionSize_.height - screenSize_.height / scaleY_) / 2);
+    }
+    return Vec2(0.0f, 0.0f);
+}
+
+Rect GLView::getVisibleRect() const {
+    Vec2 origin = getVisibleOrigin();
+    Size size = getVisibleSize();
+    return Rect(origin.x, origin.y, size.width, size.height);
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width == 0.0f || height == 0.0f) return;
+    designResolutionSize_ = Size(width, height);
+    resolutionPolicy_ = policy;
+    updateDesignResolutionSize();
+}
+
+const Size& GLView::getDesignResolutionSize() const {
+    return designResolutionSize_;
+}
+
+void GLView::updateDesignResolutionSize() {
+    if (!(screenSize_.width > 0 && screenSize_.height > 0 && designResolutionSize_.width > 0 &&
+          designResolutionSize_.height > 0)) {
+        return;
+    }
+
+    scaleX_ = screenSize_.width / designResolutionSize_.width;
+    scaleY_ = screenSize_.height / designResolutionSize_.height;
+
+    switch (resolutionPolicy_) {
+    case ResolutionPolicy::NO_BORDER:
+        scaleX_ = scaleY_ = std::max(scaleX_, scaleY_);
+        break;
+    case ResolutionPolicy::SHOW_ALL:
+        scaleX_ = scaleY_ = std::min(scaleX_, scaleY_);
+        break;
+    case ResolutionPolicy::FIXED_HEIGHT:
+        scaleX_ = scaleY_;
+        designResolutionSize_.width = std::ceil(screenSize_.width / scaleX_);
+        break;
+    case ResolutionPolicy::FIXED_WIDTH:
+        scaleY_ = scaleX_;
+        designResolutionSize_.height = std::ceil(screenSize_.height / scaleY_);
+        break;
+    case ResolutionPolicy::EXACT_FIT:
+    case ResolutionPolicy::UNKNOWN:
+        break;
+    }
+
+    float viewPortW = designResolutionSize_.width * scaleX_;
+    float viewPortH = designResolutionSize_.height * scaleY_;
+    viewPortRect_ =
+        Rect((screenSize_.width - viewPortW) / 2, (screenSize_.height - viewPortH) / 2, viewPortW, viewPortH);
+
+    // The director lays its scenes out in the design space: its window size
+    // follows, and so do the statistics labels and the projection.
+    Director* director = Director::getInstance();
+    director->winSize_ = getDesignResolutionSize();
+    director->createStatsLabel();
+    director->setGLDefaultValues();
+}
+
+GLView::PixelBox GLView::pointsToPixels(float x, float y, float w, float h) const {
+    return PixelBox{static_cast<int>(x * scaleX_ + viewPortRect_.origin.x),
+                    static_cast<int>(y * scaleY_ + viewPortRect_.origin.y), static_cast<int>(w * scaleX_),
+                    static_cast<int>(h * scaleY_)};
+}
+
+void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+    PixelBox box = pointsToPixels(x, y, w, h);
+    glViewport(box.x, box.y, box.width, box.height);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    PixelBox box = pointsToPixels(x, y, w, h);
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
+bool GLView::isScissorEnabled() const {
+    return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+}
+
+Rect GLView::getScissorRect() const {
+    // Stays zero when no context is current (the query is then a no-op).
+    GLfloat box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_SCISSOR_BOX, box);
+    return Rect((box[0] - viewPortRect_.origin.x) / scaleX_, (box[1] - viewPortRect_.origin.y) / scaleY_,
+                box[2] / scaleX_, box[3] / scaleY_);
+}
+
+void GLView::setViewName(const std::string& viewName) {
+    viewName_ = viewName;
+}
+
+// Touch bodies arrive with the event dispatcher; until then the platform's
+// touches are dropped.
+void GLView::handleTouchesBegin(int, intptr_t[], float[], float[]) {}
+
+void GLView::handleTouchesMove(int, intptr_t[], float[], float[]) {}
+
+void GLView::handleTouchesEnd(int, intptr_t[], float[], float[]) {}
+
+void GLView::handleTouchesCancel(int, intptr_t[], float[], float[]) {}
+
+void GLView::setGLContextAttrs(const GLContextAttrs& glContextAttrs) {
+    contextAttrs = glContextAttrs;
+}
+
+GLContextAttrs GLView::getGLContextAttrs() {
+    return contextAttrs;
+}
+
+} // namespace ember

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/plist/PropertyList.h"
+
+namespace host {
+
+// The phone's standard user defaults: one store per application, kept in memory and
+// written as an XML property list. Main thread only.
+class UserDefaults {
+public:
+    // The store of this application, loaded on first use from
+    // DataFolders::preferences() + "/com.morvane.game.plist". Without a data folder the
+    // store lives in memory only and every write reports false.
+    static UserDefaults& standard();
+    // Forgets the loaded store without writing it (tests: a simulated restart or crash).
+    static void resetStandardForTesting();
+
+    bool hasObject(const std::string& key) const;
+    // Cross-type reads like the phone's numbers: a boolean reads as 0/1, an integer as
+    // a boolean (value != 0); absent keys read false / 0.
+    bool boolForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    void setBool(const std::string& key, bool value); // visible to reads at once
+    void setInteger(const std::string& key, int64_t value);
+    void removeObject(const std::string& key);
+
+    // Writes the whole store atomically now; returns the real result.
+    bool synchronize();
+    // Drops every key of the application and writes that through at once.
+    bool removePersistentDomain();
+    // Writes unflushed changes; the application calls it at orderly exit.
+    bool flushIfDirty();
+
+    // "AppleLanguages": the store's own array of texts when it holds one, else the
+    // preferred languages from LANGUAGE, LC_ALL, LC_MESSAGES, LANG (e.g. "zh_CN.UTF-8"
+    // gives "zh-CN"; "C"/"POSIX"/empty give "en"). Never empty.
+    std::vector<std::string> preferredLanguages() const;
+
+    // "" when there is no data folder.
+    const std::string& storePath() const;
+
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+private:
+    explicit UserDefaults(std::string storePath);
+    void load();
+    void setObject(const std::string& key, PlistValue value);
+
+    std::string storePath_;
+    PlistValue store_ = PlistValue::makeDictionary();
+    bool dirty_ = false;
+    // Set when a bad store file could not be moved aside: it is then never written over.
+    bool writeBlocked_ = false;
+};
+
+// The preferred-language list for the given environment texts (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG; empty when unset), in the store's "xx-YY" form.
+std::vector<std::string> languagesFromEnvironment(const std::string& language, const std::string& lcAll,
+                                                  const std::string& lcMessages, const std::string& lang);
+
+} // namespace host

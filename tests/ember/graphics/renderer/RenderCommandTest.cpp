@@ -1,0 +1,97 @@
+#include "ember/graphics/renderer/BatchCommand.h"
+#include "ember/graphics/renderer/CustomCommand.h"
+#include "ember/graphics/renderer/QuadCommand.h"
+#include "ember/graphics/renderer/RenderCommand.h"
+
+#include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vertex.h"
+
+#include <gtest/gtest.h>
+
+namespace ember {
+namespace {
+
+TEST(RenderCommandTest, EachCommandCarriesItsKindCode) {
+    RenderCommand bare;
+    QuadCommand quad;
+    CustomCommand custom;
+    BatchCommand batch;
+    EXPECT_EQ(static_cast<int>(bare.getKind()), 0);
+    EXPECT_EQ(static_cast<int>(quad.getKind()), 1);
+    EXPECT_EQ(static_cast<int>(custom.getKind()), 2);
+    EXPECT_EQ(static_cast<int>(batch.getKind()), 3);
+}
+
+TEST(RenderCommandTest, StartsTransparentBatchable2D) {
+    RenderCommand command;
+    EXPECT_TRUE(command.isTransparent());
+    EXPECT_FALSE(command.isSkipBatching());
+    EXPECT_FALSE(command.is3D());
+    EXPECT_EQ(command.getDepth(), 0.0f);
+}
+
+TEST(RenderCommandTest, InitTakesOrderAnd3DFromTheVisitFlags) {
+    CustomCommand command;
+    command.init(2.5f, Mat4::IDENTITY, RenderCommand::FLAG_RENDER_AS_3D);
+    EXPECT_EQ(command.getGlobalOrder(), 2.5f);
+    EXPECT_TRUE(command.is3D());
+
+    // Other bits do not make a command 3D.
+    command.init(-1.0f, Mat4::IDENTITY, ~RenderCommand::FLAG_RENDER_AS_3D);
+    EXPECT_EQ(command.getGlobalOrder(), -1.0f);
+    EXPECT_FALSE(command.is3D());
+    EXPECT_EQ(command.getDepth(), 0.0f);
+}
+
+TEST(CustomCommandTest, ExecuteCallsTheCallbackOnlyWhenSet) {
+    CustomCommand command;
+    command.execute(); // no callback: nothing happens
+
+    int calls = 0;
+    command.setCallback([&calls] { ++calls; });
+    command.execute();
+    command.execute();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(CustomCommandTest, InitWithOnlyAnOrderKeeps3D) {
+    CustomCommand command;
+    command.init(0.0f, Mat4::IDENTITY, RenderCommand::FLAG_RENDER_AS_3D);
+    command.init(4.0f);
+    EXPECT_EQ(command.getGlobalOrder(), 4.0f);
+    EXPECT_TRUE(command.is3D());
+}
+
+TEST(QuadCommandTest, StartsEmptyWithBlendingOff) {
+    QuadCommand command;
+    EXPECT_EQ(command.getMaterialID(), QuadCommand::MATERIAL_ID_DO_NOT_BATCH);
+    EXPECT_EQ(command.getTextureID(), 0u);
+    EXPECT_EQ(command.getGLProgramState(), nullptr);
+    EXPECT_EQ(command.getBlendType(), BlendFunc::OFF);
+    EXPECT_EQ(command.getQuads(), nullptr);
+    EXPECT_EQ(command.getQuadCount(), 0);
+}
+
+TEST(QuadCommandTest, InitStoresTheDrawingInputs) {
+    ColorTexQuad quads[3];
+    Mat4 modelView = Mat4::IDENTITY;
+    modelView.m[12] = 7.0f;
+    QuadCommand command;
+    command.init(-2.0f, 42, nullptr, BlendFunc::PREMULTIPLIED_ALPHA, quads, 3, modelView, 0);
+    EXPECT_EQ(command.getGlobalOrder(), -2.0f);
+    EXPECT_EQ(command.getTextureID(), 42u);
+    EXPECT_EQ(command.getBlendType(), BlendFunc::PREMULTIPLIED_ALPHA);
+    EXPECT_EQ(command.getQuads(), quads);
+    EXPECT_EQ(command.getQuadCount(), 3);
+    EXPECT_EQ(command.getModelView().m[12], 7.0f);
+}
+
+TEST(QuadCommandTest, WithoutAProgramStateQuadsAreNeverMerged) {
+    ColorTexQuad quad;
+    QuadCommand command;
+    command.init(0.0f, 5, nullptr, BlendFunc::STRAIGHT_ALPHA, &quad, 1, Mat4::IDENTITY, 0);
+    EXPECT_EQ(command.getMaterialID(), QuadCommand::MATERIAL_ID_DO_NOT_BATCH);
+}
+
+} // namespace
+} // namespace ember

@@ -1,0 +1,91 @@
+#include "ember/graphics/renderer/RenderQueue.h"
+
+#include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/renderer/CustomCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace ember {
+namespace {
+
+// A command whose depth can be set, as a visiting camera would.
+class DepthCommand : public CustomCommand {
+public:
+    void setDepth(float depth) { depth_ = depth; }
+};
+
+TEST(RenderQueueTest, FilesCommandsByGlobalOrderAnd3DState) {
+    struct Case {
+        float globalOrder;
+        bool is3D;
+        bool transparent;
+        RenderQueue::QueueGroup list;
+    };
+    const Case cases[] = {
+        {-1.0f, false, true, RenderQueue::GLOBALZ_NEG}, {-1.0f, true, false, RenderQueue::GLOBALZ_NEG},
+        {0.0f, true, false, RenderQueue::OPAQUE_3D},    {0.0f, true, true, RenderQueue::TRANSPARENT_3D},
+        {0.0f, false, true, RenderQueue::GLOBALZ_ZERO}, {NAN, false, true, RenderQueue::GLOBALZ_ZERO},
+        {NAN, true, false, RenderQueue::OPAQUE_3D},     {0.5f, true, true, RenderQueue::GLOBALZ_POS},
+    };
+    for (const Case& c : cases) {
+        CustomCommand command;
+        command.init(c.globalOrder);
+        command.set3D(c.is3D);
+        command.setTransparent(c.transparent);
+        RenderQueue queue;
+        queue.append(&command);
+        ASSERT_EQ(queue.getSubQueueSize(c.list), 1u)
+            << "order " << c.globalOrder << " 3D " << c.is3D << " transparent " << c.transparent;
+        EXPECT_EQ(queue.size(), 1u);
+    }
+}
+
+TEST(RenderQueueTest, SortOrdersByGlobalOrderAndDepthKeepingTheZeroListInSubmission) {
+    DepthCommand commands[9];
+    const float orders[] = {-1.0f, -3.0f, -2.0f, 5.0f, 1.0f, 0.0f, 0.0f};
+    RenderQueue queue;
+    for (int i = 0; i < 7; ++i) {
+        commands[i].init(orders[i]);
+        queue.append(&commands[i]);
+    }
+    // Two transparent 3D commands at depth 1 and 4.
+    for (int i = 7; i < 9; ++i) {
+        commands[i].init(0.0f);
+        commands[i].set3D(true);
+        commands[i].setDepth(i == 7 ? 1.0f : 4.0f);
+        queue.append(&commands[i]);
+    }
+    queue.sort();
+
+    auto orderOf = [&](RenderQueue::QueueGroup group) {
+        std::vector<float> out;
+        for (RenderCommand* c : queue.getSubQueue(group))
+            out.push_back(c->getGlobalOrder());
+        return out;
+    };
+    EXPECT_EQ(orderOf(RenderQueue::GLOBALZ_NEG), (std::vector<float>{-3.0f, -2.0f, -1.0f}));
+    EXPECT_EQ(orderOf(RenderQueue::GLOBALZ_POS), (std::vector<float>{1.0f, 5.0f}));
+    ASSERT_EQ(queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO), 2u);
+    EXPECT_EQ(queue.getSubQueue(RenderQueue::GLOBALZ_ZERO)[0], &commands[5]);
+    EXPECT_EQ(queue.getSubQueue(RenderQueue::GLOBALZ_ZERO)[1], &commands[6]);
+    ASSERT_EQ(queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D), 2u);
+    EXPECT_EQ(queue.getSubQueue(RenderQueue::TRANSPARENT_3D)[0], &commands[8]); // larger depth first
+}
+
+TEST(RenderQueueTest, ClearEmptiesEveryList) {
+    CustomCommand negative, zero, positive;
+    negative.init(-1.0f);
+    positive.init(1.0f);
+    RenderQueue queue;
+    queue.append(&negative);
+    queue.append(&zero);
+    queue.append(&positive);
+    queue.clear();
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+} // namespace
+} // namespace ember

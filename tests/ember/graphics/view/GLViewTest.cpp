@@ -1,0 +1,240 @@
+#include "ember/graphics/view/GLView.h"
+
+#include "ember/foundation/director/Director.h"
+#include "tests/ember/graphics/view/HeadlessGLContext.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace ember {
+namespace {
+
+// The base class with the platform's pure operations filled in.
+class TestView : public GLView {
+public:
+    TestView(float frameWidth, float frameHeight) { setFrameSize(frameWidth, frameHeight); }
+
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+    void pollEvents() override { ++polls; }
+
+    int polls = 0;
+};
+
+// Released at scope exit, as the platform's owner would.
+struct ViewHolder {
+    explicit ViewHolder(TestView* v) : view(v) {}
+    ~ViewHolder() { view->release(); }
+    TestView* operator->() const { return view; }
+    TestView* view;
+};
+
+constexpr float kTolerance = 1e-3f;
+
+void expectRect(const Rect& actual, float x, float y, float w, float h) {
+    EXPECT_NEAR(actual.origin.x, x, kTolerance);
+    EXPECT_NEAR(actual.origin.y, y, kTolerance);
+    EXPECT_NEAR(actual.size.width, w, kTolerance);
+    EXPECT_NEAR(actual.size.height, h, kTolerance);
+}
+
+TEST(GLViewTest, StartsUnscaledWithUnknownPolicy) {
+    ViewHolder view(new TestView(0, 0));
+    EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::UNKNOWN);
+    EXPECT_EQ(view->getScaleX(), 1.0f);
+    EXPECT_EQ(view->getScaleY(), 1.0f);
+    expectRect(view->getViewPortRect(), 0, 0, 0, 0);
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(0, 0));
+}
+
+TEST(GLViewTest, PollInputEventsGoesThroughPollEvents) {
+    ViewHolder view(new TestView(0, 0));
+    view->pollInputEvents();
+    EXPECT_EQ(view->polls, 1);
+}
+
+struct PolicyCase {
+    const char* name;
+    ResolutionPolicy policy;
+    float scaleX, scaleY;
+    float viewX, viewY, viewW, viewH;
+    float designW, designH; // after the policy's adjustment
+    float visibleW, visibleH;
+    float originX, originY;
+};
+
+// Frame 1136 x 640 pixels, design 960 x 540 points.
+const PolicyCase kPolicyCases[] = {
+    {"EXACT_FIT", ResolutionPolicy::EXACT_FIT, 1136.f / 960, 640.f / 540, 0, 0, 1136, 640, 960, 540, 960, 540,
+     0, 0},
+    {"NO_BORDER", ResolutionPolicy::NO_BORDER, 640.f / 540, 640.f / 540, -0.8889f, 0, 1137.7778f, 640, 960,
+     540, 958.5f, 540, 0.75f, 0},
+    {"SHOW_ALL", ResolutionPolicy::SHOW_ALL, 1136.f / 960, 1136.f / 960, 0, 0.5f, 1136, 639, 960, 540, 960,
+     540, 0, 0},
+    {"FIXED_HEIGHT", ResolutionPolicy::FIXED_HEIGHT, 640.f / 540, 640.f / 540, -0.2963f, 0, 1136.5926f, 640,
+     959, 540, 959, 540, 0, 0},
+    {"FIXED_WIDTH", ResolutionPolicy::FIXED_WIDTH, 1136.f / 960, 1136.f / 960, 0, -0.0917f, 1136, 640.1833f,
+     960, 541, 960, 541, 0, 0},
+    {"UNKNOWN", ResolutionPolicy::UNKNOWN, 1136.f / 960, 640.f / 540, 0, 0, 1136, 640, 960, 540, 960, 540, 0,
+     0},
+};
+
+TEST(GLViewTest, EveryPolicyFitsTheDesignIntoTheFrame) {
+    for (const PolicyCase& c : kPolicyCases) {
+        SCOPED_TRACE(c.name);
+        ViewHolder view(new TestView(1136, 640));
+        view->setDesignResolutionSize(960, 540, c.policy);
+
+        EXPECT_EQ(view->getResolutionPolicy(), c.policy);
+        EXPECT_NEAR(view->getScaleX(), c.scaleX, 1e-5f);
+        EXPECT_NEAR(view->getScaleY(), c.scaleY, 1e-5f);
+        expectRect(view->getViewPortRect(), c.viewX, c.viewY, c.viewW, c.viewH);
+        EXPECT_EQ(view->getDesignResolutionSize(), Size(c.designW, c.designH));
+        EXPECT_NEAR(view->getVisibleSize().width, c.visibleW, kTolerance);
+        EXPECT_NEAR(view->getVisibleSize().height, c.visibleH, kTolerance);
+        EXPECT_NEAR(view->getVisibleOrigin().x, c.originX, kTolerance);
+        EXPECT_NEAR(view->getVisibleOrigin().y, c.originY, kTolerance);
+        expectRect(view->getVisibleRect(), c.originX, c.originY, c.visibleW, c.visibleH);
+        EXPECT_EQ(view->getFrameSize(), Size(1136, 640));
+    }
+}
+
+TEST(GLViewTest, FixedHeightDesignWidthFollowsTheFrame) {
+    struct Case {
+        float frameW, frameH, designW;
+    };
+    const Case cases[] = {
+        {1136, 640, 959}, {2048, 1536, 720}, {1334, 750, 961},
+        {1280, 720, 960}, {1920, 1080, 960}, {2436, 1125, 1170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frameW << "x" << c.frameH);
+        ViewHolder view(new TestView(c.frameW, c.frameH));
+        view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+        EXPECT_EQ(view->getDesignResolutionSize(), Size(c.designW, 540));
+        EXPECT_EQ(view->getVisibleSize(), Size(c.designW, 540));
+    }
+}
+
+TEST(GLViewTest, DesignSizeBecomesTheDirectorsWindowSize) {
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(959, 540));
+}
+
+TEST(GLViewTest, ZeroDesignSideIsIgnored) {
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::SHOW_ALL);
+    const Rect viewport = view->getViewPortRect();
+
+    view->setDesignResolutionSize(0, 540, ResolutionPolicy::EXACT_FIT);
+    view->setDesignResolutionSize(960, 0, ResolutionPolicy::EXACT_FIT);
+
+    EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::SHOW_ALL);
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(960, 540));
+    EXPECT_EQ(view->getViewPortRect(), viewport);
+}
+
+TEST(GLViewTest, NegativeDesignSideIsStoredButChangesNoScale) {
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::SHOW_ALL);
+    const float scaleX = view->getScaleX();
+    const Rect viewport = view->getViewPortRect();
+
+    view->setDesignResolutionSize(-960, 540, ResolutionPolicy::EXACT_FIT);
+
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(-960, 540));
+    EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::EXACT_FIT);
+    EXPECT_EQ(view->getScaleX(), scaleX);
+    EXPECT_EQ(view->getViewPortRect(), viewport);
+}
+
+TEST(GLViewTest, FrameSizeResetsTheDesignSizeWithoutRecomputing) {
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+    const float scaleY = view->getScaleY();
+
+    view->setFrameSize(800, 600);
+
+    EXPECT_EQ(view->getFrameSize(), Size(800, 600));
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(800, 600));
+    EXPECT_EQ(view->getScaleY(), scaleY);
+    expectRect(view->getViewPortRect(), -0.2963f, 0, 1136.5926f, 640);
+}
+
+TEST(GLViewTest, PointsMapToPixelsTruncatedTowardZero) {
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::NO_BORDER);
+    // Scale 640/540 both ways, viewport origin (-0.889, 0).
+    struct Case {
+        float x, y, w, h;
+        int px, py, pw, ph;
+    };
+    const Case cases[] = {
+        {0, 0, 960, 540, 0, 0, 1137, 640},
+        {10, 20, 30, 40, 10, 23, 35, 47},
+        {-1, -1, 1, 1, -2, -1, 1, 1}, // -2.07 truncates to -2, not -3
+    };
+    for (const Case& c : cases) {
+        GLView::PixelBox box = view->pointsToPixels(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(box.x, c.px) << c.x;
+        EXPECT_EQ(box.y, c.py) << c.y;
+        EXPECT_EQ(box.width, c.pw) << c.w;
+        EXPECT_EQ(box.height, c.ph) << c.h;
+    }
+}
+
+TEST(GLViewTest, ScissorReadsZeroWithoutAContext) {
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::SHOW_ALL);
+    view->setViewPortInPoints(0, 0, 960, 540);
+    view->setScissorInPoints(0, 0, 960, 540);
+    EXPECT_FALSE(view->isScissorEnabled());
+    expectRect(view->getScissorRect(), 0, -0.5f / view->getScaleY(), 0, 0);
+}
+
+TEST(GLViewTest, ViewportAndScissorReachGL) {
+    test::HeadlessGLContext context;
+    if (!context.isCurrent()) GTEST_SKIP() << context.error();
+
+    ViewHolder view(new TestView(1136, 640));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+
+    view->setViewPortInPoints(0, 0, 959, 540);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 1136, 640}));
+
+    glEnable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(view->isScissorEnabled());
+    view->setScissorInPoints(100, 50, 200, 100);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{118, 59, 237, 118}));
+    // Back in points, within the truncation of one pixel.
+    const Rect scissor = view->getScissorRect();
+    const float pixel = 1 / view->getScaleX();
+    EXPECT_NEAR(scissor.origin.x, 100, pixel);
+    EXPECT_NEAR(scissor.origin.y, 50, pixel);
+    EXPECT_NEAR(scissor.size.width, 200, pixel);
+    EXPECT_NEAR(scissor.size.height, 100, pixel);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TEST(GLViewTest, ContextAttributesAreProcessWide) {
+    GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+    GLView::setGLContextAttrs(attrs);
+    GLContextAttrs stored = GLView::getGLContextAttrs();
+    EXPECT_EQ(stored.redBits, 8);
+    EXPECT_EQ(stored.alphaBits, 8);
+    EXPECT_EQ(stored.depthBits, 24);
+    EXPECT_EQ(stored.stencilBits, 8);
+}
+
+} // namespace
+} // namespace ember

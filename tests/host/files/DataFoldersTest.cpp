@@ -1,0 +1,89 @@
+#include "host/files/DataFolders.h"
+
+#include "host/files/Bundle.h"
+#include "tests/host/TempFolder.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+using testing::TempFolder;
+using testing::writeFixture;
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (hadOld_) {
+            ::setenv(name_, old_.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST(DataFolders, CreatesTheSandboxFoldersUnderTheGivenRoot) {
+    TempFolder temp;
+    std::string root = temp / "data/nested";
+    ASSERT_TRUE(DataFolders::setUp(root + "/"));
+
+    EXPECT_EQ(DataFolders::root(), root);
+    EXPECT_EQ(DataFolders::documents(), root + "/Documents");
+    EXPECT_EQ(DataFolders::caches(), root + "/Library/Caches");
+    EXPECT_EQ(DataFolders::preferences(), root + "/Library/Preferences");
+    for (const std::string& folder : {DataFolders::documents(), DataFolders::caches(), DataFolders::preferences()})
+        EXPECT_TRUE(pathExists(folder)) << folder;
+    // A second set-up over existing folders is fine.
+    EXPECT_TRUE(DataFolders::setUp(root));
+}
+
+TEST(DataFolders, FallsBackToXdgDataHomeThenHome) {
+    TempFolder temp;
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (temp / "xdg").c_str());
+        ScopedEnv home("HOME", (temp / "home").c_str());
+        ASSERT_TRUE(DataFolders::setUp());
+        EXPECT_EQ(DataFolders::root(), temp / "xdg/morvane");
+    }
+    for (const char* xdgValue : {static_cast<const char*>(nullptr), "", "relative/xdg"}) {
+        ScopedEnv xdg("XDG_DATA_HOME", xdgValue);
+        ScopedEnv home("HOME", (temp / "home").c_str());
+        ASSERT_TRUE(DataFolders::setUp());
+        EXPECT_EQ(DataFolders::root(), temp / "home/.local/share/morvane") << (xdgValue ? xdgValue : "unset");
+    }
+}
+
+TEST(DataFolders, FailureKeepsThePreviousRoot) {
+    TempFolder temp;
+    ASSERT_TRUE(DataFolders::setUp(temp / "good"));
+    ASSERT_TRUE(writeFixture(temp / "file", "not a folder"));
+
+    EXPECT_FALSE(DataFolders::setUp(temp / "file/data"));
+    EXPECT_FALSE(DataFolders::setUp(temp / "file"));
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", nullptr);
+        EXPECT_FALSE(DataFolders::setUp());
+    }
+    EXPECT_EQ(DataFolders::root(), temp / "good");
+}
+
+} // namespace
+} // namespace host

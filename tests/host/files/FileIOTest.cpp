@@ -1,0 +1,139 @@
+#include "host/files/FileIO.h"
+
+#include "tests/host/TempFolder.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+using testing::TempFolder;
+using testing::writeFixture;
+
+std::string contentOf(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+int entryCount(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    int count = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+TEST(ReadWholeFile, ReadsEveryByteOfFilesLargerThanOneChunk) {
+    TempFolder temp;
+    std::string bytes(200'000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+    ASSERT_TRUE(writeFixture(temp / "big.bin", bytes));
+    ASSERT_TRUE(writeFixture(temp / "empty.bin", ""));
+
+    EXPECT_EQ(contentOf(temp / "big.bin"), bytes);
+    std::string empty = "stale";
+    EXPECT_TRUE(readWholeFile(temp / "empty.bin", empty));
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    TempFolder temp;
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    for (const std::string& path : {temp / "missing", temp.path(), temp / "pipe", std::string()}) {
+        std::string bytes = "stale";
+        EXPECT_FALSE(readWholeFile(path, bytes)) << path;
+        EXPECT_TRUE(bytes.empty()) << path;
+    }
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNoTemporaryBehind) {
+    TempFolder temp;
+    std::string target = temp / "store.plist";
+    ASSERT_TRUE(writeFixture(target, "old contents that are longer"));
+
+    const char next[] = "new";
+    ASSERT_TRUE(writeFileAtomically(target, next, 3));
+    EXPECT_EQ(contentOf(target), "new");
+    ASSERT_TRUE(writeFileAtomically(target, nullptr, 0));
+    EXPECT_EQ(contentOf(target), "");
+    EXPECT_EQ(entryCount(temp.path()), 1);
+}
+
+TEST(WriteFileAtomically, FailsWithoutTouchingTheOldFileWhenTheTargetCannotBeReplaced) {
+    TempFolder temp;
+    ASSERT_TRUE(writeFixture(temp / "plain", "plain file"));
+    ASSERT_EQ(::mkdir((temp / "folder").c_str(), 0700), 0);
+    ASSERT_TRUE(writeFixture(temp / "folder/inside", "kept"));
+
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {temp / "missing/store.plist", "missing folder"},
+        {temp / "plain/store.plist", "parent is a file"},
+        {temp / "folder", "target is a non-empty folder"},
+        {temp / "folder/", "trailing slash"},
+        {"", "empty path"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(writeFileAtomically(c.path, "x", 1)) << c.why;
+    }
+    EXPECT_EQ(contentOf(temp / "plain"), "plain file");
+    EXPECT_EQ(contentOf(temp / "folder/inside"), "kept");
+    EXPECT_EQ(entryCount(temp.path()), 2);
+    EXPECT_EQ(entryCount(temp / "folder"), 1);
+}
+
+TEST(WriteFileAtomically, FailsInAReadOnlyFolderAndKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempFolder temp;
+    std::string folder = temp / "locked";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(writeFixture(folder + "/store.plist", "previous"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+
+    EXPECT_FALSE(writeFileAtomically(folder + "/store.plist", "next", 4));
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(contentOf(folder + "/store.plist"), "previous");
+    EXPECT_EQ(entryCount(folder), 1);
+}
+
+// A full disk, made with a file-size limit in a child process: the write fails part
+// way and the previous file must come through whole.
+TEST(WriteFileAtomically, AWriteCutShortByAFullDiskKeepsTheOldFile) {
+    TempFolder temp;
+    std::string target = temp / "store.plist";
+    std::string previous(4096, 'p');
+    ASSERT_TRUE(writeFixture(target, previous));
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string next(8192, 'n');
+        ::_exit(writeFileAtomically(target, next.data(), next.size()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write was reported as a success";
+    EXPECT_EQ(contentOf(target), previous);
+    EXPECT_EQ(entryCount(temp.path()), 1);
+}
+
+} // namespace
+} // namespace host
