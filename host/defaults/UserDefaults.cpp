@@ -31,12 +31,13 @@ bool entryExists(const std::string& path) {
 // older moved-aside file is never replaced.
 std::string asideName(const std::string& path) {
     std::time_t now = std::time(nullptr);
-    std::tm parts {};
+    std::tm parts{};
     char stamp[32] = "unknown";
     if (::localtime_r(&now, &parts) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
     std::string base = path + ".corrupt-" + stamp;
     std::string name = base;
-    for (int n = 2; entryExists(name) && n < 10000; ++n) name = base + "-" + std::to_string(n);
+    for (int n = 2; entryExists(name) && n < 10000; ++n)
+        name = base + "-" + std::to_string(n);
     return entryExists(name) ? "" : name;
 }
 
@@ -53,7 +54,8 @@ bool boolFromText(const std::string& text) {
     char c = text[i];
     if (c == 'Y' || c == 'y' || c == 'T' || c == 't') return true;
     if (c == '+' || c == '-') ++i;
-    while (i < text.size() && text[i] == '0') ++i;
+    while (i < text.size() && text[i] == '0')
+        ++i;
     return i < text.size() && text[i] >= '1' && text[i] <= '9';
 }
 
@@ -122,8 +124,10 @@ void UserDefaults::load() {
         return;
     }
     writeBlocked_ = true;
-    std::fprintf(stderr, "morvane: the saved keys in %s could not be read nor moved aside (%s); "
-                 "they will not be written over\n", storePath_.c_str(), std::strerror(errno));
+    std::fprintf(stderr,
+                 "morvane: the saved keys in %s could not be read nor moved aside (%s); "
+                 "they will not be written over\n",
+                 storePath_.c_str(), std::strerror(errno));
 }
 
 bool UserDefaults::hasObject(const std::string& key) const {
@@ -134,11 +138,16 @@ bool UserDefaults::boolForKey(const std::string& key) const {
     const PlistValue* value = store_.find(key);
     if (value == nullptr) return false;
     switch (value->kind()) {
-    case PlistValue::Kind::Boolean: return value->booleanValue();
-    case PlistValue::Kind::Integer: return value->integerValue() != 0;
-    case PlistValue::Kind::Real: return value->realValue() != 0.0;
-    case PlistValue::Kind::String: return boolFromText(value->stringValue());
-    default: return false;
+    case PlistValue::Kind::Boolean:
+        return value->booleanValue();
+    case PlistValue::Kind::Integer:
+        return value->integerValue() != 0;
+    case PlistValue::Kind::Real:
+        return value->realValue() != 0.0;
+    case PlistValue::Kind::String:
+        return boolFromText(value->stringValue());
+    default:
+        return false;
     }
 }
 
@@ -146,11 +155,16 @@ int64_t UserDefaults::integerForKey(const std::string& key) const {
     const PlistValue* value = store_.find(key);
     if (value == nullptr) return 0;
     switch (value->kind()) {
-    case PlistValue::Kind::Boolean: return value->booleanValue() ? 1 : 0;
-    case PlistValue::Kind::Integer: return value->integerValue();
-    case PlistValue::Kind::Real: return integerFromReal(value->realValue());
-    case PlistValue::Kind::String: return integerFromText(value->stringValue());
-    default: return 0;
+    case PlistValue::Kind::Boolean:
+        return value->booleanValue() ? 1 : 0;
+    case PlistValue::Kind::Integer:
+        return value->integerValue();
+    case PlistValue::Kind::Real:
+        return integerFromReal(value->realValue());
+    case PlistValue::Kind::String:
+        return integerFromText(value->stringValue());
+    default:
+        return 0;
     }
 }
 
@@ -200,8 +214,8 @@ std::vector<std::string> UserDefaults::preferredLanguages() const {
         }
         if (!languages.empty()) return languages;
     }
-    return languagesFromEnvironment(environment("LANGUAGE"), environment("LC_ALL"), environment("LC_MESSAGES"),
-                                    environment("LANG"));
+    return languagesFromEnvironment(environment("LANGUAGE"), environment("LC_ALL"),
+                                    environment("LC_MESSAGES"), environment("LANG"));
 }
 
 const std::string& UserDefaults::storePath() const {

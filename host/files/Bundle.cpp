@@ -1,6 +1,7 @@
 #include "host/files/Bundle.h"
 
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,14 +37,21 @@ Bundle& Bundle::main() {
     return bundle;
 }
 
+// Until the program calls setRoot: MORVANE_RESOURCES when set, else beside the executable.
 Bundle::Bundle() {
+    const char* fromEnvironment = std::getenv("MORVANE_RESOURCES");
+    if (fromEnvironment != nullptr && *fromEnvironment == '/') {
+        setRoot(fromEnvironment);
+        return;
+    }
     std::string folder = executableFolder();
     if (!folder.empty()) root_ = folder + "/bundle";
 }
 
 void Bundle::setRoot(const std::string& absoluteFolder) {
     root_ = absoluteFolder;
-    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    while (root_.size() > 1 && root_.back() == '/')
+        root_.pop_back();
 }
 
 const std::string& Bundle::root() const {
@@ -58,7 +66,8 @@ std::string Bundle::pathForResource(const std::string& file, const std::string& 
     if (!appendParts(file, parts) || parts.size() == folderParts) return "";
 
     std::string path = root_ == "/" ? "" : root_;
-    for (const std::string& part : parts) path += "/" + part;
+    for (const std::string& part : parts)
+        path += "/" + part;
     return isRegularFile(path) ? path : "";
 }
 

@@ -12,6 +12,7 @@ public:
 
     // Absolute folder of the read-only resources. The program sets it from --resources or
     // the MORVANE_RESOURCES environment variable; by default "<folder of the executable>/bundle".
+    // Before setRoot is called, an absolute MORVANE_RESOURCES already counts.
     void setRoot(const std::string& absoluteFolder);
     const std::string& root() const;
 

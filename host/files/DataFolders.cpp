@@ -68,7 +68,8 @@ bool makeFolders(const std::string& absoluteFolder) {
 
 bool DataFolders::setUp(const std::string& dataDirOption) {
     std::string root = chooseRoot(dataDirOption);
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
     if (root.empty()) {
         std::fprintf(stderr, "morvane: no data folder: give --data-dir, or set XDG_DATA_HOME or HOME\n");
         return false;

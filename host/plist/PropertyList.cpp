@@ -14,8 +14,10 @@
 namespace host {
 namespace {
 
-// Each plist level is one or two XML levels; tinyxml2 stops at 500 of its own.
-constexpr int kMaxDepth = 200;
+// Levels of nested values, the root being level 1. tinyxml2 9 refuses documents past
+// 100 elements deep; staying under that makes the limit ours, the same for reader and
+// writer whatever tinyxml2 is installed.
+constexpr int kMaxDepth = 96;
 
 const std::string& emptyText() {
     static const std::string text;
@@ -67,8 +69,10 @@ bool isXmlSpace(char c) {
 
 std::string trimmed(const std::string& text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && isXmlSpace(text[begin])) ++begin;
-    while (end > begin && isXmlSpace(text[end - 1])) --end;
+    while (begin < end && isXmlSpace(text[begin]))
+        ++begin;
+    while (end > begin && isXmlSpace(text[end - 1]))
+        --end;
     return text.substr(begin, end - begin);
 }
 
@@ -123,7 +127,8 @@ bool declaresUtf8OrNothing(const tinyxml2::XMLDeclaration* declaration) {
     const char* found = value ? std::strstr(value, "encoding") : nullptr;
     if (found == nullptr) return true;
     found += std::strlen("encoding");
-    while (*found == ' ' || *found == '=' || *found == '\t') ++found;
+    while (*found == ' ' || *found == '=' || *found == '\t')
+        ++found;
     if (*found != '"' && *found != '\'') return false;
     char quote = *found++;
     const char* close = std::strchr(found, quote);
@@ -281,16 +286,32 @@ public:
 private:
     void indent(int depth) { out_.append(size_t(depth), '\t'); }
 
-    // A CR is written as a reference: a literal one would be read back as LF.
+    // A CR is written as a reference: a literal one would be read back as LF. Text made
+    // only of white space starts with a reference too, or tinyxml2 would drop it.
     bool writeEscaped(const std::string& text) {
         if (!isCleanUtf8(text)) return false;
-        for (char c : text) {
+        size_t start = 0;
+        if (!text.empty() && trimmed(text).empty()) {
+            out_ += "&#" + std::to_string(int(text[0])) + ";";
+            start = 1;
+        }
+        for (char c : text.substr(start)) {
             switch (c) {
-            case '&': out_ += "&amp;"; break;
-            case '<': out_ += "&lt;"; break;
-            case '>': out_ += "&gt;"; break;
-            case '\r': out_ += "&#13;"; break;
-            default: out_ += c; break;
+            case '&':
+                out_ += "&amp;";
+                break;
+            case '<':
+                out_ += "&lt;";
+                break;
+            case '>':
+                out_ += "&gt;";
+                break;
+            case '\r':
+                out_ += "&#13;";
+                break;
+            default:
+                out_ += c;
+                break;
             }
         }
         return true;
@@ -321,7 +342,7 @@ private:
     }
 
     bool writeValue(const PlistValue& value, int depth) {
-        if (depth >= kMaxDepth) return false; // the reader would refuse it
+        if (depth >= kMaxDepth) return false; // the reader would refuse it (root is 0 here)
         switch (value.kind()) {
         case PlistValue::Kind::None:
             return false;
@@ -527,15 +548,23 @@ size_t PlistValue::size() const {
 bool PlistValue::operator==(const PlistValue& other) const {
     if (kind_ != other.kind_) return false;
     switch (kind_) {
-    case Kind::None: return true;
+    case Kind::None:
+        return true;
     case Kind::String:
-    case Kind::Date: return text_ == other.text_;
-    case Kind::Integer: return integer_ == other.integer_;
-    case Kind::Real: return real_ == other.real_;
-    case Kind::Boolean: return boolean_ == other.boolean_;
-    case Kind::Data: return data_ == other.data_;
-    case Kind::Array: return items_ == other.items_;
-    case Kind::Dictionary: return entries_ == other.entries_;
+    case Kind::Date:
+        return text_ == other.text_;
+    case Kind::Integer:
+        return integer_ == other.integer_;
+    case Kind::Real:
+        return real_ == other.real_;
+    case Kind::Boolean:
+        return boolean_ == other.boolean_;
+    case Kind::Data:
+        return data_ == other.data_;
+    case Kind::Array:
+        return items_ == other.items_;
+    case Kind::Dictionary:
+        return entries_ == other.entries_;
     }
     return false;
 }

@@ -80,10 +80,13 @@ void AsyncTaskPool::destroyInstance() {
     sharedPool = nullptr;
 }
 
-bool AsyncTaskPool::hasInstance() { return sharedPool != nullptr; }
+bool AsyncTaskPool::hasInstance() {
+    return sharedPool != nullptr;
+}
 
 AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler) {
-    for (Worker*& worker : workers_) worker = new (std::nothrow) Worker(scheduler);
+    for (Worker*& worker : workers_)
+        worker = new (std::nothrow) Worker(scheduler);
 }
 
 AsyncTaskPool::~AsyncTaskPool() {

@@ -26,7 +26,9 @@ void ObjectFactory::registerType(const TypeRecord& record) {
     types_.emplace(record.typeName, record);
 }
 
-bool ObjectFactory::hasType(const std::string& name) const { return types_.count(name) != 0; }
+bool ObjectFactory::hasType(const std::string& name) const {
+    return types_.count(name) != 0;
+}
 
 Ref* ObjectFactory::createObject(const std::string& name) const {
     auto it = types_.find(name);

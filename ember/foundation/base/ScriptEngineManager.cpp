@@ -24,9 +24,13 @@ void ScriptEngineManager::destroyInstance() {
     holder = nullptr;
 }
 
-ScriptEngineProtocol* ScriptEngineManager::installedEngine() { return holder ? holder->engine_ : nullptr; }
+ScriptEngineProtocol* ScriptEngineManager::installedEngine() {
+    return holder ? holder->engine_ : nullptr;
+}
 
-ScriptEngineManager::~ScriptEngineManager() { removeScriptEngine(); }
+ScriptEngineManager::~ScriptEngineManager() {
+    removeScriptEngine();
+}
 
 void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
     if (engine == engine_) return;

@@ -2,8 +2,12 @@
 
 namespace ember {
 
-const char* engineVersion() { return "ember 3.5"; }
+const char* engineVersion() {
+    return "ember 3.5";
+}
 
-size_t statsDigitImageLength() { return 28127; }
+size_t statsDigitImageLength() {
+    return 28127;
+}
 
 } // namespace ember

@@ -1,5 +1,6 @@
 #include "ember/foundation/config/Configuration.h"
 
+#include "ember/foundation/base/Version.h"
 #include "ember/foundation/debug/Log.h"
 
 #include <GLES2/gl2.h>
@@ -10,9 +11,6 @@ namespace ember {
 
 namespace {
 Configuration* sharedConfiguration = nullptr;
-
-// The text the console's version command reports.
-const char* const kEngineVersion = "ember 3.5";
 
 // Not a GL ES 2 core enum; GL ES 3 contexts answer it.
 constexpr GLenum maxSamplesEnum = 0x8D57;
@@ -47,7 +45,7 @@ void Configuration::destroyInstance() {
 Configuration::~Configuration() = default;
 
 bool Configuration::init() {
-    infoMap_["ember.version"] = Value(kEngineVersion);
+    infoMap_["ember.version"] = Value(engineVersion());
     infoMap_["ember.compiled_with_profiler"] = Value(false);
     infoMap_["ember.compiled_with_gl_state_cache"] = Value(true);
     infoMap_["ember.build_type"] = Value("RELEASE");

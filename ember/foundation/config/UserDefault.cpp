@@ -1,6 +1,7 @@
 #include "ember/foundation/config/UserDefault.h"
 
 #include "ember/foundation/debug/Log.h"
+#include "ember/foundation/files/FileUtils.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
@@ -26,11 +27,8 @@ const char* const kLegacyFileName = "UserDefault.xml";
 
 // The legacy file as text, cut at the first zero byte like any text read.
 std::string readLegacyText(const std::string& path) {
-    std::string bytes;
-    if (!host::readWholeFile(path, bytes)) return std::string();
-    const size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
-    return bytes;
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->getStringFromFile(path) : std::string();
 }
 
 bool parseLegacyBool(const char* text) {
@@ -203,9 +201,8 @@ void UserDefault::finishMigration(const char* key, tinyxml2::XMLDocument& doc) {
 void UserDefault::dropLegacyKey(const char* key) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!findLegacyElement(key, doc)) return;
-    // The new value is removed from the file even when it could not be made
-    // durable: a stale legacy copy left behind would be migrated over it at
-    // the next read.
+    // The legacy copy goes even when the new value could not be made durable:
+    // left behind, it would be migrated over the new value at the next read.
     synchronizeDefaults();
     removeLegacyElement(doc, key);
 }

@@ -4,6 +4,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/director/Director.h"
+#include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/director/Scheduler.h"
 #include "ember/foundation/utils/Base64.h"
 #include "ember/foundation/utils/NumberUtils.h"
@@ -138,7 +139,8 @@ bool decodeGroups(const std::string& text, std::string& bytes) {
     for (size_t i = 0; i < text.size(); i += 4) {
         unsigned char group[6];
         size_t length = 0;
-        if (base64DecodeInto(reinterpret_cast<const unsigned char*>(text.data() + i), 4, group, &length) != 0) {
+        if (base64DecodeInto(reinterpret_cast<const unsigned char*>(text.data() + i), 4, group, &length) !=
+            0) {
             return false;
         }
         bytes.append(reinterpret_cast<const char*>(group), length);
@@ -150,7 +152,8 @@ int printSceneGraph(std::string& out, Node* node, int depth) {
     out.append(static_cast<size_t>(depth), '-');
     appendFormat(out, " %s\n", node->getDescription().c_str());
     int total = 1;
-    for (Node* child : node->getChildren()) total += printSceneGraph(out, child, depth + 1);
+    for (Node* child : node->getChildren())
+        total += printSceneGraph(out, child, depth + 1);
     return total;
 }
 
@@ -178,7 +181,8 @@ Console::Console() : queuedOutput_(std::make_shared<QueuedOutput>()) {
     addCommand("director", "director commands, type -h or [director help] to list supported directives",
                &Console::commandDirector);
     addCommand("exit", "Close connection to the console", &Console::commandExit);
-    addCommand("fileutils", "Flush or print the FileUtils info. Args: [flush | ] ", &Console::commandFileUtils);
+    addCommand("fileutils", "Flush or print the FileUtils info. Args: [flush | ] ",
+               &Console::commandFileUtils);
     addCommand("fps", "Turn on / off the FPS. Args: [on | off] ", &Console::commandFps);
     addCommand("help", "Print this message", &Console::commandHelp);
     addCommand("projection", "Change or print the current projection. Args: [2d | 3d]",
@@ -187,8 +191,10 @@ Console::Console() : queuedOutput_(std::make_shared<QueuedOutput>()) {
                "Change or print the window resolution. Args: [width height resolution_policy | ]",
                &Console::commandResolution);
     addCommand("scenegraph", "Print the scene graph", &Console::commandSceneGraph);
-    addCommand("texture", "Flush or print the TextureCache info. Args: [flush | ] ", &Console::commandTexture);
-    addCommand("touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
+    addCommand("texture", "Flush or print the TextureCache info. Args: [flush | ] ",
+               &Console::commandTexture);
+    addCommand("touch",
+               "simulate touch event via console, type -h or [touch help] to list supported directives",
                &Console::commandTouch);
     addCommand("upload", "upload file. Args: [filename base64_encoded_data]", &Console::commandUpload);
     addCommand("version", "print version string ", &Console::commandVersion);
@@ -206,7 +212,9 @@ void Console::setActive(Console* console) {
     activeConsole.store(console);
 }
 
-Console* Console::getActive() { return activeConsole.load(); }
+Console* Console::getActive() {
+    return activeConsole.load();
+}
 
 void Console::forwardToActive(const char* text, size_t length) {
     if (!text || !activeConsole.load(std::memory_order_acquire)) return;
@@ -219,7 +227,8 @@ void Console::appendDebugMessage(const char* text, size_t length) {
     std::lock_guard<std::mutex> lock(debugMessagesMutex_);
     debugMessages_.emplace_back(text, length);
     // Nothing drains the list while no one reads it; keep the newest.
-    while (debugMessages_.size() > kMaxDebugMessages) debugMessages_.pop_front();
+    while (debugMessages_.size() > kMaxDebugMessages)
+        debugMessages_.pop_front();
 }
 
 std::vector<std::string> Console::takeDebugMessages() {
@@ -244,7 +253,8 @@ void Console::addCommand(const char* name, const char* help,
 
 bool Console::runCommand(const std::string& line, std::string& reply) {
     size_t end = line.size();
-    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+        --end;
     std::string text = line.substr(0, end);
 
     size_t space = text.find(' ');
@@ -303,14 +313,15 @@ void Console::commandDebugMsg(const std::string& args, std::string& reply) {
 
 void Console::commandDirector(const std::string& args, std::string& reply) {
     if (args == "help" || args == "-h") {
-        appendFormat(reply, "available director directives:\n"
-                            "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU "
-                            "consumption\n"
-                            "\tend, exit this app.\n"
-                            "\tresume, resume all scheduled timers\n"
-                            "\tstop, Stops the animation. Nothing will be drawn.\n"
-                            "\tstart, Restart the animation again, Call this function only if [director stop] "
-                            "was called earlier\n");
+        appendFormat(reply,
+                     "available director directives:\n"
+                     "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU "
+                     "consumption\n"
+                     "\tend, exit this app.\n"
+                     "\tresume, resume all scheduled timers\n"
+                     "\tstop, Stops the animation. Nothing will be drawn.\n"
+                     "\tstart, Restart the animation again, Call this function only if [director stop] "
+                     "was called earlier\n");
         return;
     }
     // Every directive runs on the main thread: the animation and the frame
@@ -338,22 +349,26 @@ void Console::commandExit(const std::string&, std::string&) {
 
 void Console::commandFileUtils(const std::string& args, std::string& reply) {
     if (args == "flush") {
-        // The file-lookup service keeps the cache this purges; until it
-        // exists there is nothing to flush, but the request still goes
-        // through the main loop like every engine change.
-        queue([](std::string&) {});
+        queue([](std::string&) { FileUtils::getInstance()->purgeCachedEntries(); });
         return;
     }
     if (!args.empty()) {
-        appendFormat(reply, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
+        appendFormat(reply, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                     args.c_str());
         return;
     }
-    // Search paths, resolution order and the lookup cache belong to the
-    // file-lookup service; the report has the writable path alone for now.
-    std::string path = writablePath_;
-    queue([path](std::string& out) {
+    queue([](std::string& out) {
+        FileUtils* files = FileUtils::getInstance();
+        out += "\nSearch Paths:\n";
+        for (const std::string& path : files->getSearchPaths()) appendFormat(out, "%s\n", path.c_str());
+        out += "\nResolution Order:\n";
+        for (const std::string& order : files->getSearchResolutionsOrder()) appendFormat(out, "%s\n", order.c_str());
         out += "\nWriteble Path:\n";
-        appendFormat(out, "%s\n", path.c_str());
+        appendFormat(out, "%s\n", files->getWritablePath().c_str());
+        out += "\nFull Path Cache:\n";
+        for (const auto& [name, fullPath] : files->getFullPathCache()) {
+            appendFormat(out, "%s -> %s\n", name.c_str(), fullPath.c_str());
+        }
         out += "> ";
     });
 }
@@ -373,7 +388,8 @@ void Console::commandHelp(const std::string&, std::string& reply) {
         const Command& command = entry.second;
         appendFormat(reply, "\t%s", command.name.c_str());
         int tabs = 3 - static_cast<int>(command.name.size() / 8);
-        for (int i = 0; i < tabs; ++i) reply.push_back('\t');
+        for (int i = 0; i < tabs; ++i)
+            reply.push_back('\t');
         appendFormat(reply, "%s\n", command.help.c_str());
     }
 }
@@ -385,7 +401,8 @@ void Console::commandProjection(const std::string& args, std::string& reply) {
         return;
     }
     if (args.empty()) {
-        appendFormat(reply, "Current projection: %s\n", projectionName(Director::getInstance()->getProjection()));
+        appendFormat(reply, "Current projection: %s\n",
+                     projectionName(Director::getInstance()->getProjection()));
         return;
     }
     appendFormat(reply, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", args.c_str());
@@ -404,9 +421,9 @@ void Console::commandResolution(const std::string& args, std::string& reply) {
                      "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
                      "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
                      truncated(points.width), truncated(points.height), truncated(points.width * scale),
-                     truncated(points.height * scale), truncated(design.width), truncated(design.height), policy,
-                     truncated(visible.origin.x), truncated(visible.origin.y), truncated(visible.size.width),
-                     truncated(visible.size.height));
+                     truncated(points.height * scale), truncated(design.width), truncated(design.height),
+                     policy, truncated(visible.origin.x), truncated(visible.origin.y),
+                     truncated(visible.size.width), truncated(visible.size.height));
         return;
     }
 
@@ -452,11 +469,13 @@ void Console::commandTexture(const std::string& args, std::string& reply) {
         return;
     }
     if (!args.empty()) {
-        appendFormat(reply, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
+        appendFormat(reply, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                     args.c_str());
         return;
     }
     queue([](std::string& out) {
-        if (TextureCache* cache = Director::getInstance()->getTextureCache()) out += cache->getCachedTextureInfo();
+        if (TextureCache* cache = Director::getInstance()->getTextureCache())
+            out += cache->getCachedTextureInfo();
         out += "> ";
     });
 }

@@ -52,6 +52,7 @@ public:
     // Runs one line: the command name, a space, then the arguments. A
     // trailing CR/LF is stripped. The reply bytes are appended to reply.
     // Answers false (reply untouched) for an empty line or unknown name.
+    // Main thread: the immediate replies read the director as they stand.
     bool runCommand(const std::string& line, std::string& reply);
 
     // Output of queued commands that has run on the main thread since the

@@ -6,10 +6,12 @@
 #include "ember/foundation/base/ScriptEngineManager.h"
 #include "ember/foundation/base/Value.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/config/UserDefault.h"
 #include "ember/foundation/debug/Console.h"
 #include "ember/foundation/director/Scheduler.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/events/EventDispatcher.h"
+#include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/BlendFunc.h"
 #include "ember/foundation/math/Vec3.h"
 #include "ember/foundation/math/Vec4.h"
@@ -67,6 +69,8 @@ bool Director::init() {
     frameStartTime_ = new (std::nothrow) host::TimeStamp();
 
     console_ = new (std::nothrow) Console();
+    Console::setActive(console_);
+    console_->setWritablePath(FileUtils::getInstance()->getWritablePath());
     scheduler_ = new (std::nothrow) Scheduler();
     actionManager_ = new (std::nothrow) ActionManager();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::PRIORITY_SYSTEM, false);
@@ -134,6 +138,7 @@ Director::~Director() {
 
     delete renderer_;
     renderer_ = nullptr;
+    if (Console::getActive() == console_) Console::setActive(nullptr);
     delete console_;
     console_ = nullptr;
     safeRelease(eventDispatcher_);
@@ -333,7 +338,9 @@ void Director::reset() {
     safeRelease(batchesLabel_);
     safeRelease(verticesLabel_);
 
+    FileUtils::destroyInstance();
     AsyncTaskPool::destroyInstance();
+    UserDefault::destroyInstance();
 
     GL::invalidateStateCache();
     resetMatrixStack();

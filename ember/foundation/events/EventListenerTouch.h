@@ -9,10 +9,9 @@ namespace ember {
 
 class Touch;
 
-// Sees each touch on its own. A listener whose onTouchBegan answers true claims
-// the touch and alone among the one-by-one listeners gets its later phases
-// (with the claimers before it); a swallowing claimer hides the touch from every
-// listener after it.
+// Sees each touch on its own. A listener whose onTouchBegan answers true
+// claims the touch and then receives its moved, ended and cancelled phases; a
+// swallowing claimer hides the touch from every listener after it.
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static constexpr const char* LISTENER_ID = "__em_touch_one_by_one";

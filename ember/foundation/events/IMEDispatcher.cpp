@@ -22,7 +22,9 @@ IMEDispatcher* IMEDispatcher::sharedDispatcher() {
     return holder;
 }
 
-IMEDispatcher* IMEDispatcher::existing() { return holder; }
+IMEDispatcher* IMEDispatcher::existing() {
+    return holder;
+}
 
 void IMEDispatcher::destroyAtExit() {
     delete holder;

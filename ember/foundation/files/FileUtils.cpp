@@ -91,9 +91,9 @@ bool FileUtils::init() {
     return true;
 }
 
-void FileUtils::purgeCachedEntries() { resolvedPathCache_.clear(); }
-
-// ---- whole-file reads ----------------------------------------------------
+void FileUtils::purgeCachedEntries() {
+    resolvedPathCache_.clear();
+}
 
 unsigned char* FileUtils::readWholeFile(const std::string& fullPath, const char* mode, bool terminate,
                                         size_t* size) {
@@ -171,7 +171,8 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
     unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rt", true, &size);
     if (!bytes) return std::string();
     // The text ends at the first zero byte, as a C string would.
-    std::string text(reinterpret_cast<const char*>(bytes), ::strnlen(reinterpret_cast<const char*>(bytes), size));
+    std::string text(reinterpret_cast<const char*>(bytes),
+                     ::strnlen(reinterpret_cast<const char*>(bytes), size));
     std::free(bytes);
     return text;
 }
@@ -195,7 +196,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
 
     unsigned char* bytes = nullptr;
     size_t count = 0;
-    unz_file_info info {};
+    unz_file_info info{};
     if (unzLocateFile(archive, filename.c_str(), 1) == UNZ_OK &&
         unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
         unzOpenCurrentFile(archive) == UNZ_OK) {
@@ -212,8 +213,6 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     if (bytes && size) *size = static_cast<ssize_t>(count);
     return bytes;
 }
-
-// ---- lookup ----------------------------------------------------------------
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) {
     if (filename.empty()) return std::string();
@@ -286,13 +285,12 @@ void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) 
     lookupDictionary_ = filenameLookupDict;
 }
 
-std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) {
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) {
     const size_t slash = relativeFile.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
     return folder + getMappedFilename(filename);
 }
-
-// ---- search paths and resolution folders -------------------------------------
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
     // A copy: the caller may hand back our own array.
@@ -318,7 +316,9 @@ void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) 
     }
 }
 
-const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return resolutionDirs_; }
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
+    return resolutionDirs_;
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     const std::vector<std::string> paths = searchPaths;
@@ -344,32 +344,46 @@ void FileUtils::addSearchPath(const std::string& searchpath, bool front) {
     }
 }
 
-const std::vector<std::string>& FileUtils::getSearchPaths() const { return searchPaths_; }
+const std::vector<std::string>& FileUtils::getSearchPaths() const {
+    return searchPaths_;
+}
 
-void FileUtils::setWritablePath(const std::string& writablePath) { writableFolder_ = writablePath; }
+void FileUtils::setWritablePath(const std::string& writablePath) {
+    writableFolder_ = writablePath;
+}
 
-void FileUtils::setNotifyMissingFile(bool notify) { notifyMissingFile = notify; }
+void FileUtils::setNotifyMissingFile(bool notify) {
+    notifyMissingFile = notify;
+}
 
-bool FileUtils::isNotifyMissingFile() const { return notifyMissingFile; }
+bool FileUtils::isNotifyMissingFile() const {
+    return notifyMissingFile;
+}
 
-// ---- property lists: the platform fills these in ------------------------------
+ValueMap FileUtils::getValueMapFromFile(const std::string&) {
+    return ValueMap();
+}
 
-ValueMap FileUtils::getValueMapFromFile(const std::string&) { return ValueMap(); }
+ValueMap FileUtils::getValueMapFromData(const char*, int) {
+    return ValueMap();
+}
 
-ValueMap FileUtils::getValueMapFromData(const char*, int) { return ValueMap(); }
+bool FileUtils::writeToFile(const ValueMap&, const std::string&) {
+    return false;
+}
 
-bool FileUtils::writeToFile(const ValueMap&, const std::string&) { return false; }
-
-ValueVector FileUtils::getValueVectorFromFile(const std::string&) { return ValueVector(); }
-
-// ---- files and folders ---------------------------------------------------------
+ValueVector FileUtils::getValueVectorFromFile(const std::string&) {
+    return ValueVector();
+}
 
 bool FileUtils::isFileExist(const std::string& filename) {
     if (isAbsolutePath(filename)) return isFileExistInternal(filename);
     return !searchFullPathForFilename(filename).empty();
 }
 
-bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
 
 bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {
     struct stat info {};
@@ -432,7 +446,9 @@ bool FileUtils::removeDirectory(const std::string& dirPath) {
     return ::nftw(dirPath.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-bool FileUtils::removeFile(const std::string& filepath) { return std::remove(filepath.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& filepath) {
+    return std::remove(filepath.c_str()) == 0;
+}
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) {
     const std::string oldPath = path + oldname;

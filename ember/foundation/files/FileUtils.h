@@ -59,7 +59,8 @@ public:
 
     // The relative file's folder (up to and including its last "/") followed by
     // the mapped name: "x.png" relative to "fonts/a.fnt" is "fonts/x.png".
-    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    virtual std::string fullPathFromRelativeFile(const std::string& filename,
+                                                 const std::string& relativeFile);
 
     // Resolution folders, each "" or ending in "/"; an empty one is added at the
     // end unless given. Empties the cache.
@@ -75,6 +76,8 @@ public:
     // keep their old full paths.
     void addSearchPath(const std::string& path, bool front = false);
     virtual const std::vector<std::string>& getSearchPaths() const;
+    // Requested names and the full paths they resolved to.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return resolvedPathCache_; }
 
     // A folder ending in "/" where the program may write.
     virtual std::string getWritablePath() const = 0;
@@ -123,7 +126,8 @@ protected:
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     // Looks up the name's file part in search path + the name's folder part +
     // resolution folder.
-    virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+    virtual std::string getPathForFilename(const std::string& filename,
+                                           const std::string& resolutionDirectory,
                                            const std::string& searchPath);
     // The full path of a file in a folder, or "".
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,

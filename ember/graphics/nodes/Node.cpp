@@ -5,11 +5,21 @@
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/director/Scheduler.h"
 #include "ember/foundation/events/EventDispatcher.h"
+#include "ember/foundation/events/Touch.h"
+#include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/nodes/ComponentContainer.h"
 #include "ember/graphics/nodes/Scene.h"
+
+#if __has_include("ember/graphics/shaders/GLProgramState.h")
+#include "ember/graphics/shaders/GLProgramState.h"
+#define EMBER_NODE_HAS_PROGRAM_STATE 1
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <regex>
 
 namespace ember {
 
@@ -41,9 +51,13 @@ Node::Node() : director_(Director::getInstance()) {
 
 Node::~Node() {
     safeRelease(userObject_);
+    setGLProgramState(nullptr);
     // Children outliving this node through other owners must not point back.
     for (Node* child : children_)
         child->setParent(nullptr);
+    removeAllComponents();
+    delete componentContainer_;
+    componentContainer_ = nullptr;
     if (actionManager_) actionManager_->removeAllActionsFromTarget(this);
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
     safeRelease(actionManager_);
@@ -72,8 +86,11 @@ void Node::markTransformDirty() {
 
 void Node::setLocalZOrder(int localZOrder) {
     if (localZOrder_ == localZOrder) return;
-    localZOrder_ = localZOrder;
+    // The parent hears of the change before the new value is stored: a
+    // parent whose reorderChild skips a child already at that z (a batch)
+    // would otherwise never re-sort it.
     if (parent_) parent_->reorderChild(this, localZOrder);
+    localZOrder_ = localZOrder;
     if (eventDispatcher_) eventDispatcher_->setDirtyForNode(this);
 }
 
@@ -86,8 +103,12 @@ void Node::setGlobalZOrder(float globalZOrder) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
     reorderChildDirty_ = true;
-    child->orderOfArrival_ = globalOrderOfArrival_++;
+    child->orderOfArrival_ = nextOrderOfArrival();
     child->localZOrder_ = localZOrder;
+}
+
+int Node::nextOrderOfArrival() {
+    return globalOrderOfArrival_++;
 }
 
 void Node::sortAllChildren() {
@@ -343,12 +364,15 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setName(name);
     }
     child->setParent(this);
-    child->orderOfArrival_ = globalOrderOfArrival_++;
+    child->orderOfArrival_ = nextOrderOfArrival();
 
     if (running_) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
+    // The newcomer takes the cascaded values at once.
+    if (cascadeColorEnabled_) updateCascadeColor();
+    if (cascadeOpacityEnabled_) updateCascadeOpacity();
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -528,9 +552,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     if (transformUpdated_) flags |= FLAGS_TRANSFORM_DIRTY;
     if (contentSizeDirty_) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    // The node's own placement is not applied yet: the subtree shares the
-    // parent's matrix.
-    if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) modelViewTransform_ = parentTransform;
+    // Unchanged frames keep last frame's matrix.
+    if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY))
+        Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
     transformUpdated_ = false;
     contentSizeDirty_ = false;
     return flags;
@@ -542,6 +566,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     director_->pushMatrix(MatrixStackKind::MODELVIEW);
     director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
 
+    // The camera mask decides about this node's own drawing only; children
+    // are visited whatever it says.
+    const bool visibleByCamera = isVisitableByVisitingCamera();
     ssize_t i = 0;
     if (!children_.empty()) {
         sortAllChildren();
@@ -551,11 +578,16 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             child->visit(renderer, modelViewTransform_, flags);
         }
     }
-    draw(renderer, modelViewTransform_, flags);
+    if (visibleByCamera) draw(renderer, modelViewTransform_, flags);
     for (; i < children_.size(); ++i)
         children_.at(i)->visit(renderer, modelViewTransform_, flags);
 
     director_->popMatrix(MatrixStackKind::MODELVIEW);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || (camera->getCameraFlag() & cameraMask_) != 0;
 }
 
 Scene* Node::getScene() const {
@@ -663,6 +695,364 @@ void Node::resume() {
     if (eventDispatcher_) eventDispatcher_->resumeEventListenersForTarget(this, false);
 }
 
-void Node::update(float) {}
+void Node::update(float dt) {
+    if (componentContainer_ && !componentContainer_->isEmpty()) componentContainer_->visit(dt);
+}
+
+// Transforms
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (transformDirty_) computeNodeToParentTransform();
+    return transform_;
+}
+
+void Node::computeNodeToParentTransform() const {
+    float x = position_.x;
+    float y = position_.y;
+    const float z = positionZ_;
+    if (ignoreAnchorPointForPosition_) {
+        x += anchorPointInPoints_.x;
+        y += anchorPointInPoints_.y;
+    }
+    const bool needsSkew = skewX_ != 0.0f || skewY_ != 0.0f;
+    // The anchor in scaled points: rotation and scale turn about it.
+    const Vec2 anchor(anchorPointInPoints_.x * scaleX_, anchorPointInPoints_.y * scaleY_);
+    if (!needsSkew && !anchorPointInPoints_.equals(Vec2::ZERO)) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+    Mat4 translation;
+    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+
+    Mat4::createRotation(rotationQuat_, &transform_);
+    if (rotationZ_X_ != rotationZ_Y_) {
+        // Unequal skew rotations turn the two axes apart; the quaternion
+        // then holds no z rotation, so this mix is the whole of it.
+        const float p = rotationZ_X_ * kRadiansPerDegree;
+        const float q = rotationZ_Y_ * kRadiansPerDegree;
+        const float cosP = std::cos(p), sinP = std::sin(p);
+        const float cosQ = std::cos(q), sinQ = std::sin(q);
+        float* m = transform_.m;
+        for (int column = 0; column < 3; ++column) {
+            const float row0 = m[column * 4];
+            const float row1 = m[column * 4 + 1];
+            m[column * 4] = cosQ * row0 + sinP * row1;
+            m[column * 4 + 1] = -sinQ * row0 + cosP * row1;
+        }
+    }
+    Mat4::multiply(translation, transform_, &transform_);
+    transform_.translate(-anchor.x, -anchor.y, 0.0f);
+
+    float* m = transform_.m;
+    if (scaleX_ != 1.0f) {
+        m[0] *= scaleX_;
+        m[1] *= scaleX_;
+        m[2] *= scaleX_;
+    }
+    if (scaleY_ != 1.0f) {
+        m[4] *= scaleY_;
+        m[5] *= scaleY_;
+        m[6] *= scaleY_;
+    }
+    if (scaleZ_ != 1.0f) {
+        m[8] *= scaleZ_;
+        m[9] *= scaleZ_;
+        m[10] *= scaleZ_;
+    }
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = std::tan(skewY_ * kRadiansPerDegree);
+        skew.m[4] = std::tan(skewX_ * kRadiansPerDegree);
+        transform_.multiply(skew);
+        const Vec2& a = anchorPointInPoints_;
+        if (!a.equals(Vec2::ZERO)) {
+            m[12] -= m[0] * a.x + m[4] * a.y;
+            m[13] -= m[1] * a.x + m[5] * a.y;
+        }
+    }
+
+    if (useAdditionalTransform_) transform_.multiply(additionalTransform_);
+    transformDirty_ = false;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    return affineTransformFromMat4(getNodeToParentTransform());
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    transform_ = transform;
+    transformDirty_ = false;
+    transformUpdated_ = true;
+    // The cached inverse belongs to the matrix being replaced.
+    inverseDirty_ = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (inverseDirty_) {
+        inverse_ = getNodeToParentTransform().getInversed();
+        inverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    return affineTransformFromMat4(getParentToNodeTransform());
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 transform = getNodeToParentTransform();
+    for (const Node* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
+        Mat4::multiply(ancestor->getNodeToParentTransform(), transform, &transform);
+    return transform;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    AffineTransform transform = getNodeToParentAffineTransform();
+    for (const Node* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
+        transform = affineTransformConcat(transform, ancestor->getNodeToParentAffineTransform());
+    return transform;
+}
+
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return affineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform) {
+        additionalTransform_ = *additionalTransform;
+        useAdditionalTransform_ = true;
+    } else {
+        useAdditionalTransform_ = false;
+    }
+    markTransformDirty();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec4 point(worldPoint.x, worldPoint.y, 0.0f, 1.0f);
+    getWorldToNodeTransform().transformVector(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec4 point(nodePoint.x, nodePoint.y, 0.0f, 1.0f);
+    getNodeToWorldTransform().transformVector(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - anchorPointInPoints_;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + anchorPointInPoints_);
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
+    return touch ? convertToNodeSpaceAR(touch->getLocation()) : Vec2::ZERO;
+}
+
+Rect Node::getBoundingBox() const {
+    const Rect rect(0.0f, 0.0f, contentSize_.width, contentSize_.height);
+    return rectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+void Node::updateTransform() {
+    for (ssize_t i = 0; i < children_.size(); ++i)
+        children_.at(i)->updateTransform();
+}
+
+// Name search
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    if (!callback) return;
+    bool recursive = false;
+    std::string pattern = name;
+    if (name.size() >= 3) {
+        if (pattern.compare(0, 2, "//") == 0) {
+            recursive = true;
+            pattern.erase(0, 2);
+        }
+        // Judged on what is left after "//", so "//.." cannot cut past the
+        // start of the text.
+        const std::string parent = "/..";
+        if (pattern.size() >= parent.size() &&
+            pattern.compare(pattern.size() - parent.size(), parent.size(), parent) == 0) {
+            pattern.erase(pattern.size() - parent.size());
+            pattern.insert(0, "[[:alnum:]]+/");
+        }
+    }
+    // A malformed pattern throws from the regular-expression library; it
+    // must not end the program.
+    try {
+        if (recursive) {
+            doEnumerateRecursive(this, pattern, callback);
+        } else {
+            doEnumerate(pattern, callback);
+        }
+    } catch (const std::regex_error& error) {
+        log("Node: invalid name pattern \"%s\": %s", name.c_str(), error.what());
+    }
+}
+
+bool Node::doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const {
+    const size_t slash = pattern.find('/');
+    const bool hasRest = slash != std::string::npos;
+    const std::string level = hasRest ? pattern.substr(0, slash) : pattern;
+    const std::string rest = hasRest ? pattern.substr(slash + 1) : std::string();
+    const std::regex expression(level);
+
+    // The callback may add or remove children: walk by index and hold the
+    // child while it is searched.
+    for (ssize_t i = 0; i < children_.size(); ++i) {
+        Node* child = children_.at(i);
+        if (!std::regex_match(child->name_, expression)) continue;
+        child->retain();
+        const bool stop = hasRest ? child->doEnumerate(rest, callback) : callback(child);
+        child->release();
+        if (stop) return true;
+    }
+    return false;
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& pattern,
+                                const std::function<bool(Node*)>& callback) const {
+    if (node->doEnumerate(pattern, callback)) return true;
+    for (ssize_t i = 0; i < node->children_.size(); ++i) {
+        Node* child = node->children_.at(i);
+        child->retain();
+        const bool stop = doEnumerateRecursive(child, pattern, callback);
+        child->release();
+        if (stop) return true;
+    }
+    return false;
+}
+
+// Colour and opacity
+
+void Node::setOpacity(uint8_t opacity) {
+    realOpacity_ = displayedOpacity_ = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255.0);
+    updateColor();
+    if (!cascadeOpacityEnabled_) return;
+    for (ssize_t i = 0; i < children_.size(); ++i)
+        children_.at(i)->updateDisplayedOpacity(displayedOpacity_);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (cascadeOpacityEnabled_ == enabled) return;
+    cascadeOpacityEnabled_ = enabled;
+    if (enabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (parent_ && parent_->isCascadeOpacityEnabled()) parentOpacity = parent_->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    displayedOpacity_ = realOpacity_;
+    for (ssize_t i = 0; i < children_.size(); ++i)
+        children_.at(i)->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+    realColor_ = displayedColor_ = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255.0);
+    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255.0);
+    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255.0);
+    updateColor();
+    if (!cascadeColorEnabled_) return;
+    for (ssize_t i = 0; i < children_.size(); ++i)
+        children_.at(i)->updateDisplayedColor(displayedColor_);
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    if (cascadeColorEnabled_ == enabled) return;
+    cascadeColorEnabled_ = enabled;
+    if (enabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (parent_ && parent_->isCascadeColorEnabled()) parentColor = parent_->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    // The node keeps its own tinted colour; only the children are freed.
+    for (ssize_t i = 0; i < children_.size(); ++i)
+        children_.at(i)->updateDisplayedColor(Color3B::WHITE);
+}
+
+// Components
+
+bool Node::addComponent(Component* component) {
+    if (!componentContainer_) {
+        componentContainer_ = new (std::nothrow) ComponentContainer(this);
+        if (!componentContainer_) {
+            log("Node: could not allocate a component container");
+            return false;
+        }
+    }
+    return componentContainer_->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return componentContainer_ && componentContainer_->remove(name);
+}
+
+bool Node::removeComponent(Component* component) {
+    return componentContainer_ && componentContainer_->remove(component);
+}
+
+void Node::removeAllComponents() {
+    if (componentContainer_) componentContainer_->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const {
+    return componentContainer_ ? componentContainer_->get(name) : nullptr;
+}
+
+// Shader program state and physics
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == glProgramState_) return;
+#ifdef EMBER_NODE_HAS_PROGRAM_STATE
+    safeAssign(glProgramState_, glProgramState);
+#else
+    // Nothing can make a program state before its class exists.
+    glProgramState_ = glProgramState;
+#endif
+}
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+    if (body) log("Node: physics bodies are not supported; the body is ignored");
+}
 
 } // namespace ember

@@ -3,6 +3,8 @@
 #include "ember/foundation/base/Ref.h"
 #include "ember/foundation/base/Vector.h"
 #include "ember/foundation/director/Timer.h"
+#include "ember/foundation/math/AffineTransform.h"
+#include "ember/foundation/math/Color.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Quaternion.h"
@@ -17,11 +19,16 @@ namespace ember {
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgramState;
+class PhysicsBody;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
 
 // The element of the scene graph and the base of everything placed or drawn.
 //
@@ -50,7 +57,9 @@ public:
     // "<Node | Tag = %d" with the tag.
     virtual std::string getDescription() const;
 
-    // Drawing order among siblings: lower first, then by arrival.
+    // Drawing order among siblings: lower first, then by arrival. A change
+    // goes through the parent's reorderChild, so the node also comes after
+    // the siblings that already have the new value.
     virtual void setLocalZOrder(int localZOrder);
     virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
     // Stores the value only: the parent is not told to reorder.
@@ -141,6 +150,13 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls callback with each child whose whole name matches name, an
+    // ECMAScript regular expression, until the callback answers true.
+    // "a/b" matches the children b of the children a; a leading "//" searches
+    // the whole subtree, each node's own children before their subtrees; a
+    // trailing "/.." matches the rest under any alphanumerically named child.
+    // An invalid expression is logged and matches nothing.
+    virtual void enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const;
     // Children in their stored order: insertion order until the next visit
     // sorts them.
     virtual Vector<Node*>& getChildren() { return children_; }
@@ -181,6 +197,10 @@ public:
     virtual const Ref* getUserObject() const { return userObject_; }
     virtual void setUserObject(Ref* userObject);
 
+    // The shader program state that drawing subclasses draw with; retained.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return glProgramState_; }
+
     virtual bool isRunning() const { return running_; }
     // Children enter first, then the node resumes and becomes running.
     virtual void onEnter();
@@ -203,9 +223,50 @@ public:
     void draw();
     // With the director's renderer and model-view top, and the transform flag.
     void visit();
+    // True when no camera is rendering, or when the rendering camera's flag
+    // shares a bit with this node's camera mask.
+    bool isVisitableByVisitingCamera() const;
 
     // The root of the node's tree when it is a scene; null without a parent.
     virtual Scene* getScene() const;
+
+    // Node space -> parent space, recomputed only after a placement change.
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    virtual AffineTransform nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
+    // Replaces the computed matrix until the next placement change.
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const { return getParentToNodeAffineTransform(); }
+    // Node space -> the space of the root of the node's tree.
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+    // Applied after the node's own placement; null stops using it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const Mat4& additionalTransform) { setAdditionalTransform(&additionalTransform); }
+
+    // World points are in the root's space, node points in this node's space
+    // with the origin at its bottom-left corner; the AR forms measure node
+    // points from the anchor point instead.
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    // The touch's scene location in node space; a null touch gives (0, 0).
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
+
+    // The content rectangle in the parent's space (axis-aligned bounds).
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const { return getBoundingBox(); }
+    // Batch hook: sprites in a batch refresh their quads; here it only
+    // recurses.
+    virtual void updateTransform();
 
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
@@ -244,6 +305,37 @@ public:
     // The per-frame hook run by scheduleUpdate; dt in seconds.
     virtual void update(float dt);
 
+    // Real values are the node's own; displayed ones are multiplied by the
+    // parent's displayed values when the parent cascades them (channel *
+    // parent / 255, truncated).
+    virtual uint8_t getOpacity() const { return realOpacity_; }
+    virtual uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return cascadeOpacityEnabled_; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
+    virtual const Color3B& getColor() const { return realColor_; }
+    virtual const Color3B& getDisplayedColor() const { return displayedColor_; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return cascadeColorEnabled_; }
+    virtual void setCascadeColorEnabled(bool enabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    // Components are owned through a container made on the first add. The
+    // removals answer false when there is no container.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+    Component* getComponent(const std::string& name) const;
+
+    // Physics is not part of this engine: only null is accepted, so the
+    // node never has a body.
+    virtual void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const { return nullptr; }
+
     // Bit set of the cameras that draw this node.
     unsigned short getCameraMask() const { return cameraMask_; }
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
@@ -271,6 +363,9 @@ protected:
     void detachChild(Node* child, size_t index, bool doCleanup);
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     bool canAdopt(const Node* child) const;
+    // The process-wide arrival counter's value, which then advances; every
+    // added or reordered child (protected ones too) is stamped with it.
+    static int nextOrderOfArrival();
 
     // Sets the three marks that make the transform be recomputed.
     void markTransformDirty();
@@ -278,6 +373,22 @@ protected:
     void updateRotation3D();
     // Folds the parent's flags with this node's own changes.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    void computeNodeToParentTransform() const;
+
+    // Name search steps; each answers true when the callback asked to stop.
+    bool doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& pattern,
+                              const std::function<bool(Node*)>& callback) const;
+
+    // Cascade steps: take the parent's displayed value, or hand white or
+    // full opacity to the children.
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Runs after every change of the displayed colour or opacity; drawing
+    // subclasses refresh their vertex colours here.
+    virtual void updateColor() {}
 
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
@@ -299,10 +410,11 @@ protected:
     Size contentSize_;
     bool contentSizeDirty_ = true;
     Mat4 modelViewTransform_;
-    Mat4 transform_;
-    bool transformDirty_ = true;
-    Mat4 inverse_;
-    bool inverseDirty_ = true;
+    // Caches filled on demand by the const getters.
+    mutable Mat4 transform_;
+    mutable bool transformDirty_ = true;
+    mutable Mat4 inverse_;
+    mutable bool inverseDirty_ = true;
     Mat4 additionalTransform_;
     bool useAdditionalTransform_ = false;
     bool transformUpdated_ = true;
@@ -316,6 +428,7 @@ protected:
     size_t nameHash_ = 0;
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
+    GLProgramState* glProgramState_ = nullptr; // retained
     int orderOfArrival_ = 0;
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
@@ -325,6 +438,13 @@ protected:
     bool ignoreAnchorPointForPosition_ = false;
     bool reorderChildDirty_ = false;
     bool transitionFinished_ = false;
+    ComponentContainer* componentContainer_ = nullptr; // owned
+    uint8_t displayedOpacity_ = 255;
+    uint8_t realOpacity_ = 255;
+    Color3B displayedColor_ = Color3B::WHITE;
+    Color3B realColor_ = Color3B::WHITE;
+    bool cascadeColorEnabled_ = false;
+    bool cascadeOpacityEnabled_ = false;
     unsigned short cameraMask_ = 1;
     std::function<void()> onEnterCallback_;
     std::function<void()> onExitCallback_;

@@ -1,7 +1,12 @@
 #include "ember/graphics/nodes/Scene.h"
 
 #include "ember/foundation/director/Director.h"
+#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/foundation/events/EventListenerCustom.h"
+#include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/renderer/Renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -10,9 +15,28 @@ namespace ember {
 Scene::Scene() {
     ignoreAnchorPointForPosition_ = true;
     setAnchorPoint(Vec2::ANCHOR_CENTRE);
+
+    defaultCamera_ = Camera::create();
+    if (defaultCamera_) addChild(defaultCamera_);
+
+    if (eventDispatcher_) {
+        projectionListener_ = eventDispatcher_->addCustomEventListener(
+            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+        if (projectionListener_) projectionListener_->retain();
+    }
 }
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // Through the node's own dispatcher, not the director's: a scene may die
+    // while the director is being torn down.
+    if (projectionListener_) {
+        if (eventDispatcher_) eventDispatcher_->removeEventListener(projectionListener_);
+        safeRelease(projectionListener_);
+    }
+    // Cameras kept alive elsewhere must not point back at this scene.
+    for (Camera* camera : cameras_)
+        camera->scene_ = nullptr;
+}
 
 Scene* Scene::create() {
     Scene* scene = new (std::nothrow) Scene();
@@ -35,8 +59,43 @@ std::string Scene::getDescription() const {
     return text;
 }
 
+void Scene::onProjectionChanged(EventCustom*) {
+    if (defaultCamera_) defaultCamera_->initDefault();
+}
+
+void Scene::removeAllChildrenWithCleanup(bool cleanup) {
+    Camera* camera = defaultCamera_;
+    if (camera) camera->retain();
+    Node::removeAllChildrenWithCleanup(cleanup);
+    if (camera) {
+        // A callback of the removal may already have brought it back.
+        if (camera->getParent() != this) addChild(camera);
+        camera->release();
+    }
+}
+
 void Scene::render(Renderer* renderer) {
-    visit(renderer, Mat4::IDENTITY, 0);
+    if (!renderer) return;
+    const Mat4 transform = getNodeToParentTransform();
+
+    if (cameraOrderDirty_) {
+        std::stable_sort(cameras_.begin(), cameras_.end(),
+                         [](const Camera* a, const Camera* b) { return a->getDepth() < b->getDepth(); });
+        cameraOrderDirty_ = false;
+    }
+
+    // By index: a visit may make a camera join or leave.
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+        Camera* camera = cameras_[i];
+        if (!camera->isVisible()) continue;
+        Camera::visitingCamera_ = camera;
+        director_->pushMatrix(MatrixStackKind::PROJECTION);
+        director_->loadMatrix(MatrixStackKind::PROJECTION, camera->getViewProjectionMatrix());
+        visit(renderer, transform, 0);
+        renderer->render();
+        director_->popMatrix(MatrixStackKind::PROJECTION);
+    }
+    Camera::visitingCamera_ = nullptr;
 }
 
 } // namespace ember

@@ -23,7 +23,8 @@ bool valueFromPlist(const host::PlistValue& node, Value& out) {
         out = Value(node.booleanValue());
         return true;
     case Kind::Real:
-        out = node.isSinglePrecision() ? Value(static_cast<float>(node.realValue())) : Value(node.realValue());
+        out =
+            node.isSinglePrecision() ? Value(static_cast<float>(node.realValue())) : Value(node.realValue());
         return true;
     case Kind::Integer:
         // The low 32 bits, as the phone's int value of a wider number.
@@ -132,8 +133,6 @@ std::string FileUtilsApple::getFullPathForDirectoryAndFilename(const std::string
     return bundle_->pathForResource(filename, directory);
 }
 
-// ---- property lists ----------------------------------------------------------
-
 ValueMap FileUtilsApple::valueMapFromPlist(const host::PlistValue& dictionary) {
     ValueMap map;
     for (const host::PlistValue::Entry& entry : dictionary.entries()) {
@@ -156,8 +155,10 @@ ValueVector FileUtilsApple::valueVectorFromPlist(const host::PlistValue& array) 
 host::PlistValue FileUtilsApple::plistFromValueMap(const ValueMap& map) {
     std::vector<const ValueMap::value_type*> entries;
     entries.reserve(map.size());
-    for (const auto& entry : map) entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto& entry : map)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
 
     host::PlistValue dictionary = host::PlistValue::makeDictionary();
     for (const auto* entry : entries) {
@@ -179,7 +180,8 @@ ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) {
 
 ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize) {
     host::PlistValue root;
-    if (!filedata || filesize <= 0 || !host::parsePropertyList(filedata, static_cast<size_t>(filesize), root) ||
+    if (!filedata || filesize <= 0 ||
+        !host::parsePropertyList(filedata, static_cast<size_t>(filesize), root) ||
         root.kind() != host::PlistValue::Kind::Dictionary) {
         return ValueMap();
     }

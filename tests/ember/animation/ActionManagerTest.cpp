@@ -3,7 +3,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/director/Director.h"
 #include "tests/ember/animation/ProbeAction.h"
-#include "tests/ember/graphics/nodes/RecordingNode.h"
+#include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>
 

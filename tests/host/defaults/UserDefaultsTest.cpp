@@ -82,9 +82,9 @@ TEST_F(UserDefaultsTest, ReadsCrossTypeLikeThePhonesNumbers) {
         int64_t asInteger;
     };
     const Case cases[] = {
-        {"yes", true, true, 1},   {"no", true, false, 0},      {"three", true, true, 3},
-        {"zero", true, false, 0}, {"half", true, true, 2},     {"huge", true, true, INT64_MAX},
-        {"text", true, true, 42}, {"word", true, true, 0},     {"list", true, false, 0},
+        {"yes", true, true, 1},      {"no", true, false, 0},  {"three", true, true, 3},
+        {"zero", true, false, 0},    {"half", true, true, 2}, {"huge", true, true, INT64_MAX},
+        {"text", true, true, 42},    {"word", true, true, 0}, {"list", true, false, 0},
         {"absent", false, false, 0},
     };
     for (const Case& c : cases) {
@@ -159,7 +159,8 @@ TEST_F(UserDefaultsTest, ACorruptStoreIsMovedAsideAndTheStoreStartsEmpty) {
     };
     const Case cases[] = {
         {"\x89garbage\x00\x01 not a plist at all", "garbage"},
-        {"<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>level</key><integer>7</in", "truncated XML"},
+        {"<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>level</key><integer>7</in",
+         "truncated XML"},
         {"<plist version=\"1.0\"><array><integer>7</integer></array></plist>", "root is not a dictionary"},
         {"", "empty file"},
     };
@@ -170,7 +171,8 @@ TEST_F(UserDefaultsTest, ACorruptStoreIsMovedAsideAndTheStoreStartsEmpty) {
 
         UserDefaults& defaults = restart();
         EXPECT_FALSE(defaults.hasObject("level")) << c.why;
-        std::vector<std::string> aside = namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-");
+        std::vector<std::string> aside =
+            namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << c.why;
         std::string kept;
         ASSERT_TRUE(readWholeFile(DataFolders::preferences() + "/" + aside[0], kept));
@@ -189,7 +191,8 @@ TEST_F(UserDefaultsTest, TwoCorruptStoresInOneSecondAreBothKept) {
     restart();
     ASSERT_TRUE(writeFixture(storePath(), "second bad store"));
     restart();
-    std::vector<std::string> aside = namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-");
+    std::vector<std::string> aside =
+        namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-");
     ASSERT_EQ(aside.size(), 2u);
     std::vector<std::string> contents;
     for (const std::string& name : aside) {
@@ -203,7 +206,8 @@ TEST_F(UserDefaultsTest, TwoCorruptStoresInOneSecondAreBothKept) {
 
 // The child saves keys one by one and reports each synchronise through a pipe; it is
 // killed with SIGKILL the moment the parent has heard enough. Every key it reported
-// must be on disk, and the store must load cleanly.
+// must be on disk, and the store must load cleanly. Padding keys make each write long,
+// so the kill usually lands in the middle of one.
 TEST_F(UserDefaultsTest, EveryKeySynchronisedBeforeAKillSurvivesIt) {
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
@@ -213,6 +217,8 @@ TEST_F(UserDefaultsTest, EveryKeySynchronisedBeforeAKillSurvivesIt) {
         ::close(channel[0]);
         UserDefaults::resetStandardForTesting();
         UserDefaults& defaults = UserDefaults::standard();
+        for (int i = 0; i < 3000; ++i)
+            defaults.setInteger("padding_" + std::to_string(i), i);
         for (int32_t i = 0; i < 100000; ++i) {
             defaults.setInteger("level_" + std::to_string(i), i * 3);
             defaults.setBool("solved_" + std::to_string(i), i % 2 == 0);
@@ -225,10 +231,12 @@ TEST_F(UserDefaultsTest, EveryKeySynchronisedBeforeAKillSurvivesIt) {
 
     int32_t last = -1;
     int32_t got = 0;
-    while (last < 40 && ::read(channel[0], &got, sizeof got) == sizeof got) last = got;
+    while (last < 40 && ::read(channel[0], &got, sizeof got) == sizeof got)
+        last = got;
     ::kill(child, SIGKILL);
     // Reports already in the pipe were sent after their synchronise returned.
-    while (::read(channel[0], &got, sizeof got) == sizeof got) last = got;
+    while (::read(channel[0], &got, sizeof got) == sizeof got)
+        last = got;
     ::close(channel[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -18,7 +18,8 @@ protected:
         root_ = temp_ / "bundle";
         for (const char* folder : {"bundle", "bundle/images", "bundle/images/deep", "bundle/Level_1"})
             ASSERT_EQ(::mkdir((temp_ / folder).c_str(), 0700), 0);
-        for (const char* file : {"secret.txt", "bundle/a.png", "bundle/images/b.png", "bundle/images/deep/c.png"})
+        for (const char* file :
+             {"secret.txt", "bundle/a.png", "bundle/images/b.png", "bundle/images/deep/c.png"})
             ASSERT_TRUE(writeFixture(temp_ / file, file));
         previousRoot_ = Bundle::main().root();
         Bundle::main().setRoot(root_);

@@ -48,7 +48,8 @@ TEST(DataFolders, CreatesTheSandboxFoldersUnderTheGivenRoot) {
     EXPECT_EQ(DataFolders::documents(), root + "/Documents");
     EXPECT_EQ(DataFolders::caches(), root + "/Library/Caches");
     EXPECT_EQ(DataFolders::preferences(), root + "/Library/Preferences");
-    for (const std::string& folder : {DataFolders::documents(), DataFolders::caches(), DataFolders::preferences()})
+    for (const std::string& folder :
+         {DataFolders::documents(), DataFolders::caches(), DataFolders::preferences()})
         EXPECT_TRUE(pathExists(folder)) << folder;
     // A second set-up over existing folders is fine.
     EXPECT_TRUE(DataFolders::setUp(root));

@@ -37,7 +37,8 @@ int entryCount(const std::string& folder) {
 TEST(ReadWholeFile, ReadsEveryByteOfFilesLargerThanOneChunk) {
     TempFolder temp;
     std::string bytes(200'000, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
     ASSERT_TRUE(writeFixture(temp / "big.bin", bytes));
     ASSERT_TRUE(writeFixture(temp / "empty.bin", ""));
 
@@ -122,7 +123,9 @@ TEST(WriteFileAtomically, AWriteCutShortByAFullDiskKeepsTheOldFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {1000, 1000};
+        struct rlimit limit {
+            1000, 1000
+        };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::string next(8192, 'n');
         ::_exit(writeFileAtomically(target, next.data(), next.size()) ? 1 : 0);

@@ -74,8 +74,8 @@ TEST(PropertyList, AnyObjectCanBeTheRootAndNanSurvives) {
     PlistValue root;
     ASSERT_TRUE(parseText(serializePropertyList(PlistValue::makeReal(std::nan(""))), root));
     EXPECT_TRUE(std::isnan(root.realValue()));
-    for (const PlistValue& value : {PlistValue::makeString("x"), PlistValue::makeBoolean(false), PlistValue::makeArray(),
-                                    PlistValue::makeData({1, 2})}) {
+    for (const PlistValue& value : {PlistValue::makeString("x"), PlistValue::makeBoolean(false),
+                                    PlistValue::makeArray(), PlistValue::makeData({1, 2})}) {
         ASSERT_TRUE(parseText(serializePropertyList(value), root));
         EXPECT_TRUE(root == value);
     }
@@ -187,19 +187,39 @@ TEST(PropertyList, EveryTruncationOfAValidDocumentIsRefused) {
 TEST(PropertyList, RefusesNestingBeyondTheLimitButReadsReasonableDepth) {
     auto nestedArrays = [](int depth) {
         std::string body;
-        for (int i = 0; i < depth; ++i) body += "<array>";
+        for (int i = 0; i < depth; ++i)
+            body += "<array>";
         body += "<true/>";
-        for (int i = 0; i < depth; ++i) body += "</array>";
+        for (int i = 0; i < depth; ++i)
+            body += "</array>";
         return wrapped(body);
     };
     PlistValue root;
-    EXPECT_TRUE(parseText(nestedArrays(100), root));
-    EXPECT_FALSE(parseText(nestedArrays(300), root));
+    EXPECT_TRUE(parseText(nestedArrays(90), root));
+    EXPECT_FALSE(parseText(nestedArrays(120), root));
     EXPECT_FALSE(parseText(nestedArrays(100000), root));
 
     std::string dicts;
-    for (int i = 0; i < 100000; ++i) dicts += "<dict><key>k</key>";
+    for (int i = 0; i < 100000; ++i)
+        dicts += "<dict><key>k</key>";
     EXPECT_FALSE(parseText(wrapped(dicts), root));
+}
+
+// Whatever the writer accepts, the reader must read back.
+TEST(PropertyList, WriterAndReaderAgreeOnTheDeepestTree) {
+    PlistValue tree = PlistValue::makeBoolean(true);
+    for (int depth = 1;; ++depth) {
+        std::string text = serializePropertyList(tree);
+        PlistValue back;
+        if (text.empty()) {
+            EXPECT_GT(depth, 50);
+            break;
+        }
+        ASSERT_TRUE(parseText(text, back)) << "written but unreadable at depth " << depth;
+        PlistValue outer = PlistValue::makeArray();
+        outer.append(tree);
+        tree = outer;
+    }
 }
 
 TEST(PropertyList, SerialisingRefusesTreesThatCannotBeWrittenFaithfully) {
@@ -215,7 +235,8 @@ TEST(PropertyList, SerialisingRefusesTreesThatCannotBeWrittenFaithfully) {
         outer.append(tooDeep);
         tooDeep = outer;
     }
-    for (const PlistValue* tree : {&withNone, &badKey, &badString, &tooDeep}) EXPECT_EQ(serializePropertyList(*tree), "");
+    for (const PlistValue* tree : {&withNone, &badKey, &badString, &tooDeep})
+        EXPECT_EQ(serializePropertyList(*tree), "");
     EXPECT_EQ(serializePropertyList(PlistValue()), "");
 }
 

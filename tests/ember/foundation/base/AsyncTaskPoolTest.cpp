@@ -55,8 +55,7 @@ protected:
 
     // Runs the main-loop queue until done() holds; bounded so a lost
     // completion fails instead of hanging.
-    template <typename Done>
-    bool runMainLoopUntil(Done done) {
+    template <typename Done> bool runMainLoopUntil(Done done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
             Director::getInstance()->getScheduler()->update(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -69,7 +68,8 @@ protected:
 
 TEST_F(AsyncTaskPoolTest, DestroyingWithoutAPoolDoesNothingHoweverOften) {
     EXPECT_FALSE(AsyncTaskPool::hasInstance());
-    for (int i = 0; i < 3; ++i) AsyncTaskPool::destroyInstance();
+    for (int i = 0; i < 3; ++i)
+        AsyncTaskPool::destroyInstance();
     EXPECT_FALSE(AsyncTaskPool::hasInstance());
 }
 

@@ -13,7 +13,8 @@ namespace {
 // test. Counts its own destruction.
 class RecordingEngine : public ScriptEngineProtocol {
 public:
-    explicit RecordingEngine(int* destroyed, ScriptType type = ScriptType::LUA) : destroyed_(destroyed), type_(type) {}
+    explicit RecordingEngine(int* destroyed, ScriptType type = ScriptType::LUA)
+        : destroyed_(destroyed), type_(type) {}
     ~RecordingEngine() override { ++*destroyed_; }
 
     ScriptType getScriptType() const override { return type_; }

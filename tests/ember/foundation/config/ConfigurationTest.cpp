@@ -1,6 +1,6 @@
 #include "ember/foundation/config/Configuration.h"
 
-#include "tests/ember/graphics/view/HeadlessGLContext.h"
+#include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 size_t countOf(const std::string& haystack, const std::string& needle) {
     size_t count = 0;
-    for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++count;
+    for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++count;
     return count;
 }
 
@@ -104,9 +105,9 @@ TEST_F(UserDefaultTest, ConvertsLegacyTexts) {
         int asInteger;
     };
     const Case cases[] = {
-        {"true", true, 0},      {"True", false, 0},  {"1", false, 1},       {"\n 3\n", false, 3},
-        {"-12", false, -12},    {"12ab", false, 12}, {"abc", false, 0},     {"&#52;2", false, 42},
-        {" true", false, 0},
+        {"true", true, 0},    {"True", false, 0},    {"1", false, 1},
+        {"\n 3\n", false, 3}, {"-12", false, -12},   {"12ab", false, 12},
+        {"abc", false, 0},    {"&#52;2", false, 42}, {" true", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -37,15 +37,22 @@ public:
     void setIMEKeyboardState(bool) override {}
     void setViewPortInPoints(float, float, float, float) override {}
 
-    void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override { record('b', num, ids, xs, ys); }
-    void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) override { record('m', num, ids, xs, ys); }
-    void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]) override { record('e', num, ids, xs, ys); }
+    void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override {
+        record('b', num, ids, xs, ys);
+    }
+    void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) override {
+        record('m', num, ids, xs, ys);
+    }
+    void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]) override {
+        record('e', num, ids, xs, ys);
+    }
 
     std::vector<Touch> touches;
 
 private:
     void record(char phase, int num, intptr_t ids[], float xs[], float ys[]) {
-        for (int i = 0; i < num; ++i) touches.push_back({phase, ids[i], xs[i], ys[i]});
+        for (int i = 0; i < num; ++i)
+            touches.push_back({phase, ids[i], xs[i], ys[i]});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ember/foundation/debug/Console.h"
 
+#include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "tests/ember/foundation/debug/ConsoleFixture.h"
@@ -76,7 +77,8 @@ TEST_F(ConsoleTest, AnswersFixedRepliesByteForByte) {
         {"upload ../x QUJD", "upload: invalid file name!\n\0"s},
         {"upload ok.txt QUJD", "can't create file!\n\0"s}, // no writable path set
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.line), c.reply) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.line), c.reply) << c.line;
 }
 
 TEST_F(ConsoleTest, ReportsTheProjectionInForce) {
@@ -145,7 +147,8 @@ TEST_F(ConsoleTest, DirectorEndWaitsForTheMainLoop) {
 }
 
 TEST_F(ConsoleTest, QueuedReportsArriveAfterTheMainLoopWithAPrompt) {
-    console_.setWritablePath("/data/Documents/");
+    FileUtils::getInstance()->setSearchPaths({"Level_1/"});
+    FileUtils::getInstance()->setWritablePath("/data/Documents/");
     struct Case {
         const char* line;
         std::function<std::string()> expected;
@@ -153,7 +156,11 @@ TEST_F(ConsoleTest, QueuedReportsArriveAfterTheMainLoopWithAPrompt) {
     const Case cases[] = {
         {"config", [] { return Configuration::getInstance()->getInfo() + "> "; }},
         {"texture", [this] { return director()->getTextureCache()->getCachedTextureInfo() + "> "; }},
-        {"fileutils", [] { return std::string("\nWriteble Path:\n/data/Documents/\n> "); }},
+        {"fileutils",
+         [] {
+             return std::string("\nSearch Paths:\nLevel_1/\n\n\nResolution Order:\n\n\nWriteble Path:\n"
+                                "/data/Documents/\n\nFull Path Cache:\n> ");
+         }},
         {"scenegraph", [] { return std::string("\nTotal Nodes: 0\n> "); }},
     };
     for (const Case& c : cases) {
@@ -190,9 +197,9 @@ TEST_F(ConsoleTest, SceneGraphListsEveryNodeByDepthInChildOrder) {
     run("scenegraph");
     runMainLoopQueue();
 
-    const std::string expected = "\n " + scene->getDescription() + "\n" + "- " + first->getDescription() + "\n" +
-                                 "-- " + inner->getDescription() + "\n" + "- " + second->getDescription() + "\n" +
-                                 "Total Nodes: 4\n> ";
+    const std::string expected = "\n " + scene->getDescription() + "\n" + "- " + first->getDescription() +
+                                 "\n" + "-- " + inner->getDescription() + "\n" + "- " +
+                                 second->getDescription() + "\n" + "Total Nodes: 4\n> ";
     EXPECT_EQ(console_.takeQueuedReplies(), expected);
 }
 
@@ -223,8 +230,9 @@ TEST_F(ConsoleTest, ResolutionQueuesAValidDesignSize) {
 
 TEST_F(ConsoleTest, ResolutionRefusesSizesAndPoliciesOutsideTheirRange) {
     TouchRecordingView* view = attachView(960, 540);
-    for (const char* args : {"0 540 0", "-960 540 0", "960 0 0", "nan 540 0", "inf 540 0", "1e999 540 0",
-                             "960 540 5", "960 540 -1", "960 540 1.5", "960 540", "960 540 0 0", "wide 540 0"}) {
+    for (const char* args :
+         {"0 540 0", "-960 540 0", "960 0 0", "nan 540 0", "inf 540 0", "1e999 540 0", "960 540 5",
+          "960 540 -1", "960 540 1.5", "960 540", "960 540 0 0", "wide 540 0"}) {
         EXPECT_EQ(run(std::string("resolution ") + args), "resolution: invalid arguments.\n") << args;
     }
     runMainLoopQueue();

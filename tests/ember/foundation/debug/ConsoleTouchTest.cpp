@@ -49,8 +49,8 @@ TEST_F(ConsoleTouchTest, AcceptsOnlyCompleteFloats) {
         bool accepted;
     };
     const Case cases[] = {
-        {"1.5", true}, {"-3", true},  {"+2", true},   {".5", true},   {"1e3", true},    {"7.", true},
-        {"", false},   {"1x", false}, {"1e", false},  {"abc", false}, {"0x10", false},  {"nan", false},
+        {"1.5", true},  {"-3", true},     {"+2", true},   {".5", true},   {"1e3", true},   {"7.", true},
+        {"", false},    {"1x", false},    {"1e", false},  {"abc", false}, {"0x10", false}, {"nan", false},
         {"inf", false}, {"1e999", false}, {"1,5", false}, {"\t1", false},
     };
     for (const Case& c : cases) {
@@ -68,9 +68,10 @@ TEST_F(ConsoleTouchTest, AcceptsOnlyCompleteFloats) {
 }
 
 TEST_F(ConsoleTouchTest, RefusesMalformedDirectives) {
-    for (const char* line : {"touch", "touch tap", "touch tap 10", "touch tap 10 x", "touch tap  10 20",
-                             "touch tap 10 20 ", "touch tap 10 20 30", "touch swipe 1 2 3", "touch swipe 1 2 3 4 5",
-                             "touch swipe 1 2 3 z", "touch press 1 2", "touch TAP 1 2"}) {
+    for (const char* line :
+         {"touch", "touch tap", "touch tap 10", "touch tap 10 x", "touch tap  10 20", "touch tap 10 20 ",
+          "touch tap 10 20 30", "touch swipe 1 2 3", "touch swipe 1 2 3 4 5", "touch swipe 1 2 3 z",
+          "touch press 1 2", "touch TAP 1 2"}) {
         std::string reply;
         EXPECT_TRUE(touchesOf(line, &reply).empty()) << line;
         EXPECT_EQ(reply, "touch: invalid arguments.\n") << line;
@@ -91,7 +92,8 @@ TEST_F(ConsoleTouchTest, SwipeMovesAlongTheStraightLine) {
     EXPECT_EQ(touches.back().phase, 'e');
     EXPECT_EQ(touches.back().x, 10.0f);
     EXPECT_EQ(touches.back().y, 5.0f);
-    for (const Touch& touch : touches) EXPECT_EQ(touch.id, console_.getTouchId());
+    for (const Touch& touch : touches)
+        EXPECT_EQ(touch.id, console_.getTouchId());
 }
 
 TEST_F(ConsoleTouchTest, SwipeMoveCountFollowsTheLongerAxisUpToTheCap) {
@@ -117,15 +119,18 @@ TEST_F(ConsoleTouchTest, SwipeMoveCountFollowsTheLongerAxisUpToTheCap) {
         // Every move lies between the ends on the straight line, in order.
         double previous = 0;
         for (size_t i = 1; i + 1 < touches.size(); ++i) {
-            double t = std::fabs(to.x - from.x) >= std::fabs(to.y - from.y)
-                           ? (static_cast<double>(touches[i].x) - from.x) / (static_cast<double>(to.x) - from.x)
-                           : (static_cast<double>(touches[i].y) - from.y) / (static_cast<double>(to.y) - from.y);
+            double t =
+                std::fabs(to.x - from.x) >= std::fabs(to.y - from.y)
+                    ? (static_cast<double>(touches[i].x) - from.x) / (static_cast<double>(to.x) - from.x)
+                    : (static_cast<double>(touches[i].y) - from.y) / (static_cast<double>(to.y) - from.y);
             EXPECT_GT(t, previous) << c.args << " move " << i;
             EXPECT_LT(t, 1.0) << c.args << " move " << i;
             double expectedX = from.x + (static_cast<double>(to.x) - from.x) * t;
             double expectedY = from.y + (static_cast<double>(to.y) - from.y) * t;
-            EXPECT_NEAR(touches[i].x, expectedX, 1e-3 * (1 + std::fabs(expectedX))) << c.args << " move " << i;
-            EXPECT_NEAR(touches[i].y, expectedY, 1e-3 * (1 + std::fabs(expectedY))) << c.args << " move " << i;
+            EXPECT_NEAR(touches[i].x, expectedX, 1e-3 * (1 + std::fabs(expectedX)))
+                << c.args << " move " << i;
+            EXPECT_NEAR(touches[i].y, expectedY, 1e-3 * (1 + std::fabs(expectedY)))
+                << c.args << " move " << i;
             previous = t;
         }
     }

@@ -28,7 +28,8 @@ protected:
     }
 
     void TearDown() override {
-        for (const std::string& name : files()) unlink((folder_ + "/" + name).c_str());
+        for (const std::string& name : files())
+            unlink((folder_ + "/" + name).c_str());
         rmdir(folder_.c_str());
     }
 
@@ -81,8 +82,8 @@ TEST_F(ConsoleUploadTest, WritesTheDecodedBytesIntoTheWritableFolder) {
 }
 
 TEST_F(ConsoleUploadTest, RefusesNamesThatCouldLeaveTheFolder) {
-    for (const char* name : {"..", ".", ".hidden", "a/b", "..%2fx", "a\\b", "a:b", "a*b", "a?b", "a|b", "\"q\"",
-                             "<x>", "a\tb", "caf\xc3\xa9", "\x01x", ""}) {
+    for (const char* name : {"..", ".", ".hidden", "a/b", "..%2fx", "a\\b", "a:b", "a*b", "a?b", "a|b",
+                             "\"q\"", "<x>", "a\tb", "caf\xc3\xa9", "\x01x", ""}) {
         EXPECT_EQ(upload(std::string(name) + " QUJD"), "upload: invalid file name!\n\0"s) << name;
     }
     EXPECT_TRUE(files().empty());

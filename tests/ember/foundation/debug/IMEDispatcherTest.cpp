@@ -12,7 +12,8 @@ namespace {
 // Writes every call into a shared trace as "<name>.<call>".
 class RecordingDelegate : public IMEDelegate {
 public:
-    RecordingDelegate(std::string name, std::vector<std::string>* trace) : name_(std::move(name)), trace_(trace) {}
+    RecordingDelegate(std::string name, std::vector<std::string>* trace)
+        : name_(std::move(name)), trace_(trace) {}
 
     void insertText(const char* text, size_t length) override {
         trace_->push_back(name_ + ".insert:" + std::string(text, length));

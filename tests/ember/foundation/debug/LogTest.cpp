@@ -17,8 +17,7 @@ protected:
     void TearDown() override { Console::setActive(nullptr); }
 
     // Runs fn with standard output captured and answers what it wrote.
-    template <typename Fn>
-    static std::string captureStdout(Fn fn) {
+    template <typename Fn> static std::string captureStdout(Fn fn) {
         ::testing::internal::CaptureStdout();
         fn();
         return ::testing::internal::GetCapturedStdout();
@@ -66,7 +65,8 @@ TEST_F(LogTest, KeepsOnlyTheNewestMessages) {
 
     const int total = static_cast<int>(Console::kMaxDebugMessages) + 5;
     captureStdout([&] {
-        for (int i = 0; i < total; ++i) log("%d", i);
+        for (int i = 0; i < total; ++i)
+            log("%d", i);
     });
 
     std::vector<std::string> messages = console.takeDebugMessages();
@@ -110,7 +110,8 @@ TEST_F(LogTest, LogOnOtherThreadsWhileConsolesComeAndGo) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([&done, t] {
-                for (int i = 0; i < 2000 && !done.load(); ++i) log("thread %d line %d", t, i);
+                for (int i = 0; i < 2000 && !done.load(); ++i)
+                    log("thread %d line %d", t, i);
             });
         }
         std::string reply;
@@ -124,7 +125,8 @@ TEST_F(LogTest, LogOnOtherThreadsWhileConsolesComeAndGo) {
             delete console;
         }
         done.store(true);
-        for (std::thread& thread : threads) thread.join();
+        for (std::thread& thread : threads)
+            thread.join();
     });
     EXPECT_EQ(Console::getActive(), nullptr);
     EXPECT_FALSE(out.empty());

@@ -1,5 +1,10 @@
 #include "ember/foundation/events/Touch.h"
 
+#include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/director/Director.h"
+#include "ember/graphics/view/GLView.h"
+
 #include <gtest/gtest.h>
 
 namespace ember {
@@ -29,6 +34,51 @@ TEST(Touch, FirstUpdateSetsAllThreePointsAndLaterOnesKeepTheStart) {
     touch.setTouchInfo(3, 30.0f, 40.0f);
     EXPECT_EQ(touch.getPreviousLocationInView(), Vec2(15.0f, 18.0f));
     EXPECT_EQ(touch.getStartLocationInView(), Vec2(10.0f, 20.0f));
+}
+
+// A surfaceless view whose design size equals its frame.
+class PlainView : public GLView {
+public:
+    PlainView(float width, float height) {
+        setFrameSize(width, height);
+        setDesignResolutionSize(width, height, ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+    void setViewPortInPoints(float, float, float, float) override {}
+};
+
+class TouchLocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* view = new PlainView(960, 540);
+        Director::getInstance()->setOpenGLView(view);
+        view->release();
+        Director::getInstance()->setProjection(Director::PROJECTION_2D);
+    }
+
+    void TearDown() override {
+        Director::getInstance()->purgeDirector();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        Configuration::destroyInstance();
+    }
+};
+
+TEST_F(TouchLocationTest, LocationsAreInSceneCoordinatesAndTheFirstDeltaIsZero) {
+    Touch touch;
+    touch.setTouchInfo(0, 100.0f, 40.0f);
+    EXPECT_NEAR(touch.getLocation().x, 100.0f, 1e-2);
+    EXPECT_NEAR(touch.getLocation().y, 500.0f, 1e-2); // y flipped: origin at the bottom left
+    EXPECT_EQ(touch.getDelta(), Vec2::ZERO);
+
+    touch.setTouchInfo(0, 130.0f, 60.0f);
+    EXPECT_NEAR(touch.getDelta().x, 30.0f, 1e-2);
+    EXPECT_NEAR(touch.getDelta().y, -20.0f, 1e-2);
+    EXPECT_NEAR(touch.getPreviousLocation().y, 500.0f, 1e-2);
+    EXPECT_NEAR(touch.getStartLocation().x, 100.0f, 1e-2);
+    EXPECT_NEAR(touch.getStartLocation().y, 500.0f, 1e-2);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "ember/foundation/director/Scheduler.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "tests/ember/animation/ProbeAction.h"
-#include "tests/ember/graphics/nodes/RecordingNode.h"
+#include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,39 @@ TEST_F(NodeTest, SortKeepsTheOrderOfSiblingsWhoseStampsTie) {
 
     for (size_t i = 0; i < added.size(); ++i)
         EXPECT_EQ(parent->getChildren().at(i), added[i]) << i;
+}
+
+// A parent that, like a batch, skips reordering a child already at the
+// asked z.
+class SkippingParent : public RecordingNode {
+public:
+    static SkippingParent* create() {
+        auto* parent = new (std::nothrow) SkippingParent();
+        parent->setName("p");
+        parent->autorelease();
+        return parent;
+    }
+    void reorderChild(Node* child, int localZOrder) override {
+        if (child->getLocalZOrder() == localZOrder) return;
+        Node::reorderChild(child, localZOrder);
+    }
+
+private:
+    SkippingParent() : RecordingNode(nullptr, nullptr) {}
+};
+
+TEST_F(NodeTest, LocalZChangeReachesAParentThatSkipsUnchangedChildren) {
+    SkippingParent* parent = SkippingParent::create();
+    RecordingNode* a = make("a");
+    RecordingNode* b = make("b");
+    parent->addChild(a, 0);
+    parent->addChild(b, 0);
+    parent->sortAllChildren();
+
+    a->setLocalZOrder(1);
+    parent->sortAllChildren();
+    EXPECT_EQ(a->getLocalZOrder(), 1);
+    EXPECT_EQ(parent->getChildren().at(1), a) << "the change was lost";
 }
 
 // Adding and removing

@@ -1,7 +1,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "tests/ember/graphics/view/HeadlessGLContext.h"
+#include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

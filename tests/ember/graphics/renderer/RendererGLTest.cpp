@@ -7,7 +7,7 @@
 #include "ember/graphics/renderer/GroupCommand.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/shaders/GLStateCache.h"
-#include "tests/ember/graphics/view/HeadlessGLContext.h"
+#include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Texture2D.h"
-#include "tests/ember/graphics/view/HeadlessGLContext.h"
+#include "tests/support/HeadlessGLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ember/graphics/view/GLView.h"
 
 #include "ember/foundation/director/Director.h"
-#include "tests/ember/graphics/view/HeadlessGLContext.h"
+#include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,170 @@
+#include "ember/graphics/nodes/Camera.h"
+
+#include "ember/foundation/director/Director.h"
+#include "ember/foundation/math/Quaternion.h"
+#include "ember/graphics/nodes/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace ember {
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29578f;
+
+} // namespace
+
+Camera* Camera::visitingCamera_ = nullptr;
+
+Camera* Camera::create() {
+    auto* camera = new (std::nothrow) Camera();
+    if (!camera) return nullptr;
+    camera->initDefault();
+    camera->setDepth(0);
+    camera->autorelease();
+    return camera;
+}
+
+Camera::Camera() = default;
+
+Camera::~Camera() {
+    // A scene must not keep rendering through a camera that is gone.
+    setScene(nullptr);
+}
+
+bool Camera::initDefault() {
+    if (!director_) return true;
+    const Size& size = director_->getWinSize();
+    const float width = size.width;
+    const float height = size.height;
+    switch (director_->getProjection()) {
+    case Director::PROJECTION_3D: {
+        const float zEye = director_->getZEye();
+        fieldOfView_ = 60.0f;
+        aspectRatio_ = width / height;
+        nearPlane_ = 10.0f;
+        farPlane_ = zEye + height / 2;
+        Mat4::createPerspective(fieldOfView_, aspectRatio_, nearPlane_, farPlane_, &projection_);
+        viewProjectionDirty_ = true;
+        frustumDirty_ = true;
+        setPosition3D(Vec3(width / 2, height / 2, zEye));
+        lookAt(Vec3(width / 2, height / 2, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+        break;
+    }
+    case Director::PROJECTION_2D:
+        zoomX_ = width;
+        zoomY_ = height;
+        nearPlane_ = -1024.0f;
+        farPlane_ = 1024.0f;
+        Mat4::createOrthographicOffCenter(0.0f, width, 0.0f, height, nearPlane_, farPlane_, &projection_);
+        viewProjectionDirty_ = true;
+        frustumDirty_ = true;
+        setPosition3D(Vec3::ZERO);
+        setRotation3D(Vec3::ZERO);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+const Mat4& Camera::getViewMatrix() const {
+    Mat4 world = getNodeToWorldTransform();
+    // Bitwise, so that a matrix holding NaN does not look changed every frame.
+    if (std::memcmp(world.m, viewInv_.m, sizeof(world.m)) != 0) {
+        viewInv_ = world;
+        view_ = world.getInversed();
+        viewProjectionDirty_ = true;
+        frustumDirty_ = true;
+    }
+    return view_;
+}
+
+const Mat4& Camera::getViewProjectionMatrix() const {
+    getViewMatrix();
+    if (viewProjectionDirty_) {
+        viewProjectionDirty_ = false;
+        Mat4::multiply(projection_, view_, &viewProjection_);
+    }
+    return viewProjection_;
+}
+
+float Camera::getDepthInView(const Mat4& transform) const {
+    Mat4 view = getNodeToWorldTransform().getInversed();
+    return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] +
+             view.m[14]);
+}
+
+void Camera::lookAt(const Vec3& target, const Vec3& up) {
+    Vec3 upAxis = up;
+    upAxis.normalize();
+    Vec3 zAxis;
+    Vec3::subtract(getPosition3D(), target, &zAxis);
+    zAxis.normalize();
+    Vec3 xAxis;
+    Vec3::cross(upAxis, zAxis, &xAxis);
+    xAxis.normalize();
+    Vec3 yAxis;
+    Vec3::cross(zAxis, xAxis, &yAxis);
+    yAxis.normalize();
+
+    Mat4 rotation;
+    rotation.m[0] = xAxis.x;
+    rotation.m[1] = xAxis.y;
+    rotation.m[2] = xAxis.z;
+    rotation.m[4] = yAxis.x;
+    rotation.m[5] = yAxis.y;
+    rotation.m[6] = yAxis.z;
+    rotation.m[8] = zAxis.x;
+    rotation.m[9] = zAxis.y;
+    rotation.m[10] = zAxis.z;
+    Quaternion q;
+    Quaternion::createFromRotationMatrix(rotation, &q);
+
+    const float rx = std::atan2(2.0f * (q.w * q.x + q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    // Rounding can push the sine just past 1, where asin gives NaN.
+    const float ry = std::asin(std::clamp(2.0f * (q.w * q.y - q.z * q.x), -1.0f, 1.0f));
+    const float rz = -std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    setRotation3D(Vec3(rx * kDegreesPerRadian, ry * kDegreesPerRadian, rz * kDegreesPerRadian));
+}
+
+void Camera::setDepth(int depth) {
+    if (depth_ == depth) return;
+    depth_ = depth;
+    if (scene_) scene_->cameraOrderDirty_ = true;
+}
+
+void Camera::setScene(Scene* scene) {
+    if (scene_ == scene) return;
+    if (scene_) {
+        std::vector<Camera*>& cameras = scene_->cameras_;
+        auto found = std::find(cameras.begin(), cameras.end(), this);
+        if (found != cameras.end()) cameras.erase(found);
+        scene_ = nullptr;
+    }
+    if (scene) {
+        scene_ = scene;
+        std::vector<Camera*>& cameras = scene->cameras_;
+        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+            cameras.push_back(this);
+            scene->cameraOrderDirty_ = true;
+        }
+    }
+}
+
+void Camera::onEnter() {
+    if (!scene_) {
+        if (Scene* scene = getScene()) setScene(scene);
+    }
+    Node::onEnter();
+}
+
+void Camera::onExit() {
+    setScene(nullptr);
+    Node::onExit();
+}
+
+} // namespace ember
