@@ -18,6 +18,8 @@
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
+#include "ember/graphics/shaders/GLProgramCache.h"
+#include "ember/graphics/shaders/GLProgramStateCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
@@ -338,6 +340,8 @@ void Director::reset() {
     safeRelease(batchesLabel_);
     safeRelease(verticesLabel_);
 
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
     AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();

@@ -1,11 +1,14 @@
 #include "ember/foundation/events/EventDispatcher.h"
 
 #include "ember/foundation/debug/Log.h"
+#include "ember/foundation/director/Director.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/events/EventListener.h"
 #include "ember/foundation/events/EventListenerCustom.h"
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/foundation/events/EventTouch.h"
+#include "ember/graphics/nodes/Node.h"
+#include "ember/graphics/nodes/Scene.h"
 
 #include <algorithm>
 #include <new>
@@ -133,8 +136,9 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
         return;
     }
     setDirty(listenerID, DIRTY_SCENE_GRAPH_PRIORITY);
-    associateNodeAndEventListener(listener->getAssociatedNode(), listener);
-    // TODO(scene graph): resume the node's listeners when the node is running.
+    Node* node = listener->getAssociatedNode();
+    associateNodeAndEventListener(node, listener);
+    if (node && node->isRunning()) resumeEventListenersForTarget(node, false);
 }
 
 void EventDispatcher::associateNodeAndEventListener(Node* node, EventListener* listener) {
@@ -174,6 +178,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         // destruction may call back into the dispatcher.
         listener->retain();
         listener->setRegistered(false);
+        forgetClaimedTouches(listener);
         if (Node* node = listener->getAssociatedNode()) {
             dissociateNodeAndEventListener(node, listener);
             listener->setAssociatedNode(nullptr);
@@ -194,6 +199,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto pending = std::find(pendingListeners_.begin(), pendingListeners_.end(), listener);
     if (pending != pendingListeners_.end()) {
         listener->setRegistered(false);
+        forgetClaimedTouches(listener);
         pendingListeners_.erase(pending);
         listener->release();
     }
@@ -215,6 +221,7 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
              {&listeners->getSceneGraphPriorityListeners(), &listeners->getFixedPriorityListeners()}) {
             for (EventListener* listener : *list) {
                 listener->setRegistered(false);
+                forgetClaimedTouches(listener);
                 if (Node* node = listener->getAssociatedNode()) {
                     dissociateNodeAndEventListener(node, listener);
                     listener->setAssociatedNode(nullptr);
@@ -232,6 +239,7 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
     for (auto pending = pendingListeners_.begin(); pending != pendingListeners_.end();) {
         if ((*pending)->getListenerID() == listenerID) {
             (*pending)->setRegistered(false);
+            forgetClaimedTouches(*pending);
             dropped.push_back(*pending);
             pending = pendingListeners_.erase(pending);
         } else {
@@ -257,6 +265,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         if ((*pending)->getAssociatedNode() == target) {
             (*pending)->setAssociatedNode(nullptr);
             (*pending)->setRegistered(false);
+            forgetClaimedTouches(*pending);
             dropped.push_back(*pending);
             pending = pendingListeners_.erase(pending);
         } else {
@@ -265,7 +274,12 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
     releaseAll(dropped);
 
-    (void)recursive; // TODO(scene graph): repeat for every child in child-list order.
+    if (!recursive || !target) return;
+    // A released listener may let go of the last owner of a node; walk a
+    // snapshot of the children rather than the live list.
+    const std::vector<Node*> children(target->getChildren().begin(), target->getChildren().end());
+    for (Node* child : children)
+        removeEventListenersForTarget(child, true);
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -292,7 +306,9 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     for (EventListener* listener : pendingListeners_) {
         if (listener->getAssociatedNode() == target) listener->setPaused(true);
     }
-    (void)recursive; // TODO(scene graph): repeat for every child.
+    if (!recursive || !target) return;
+    for (Node* child : target->getChildren())
+        pauseEventListenersForTarget(child, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
@@ -305,12 +321,17 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
         if (listener->getAssociatedNode() == target) listener->setPaused(false);
     }
     setDirtyForNode(target);
-    (void)recursive; // TODO(scene graph): repeat for every child.
+    if (!recursive || !target) return;
+    for (Node* child : target->getChildren())
+        resumeEventListenersForTarget(child, true);
 }
 
 void EventDispatcher::setDirtyForNode(Node* node) {
+    if (!node) return;
     if (nodeListenersMap_.count(node) != 0) dirtyNodes_.insert(node);
-    // TODO(scene graph): the same for every child, to the bottom of the tree.
+    // A node's move carries its whole subtree along in the draw order.
+    for (Node* child : node->getChildren())
+        setDirtyForNode(child);
 }
 
 void EventDispatcher::setDirty(const std::string& listenerID, int flag) {
@@ -346,9 +367,10 @@ void EventDispatcher::sortEventListeners(const std::string& listenerID) {
 
     if (flags & DIRTY_FIXED_PRIORITY) sortEventListenersOfFixedPriority(listenerID);
     if (flags & DIRTY_SCENE_GRAPH_PRIORITY) {
-        // TODO(scene graph): sort against the director's running scene. Until
-        // a scene runs, the list keeps its order and the flag stays set.
-        Node* runningScene = nullptr;
+        // Until a scene runs there is no draw order to sort by: the list keeps
+        // its order and the flag stays set for a later dispatch.
+        Director* director = Director::getInstance();
+        Node* runningScene = director ? director->getRunningScene() : nullptr;
         if (runningScene) {
             sortEventListenersOfSceneGraphPriority(listenerID, runningScene);
         } else {
@@ -384,9 +406,17 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const std::string& 
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
-    // TODO(scene graph): visit the children with negative local Z, then file
-    // the node under its global Z when it has listeners, then the others.
-    (void)node;
+    // The draw order: children behind the node (negative local Z), the node,
+    // the children in front. Children are taken as stored, as the last visit
+    // left them.
+    const auto& children = node->getChildren();
+    auto child = children.begin();
+    for (; child != children.end() && (*child)->getLocalZOrder() < 0; ++child)
+        visitTarget(*child, false);
+    if (nodeListenersMap_.count(node) != 0) globalZOrderNodeMap_[node->getGlobalZOrder()].push_back(node);
+    for (; child != children.end(); ++child)
+        visitTarget(*child, false);
+
     if (!isRootNode) return;
     // Lower global Z first; within one global Z, in the order the walk reached
     // the nodes. Later means drawn later, so a higher priority.
@@ -598,6 +628,14 @@ bool EventDispatcher::dispatchTouchToListener(EventListener* listener, Touch* to
         return true;
     }
     return false;
+}
+
+void EventDispatcher::forgetClaimedTouches(EventListener* listener) {
+    // A listener leaving the registry never hears the end of the touches it
+    // claimed; kept, they would match a later finger's touch at the same
+    // address once the listener is registered again.
+    if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) return;
+    static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches_.clear();
 }
 
 void EventDispatcher::forgetEndedTouches(EventTouch* event) {

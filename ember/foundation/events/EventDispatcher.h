@@ -121,6 +121,7 @@ private:
                                  std::vector<Touch*>& remaining, size_t remainingIndex, bool bothKinds,
                                  bool& swallowed);
     void forgetEndedTouches(EventTouch* event);
+    static void forgetClaimedTouches(EventListener* listener);
     void updateListeners(Event* event);
 
     static const std::string& getListenerID(Event* event);

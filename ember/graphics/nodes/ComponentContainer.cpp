@@ -51,7 +51,8 @@ void ComponentContainer::detach(Component* component) {
     component->retain();
     component->onExit();
     component->setOwner(nullptr);
-    if (components_ && components_->at(component->getName()) == component) components_->erase(component->getName());
+    if (components_ && components_->at(component->getName()) == component)
+        components_->erase(component->getName());
     component->release();
 }
 

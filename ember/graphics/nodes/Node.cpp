@@ -9,11 +9,7 @@
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/ComponentContainer.h"
 #include "ember/graphics/nodes/Scene.h"
-
-#if __has_include("ember/graphics/shaders/GLProgramState.h")
 #include "ember/graphics/shaders/GLProgramState.h"
-#define EMBER_NODE_HAS_PROGRAM_STATE 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -884,7 +880,7 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
         // Judged on what is left after "//", so "//.." cannot cut past the
         // start of the text.
         const std::string parent = "/..";
-        if (pattern.size() >= parent.size() &&
+        if (name.size() >= 4 && pattern.size() >= parent.size() &&
             pattern.compare(pattern.size() - parent.size(), parent.size(), parent) == 0) {
             pattern.erase(pattern.size() - parent.size());
             pattern.insert(0, "[[:alnum:]]+/");
@@ -1043,12 +1039,17 @@ Component* Node::getComponent(const std::string& name) const {
 
 void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == glProgramState_) return;
-#ifdef EMBER_NODE_HAS_PROGRAM_STATE
     safeAssign(glProgramState_, glProgramState);
-#else
-    // Nothing can make a program state before its class exists.
-    glProgramState_ = glProgramState;
-#endif
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (glProgramState_ && glProgramState_->getGLProgram() == program) return;
+    // The state is shared by every node drawing with the program.
+    safeAssign(glProgramState_, GLProgramState::getOrCreateWithGLProgram(program));
+}
+
+GLProgram* Node::getGLProgram() const {
+    return glProgramState_ ? glProgramState_->getGLProgram() : nullptr;
 }
 
 void Node::setPhysicsBody(PhysicsBody* body) {

@@ -23,6 +23,7 @@ class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
 class GLProgramState;
 class PhysicsBody;
 class Renderer;
@@ -200,6 +201,9 @@ public:
     // The shader program state that drawing subclasses draw with; retained.
     virtual void setGLProgramState(GLProgramState* glProgramState);
     GLProgramState* getGLProgramState() const { return glProgramState_; }
+    // Switches to the shared state of program (none for null).
+    virtual void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const;
 
     virtual bool isRunning() const { return running_; }
     // Children enter first, then the node resumes and becomes running.
@@ -248,7 +252,9 @@ public:
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
     // Applied after the node's own placement; null stops using it.
     void setAdditionalTransform(const Mat4* additionalTransform);
-    void setAdditionalTransform(const Mat4& additionalTransform) { setAdditionalTransform(&additionalTransform); }
+    void setAdditionalTransform(const Mat4& additionalTransform) {
+        setAdditionalTransform(&additionalTransform);
+    }
 
     // World points are in the root's space, node points in this node's space
     // with the origin at its bottom-left corner; the AR forms measure node

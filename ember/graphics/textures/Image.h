@@ -29,6 +29,9 @@ public:
     };
 
     static constexpr int MIPMAP_MAX = 16;
+    // Largest width or height a decoder accepts: no GL this runs on takes a
+    // bigger texture, and it keeps hostile headers from asking for gigabytes.
+    static constexpr int MAX_DIMENSION = 16384;
 
     Image();
     ~Image() override;
@@ -65,7 +68,40 @@ public:
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
     static bool getPVRImagesHavePremultipliedAlpha();
 
+    // The file type told by the first bytes (after any unwrapping); UNKNOWN
+    // for anything else, which is then tried as TGA.
+    static Format detectFormat(const unsigned char* data, ssize_t dataLen);
+    // The format a compressed format decodes to when the GPU cannot take it:
+    // ETC to RGB888, PVRTC to RGBA8888; others unchanged.
+    static Texture2D::PixelFormat getDevicePixelFormat(Texture2D::PixelFormat format);
+
+protected:
+    // One decoder per file type; each expects the bytes unwrapped and
+    // returns false, leaving the image empty, for anything it cannot read.
+    bool initWithPngData(const unsigned char* data, ssize_t dataLen);
+    bool initWithJpgData(const unsigned char* data, ssize_t dataLen);
+    bool initWithTiffData(const unsigned char* data, ssize_t dataLen);
+    bool initWithWebpData(const unsigned char* data, ssize_t dataLen);
+    // Version 2, and when that fails, version 3.
+    bool initWithPVRData(const unsigned char* data, ssize_t dataLen);
+    bool initWithPVRv2Data(const unsigned char* data, ssize_t dataLen);
+    bool initWithPVRv3Data(const unsigned char* data, ssize_t dataLen);
+    bool initWithETCData(const unsigned char* data, ssize_t dataLen);
+    bool initWithS3TCData(const unsigned char* data, ssize_t dataLen);
+    bool initWithATITCData(const unsigned char* data, ssize_t dataLen);
+    bool initWithTGAData(const unsigned char* data, ssize_t dataLen);
+
+    // c * (a + 1) >> 8 for each colour channel of RGBA8888 data.
+    void premultipliedAlpha();
+
 private:
+    // Frees the pixels and levels and returns to the state after
+    // construction (the file path is kept).
+    void reset();
+    bool decodeData(const unsigned char* data, ssize_t dataLen);
+    // Cuts the PVR levels that follow the header out of data_; see the .cpp.
+    bool cutPVRLevels(Texture2D::PixelFormat fileFormat, uint64_t usableLength, int maxLevels);
+
     unsigned char* data_ = nullptr; // owned, from malloc
     ssize_t dataLen_ = 0;
     int width_ = 0;

@@ -1,16 +1,86 @@
 #include "ember/graphics/view/GLView.h"
 
 #include "ember/foundation/director/Director.h"
+#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/foundation/events/EventTouch.h"
+#include "ember/foundation/events/Touch.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <new>
 
 namespace ember {
 
 namespace {
 GLContextAttrs contextAttrs = {0, 0, 0, 0, 0, 0};
+
+// Fingers are tracked process-wide, whatever view reports them. A slot holds
+// the only reference to its touch, from the finger's began call to the end
+// of the dispatch of its ended or cancelled call.
+constexpr int kTouchSlots = EventTouch::MAX_TOUCHES;
+Touch* touchSlots[kTouchSlots] = {};
+uint32_t usedTouchSlots = 0;
+std::map<intptr_t, int> touchSlotOfId; // platform id -> slot
+
+static_assert(kTouchSlots <= 32, "the used-slot mask has 32 bits");
+
+// The lowest free slot, marked used; -1 when every slot is taken.
+int takeFreeTouchSlot() {
+    for (int slot = 0; slot < kTouchSlots; ++slot) {
+        const uint32_t bit = 1u << slot;
+        if ((usedTouchSlots & bit) == 0) {
+            usedTouchSlots |= bit;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void freeTouchSlot(int slot) {
+    touchSlots[slot] = nullptr;
+    usedTouchSlots &= ~(1u << slot);
+}
+
+bool validTouchArrays(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    return num > 0 && ids && xs && ys;
+}
+
+void sendTouchEvent(EventTouch& event) {
+    if (event.getTouches().empty()) return;
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
+    if (dispatcher) dispatcher->dispatchEvent(&event);
+}
+
+// Ended and cancelled share one path: each known finger's touch is moved to
+// its last point and its slot freed; the touches die after the dispatch
+// unless a listener retained them.
+void endTouches(const GLView& view, EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                const float xs[], const float ys[]) {
+    if (!validTouchArrays(num, ids, xs, ys)) return;
+    EventTouch event;
+    event.setEventCode(eventCode);
+    for (int i = 0; i < num; ++i) {
+        auto found = touchSlotOfId.find(ids[i]);
+        if (found == touchSlotOfId.end()) continue;
+        const int slot = found->second;
+        Touch* touch = touchSlots[slot];
+        const Vec2 point = view.framePixelsToDesign(xs[i], ys[i]);
+        touch->setTouchInfo(slot, point.x, point.y);
+        event.addTouch(touch);
+        // The slot is free for the next finger even while this one's end is
+        // dispatched; the event keeps the touch alive until then.
+        freeTouchSlot(slot);
+        touchSlotOfId.erase(found);
+    }
+    sendTouchEvent(event);
+    for (Touch* touch : event.getTouches())
+        touch->release();
+}
+
 } // namespace
 
 GLView::GLView() = default;
@@ -170,15 +240,57 @@ void GLView::setViewName(const std::string& viewName) {
     viewName_ = viewName;
 }
 
-// Touch bodies arrive with the event dispatcher; until then the platform's
-// touches are dropped.
-void GLView::handleTouchesBegin(int, intptr_t[], float[], float[]) {}
+Vec2 GLView::framePixelsToDesign(float x, float y) const {
+    return Vec2((x - viewPortRect_.origin.x) / scaleX_, (y - viewPortRect_.origin.y) / scaleY_);
+}
 
-void GLView::handleTouchesMove(int, intptr_t[], float[], float[]) {}
+void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
+    if (!validTouchArrays(num, ids, xs, ys)) return;
+    EventTouch event;
+    event.setEventCode(EventTouch::EventCode::BEGAN);
+    for (int i = 0; i < num; ++i) {
+        const intptr_t id = ids[i];
+        if (touchSlotOfId.count(id) != 0) continue;
+        // Past the last slot the finger is never reported, in any phase.
+        const int slot = takeFreeTouchSlot();
+        if (slot < 0) continue;
+        Touch* touch = new (std::nothrow) Touch();
+        if (!touch) {
+            freeTouchSlot(slot);
+            continue;
+        }
+        touchSlots[slot] = touch;
+        const Vec2 point = framePixelsToDesign(xs[i], ys[i]);
+        touch->setTouchInfo(slot, point.x, point.y);
+        touchSlotOfId[id] = slot;
+        event.addTouch(touch);
+    }
+    sendTouchEvent(event);
+}
 
-void GLView::handleTouchesEnd(int, intptr_t[], float[], float[]) {}
+void GLView::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) {
+    if (!validTouchArrays(num, ids, xs, ys)) return;
+    EventTouch event;
+    event.setEventCode(EventTouch::EventCode::MOVED);
+    for (int i = 0; i < num; ++i) {
+        auto found = touchSlotOfId.find(ids[i]);
+        if (found == touchSlotOfId.end()) continue;
+        const int slot = found->second;
+        Touch* touch = touchSlots[slot];
+        const Vec2 point = framePixelsToDesign(xs[i], ys[i]);
+        touch->setTouchInfo(slot, point.x, point.y);
+        event.addTouch(touch);
+    }
+    sendTouchEvent(event);
+}
 
-void GLView::handleTouchesCancel(int, intptr_t[], float[], float[]) {}
+void GLView::handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]) {
+    endTouches(*this, EventTouch::EventCode::ENDED, num, ids, xs, ys);
+}
+
+void GLView::handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]) {
+    endTouches(*this, EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
+}
 
 void GLView::setGLContextAttrs(const GLContextAttrs& glContextAttrs) {
     contextAttrs = glContextAttrs;

@@ -98,12 +98,19 @@ public:
     virtual void setViewName(const std::string& viewName);
     const std::string& getViewName() const { return viewName_; }
 
-    // Touches from the platform: count entries of platform ids and positions
-    // in frame pixels, origin top-left, y downwards.
+    // Touches from the platform: num entries of platform ids and positions
+    // in frame pixels, origin top-left, y downwards. Each finger takes one of
+    // 15 process-wide slots from its began call to its ended or cancelled
+    // call; a finger that finds no free slot is ignored in every phase. Each
+    // call sends at most one touch event, and none when no touch is left.
     virtual void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]);
     virtual void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]);
     virtual void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
     virtual void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
+
+    // A point in frame pixels (top-left origin) as design points, still
+    // top-left: the view coordinates touches carry.
+    Vec2 framePixelsToDesign(float x, float y) const;
 
     // Frame pixels per design point.
     float getScaleX() const { return scaleX_; }

@@ -33,9 +33,10 @@ TEST(ObjectFactoryTest, StaticRegistrationKeepsTheFirstCreator) {
     ASSERT_NE(ObjectFactory::getInstance(), nullptr);
     EXPECT_TRUE(ObjectFactory::getInstance()->hasType("FactoryTestWidget"));
 
+    const int firstBefore = firstCreatorCalls;
     Ref* object = ObjectFactory::getInstance()->createObject("FactoryTestWidget");
     EXPECT_NE(dynamic_cast<CountedRef*>(object), nullptr);
-    EXPECT_EQ(firstCreatorCalls, 1);
+    EXPECT_EQ(firstCreatorCalls, firstBefore + 1);
     EXPECT_EQ(secondCreatorCalls, 0);
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
@@ -57,10 +58,11 @@ TEST(ObjectFactoryTest, ACallbackRecordCreatesThroughTheCallback) {
     ObjectFactory::TypeRecord record("FactoryTestCallback", ObjectFactory::InstanceFunc([] {
                                          return CountedRef::create(&callbackObjectsDestroyed);
                                      }));
+    const int destroyedBefore = callbackObjectsDestroyed;
     Ref* object = ObjectFactory::getInstance()->createObject("FactoryTestCallback");
     ASSERT_NE(object, nullptr);
     PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(callbackObjectsDestroyed, 1);
+    EXPECT_EQ(callbackObjectsDestroyed, destroyedBefore + 1);
 }
 
 } // namespace

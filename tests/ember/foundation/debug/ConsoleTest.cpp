@@ -197,9 +197,11 @@ TEST_F(ConsoleTest, SceneGraphListsEveryNodeByDepthInChildOrder) {
     run("scenegraph");
     runMainLoopQueue();
 
-    const std::string expected = "\n " + scene->getDescription() + "\n" + "- " + first->getDescription() +
-                                 "\n" + "-- " + inner->getDescription() + "\n" + "- " +
-                                 second->getDescription() + "\n" + "Total Nodes: 4\n> ";
+    // Every scene owns a default camera, its first child.
+    Node* camera = scene->getChildren().at(0);
+    const std::string expected = "\n " + scene->getDescription() + "\n" + "- " + camera->getDescription() + "\n" +
+                                 "- " + first->getDescription() + "\n" + "-- " + inner->getDescription() + "\n" +
+                                 "- " + second->getDescription() + "\n" + "Total Nodes: 5\n> ";
     EXPECT_EQ(console_.takeQueuedReplies(), expected);
 }
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <utility>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -354,17 +354,25 @@ TEST_F(DirectorTest, TheOrthographicProjectionMapsTheWindowAndConvertsTouches) {
     EXPECT_NEAR(projection.m[12], -1.0f, 1e-6);
     EXPECT_NEAR(projection.m[13], -1.0f, 1e-6);
 
+    // The 3-D camera stands at h / 1.1566 with a 60 degree field of view, so it
+    // sees a little more than the window: scene points at the window's edges
+    // sit k = 2 tan(30) / 1.1566 of the way out from the centre.
+    const float k3d = 2 * std::tan(30.0f * 3.14159265f / 180) / 1.1566f;
     struct Case {
-        Vec2 view, scene;
+        Vec2 view, scene2d, scene3d;
     };
-    // Unprojecting through the perspective's far depth range costs precision in
-    // single floats: under a point at the window's corners.
-    for (auto [kind, tolerance] : {std::pair{Director::PROJECTION_2D, 1e-2}, std::pair{Director::PROJECTION_3D, 1.0}}) {
+    const Case cases[] = {
+        {{0, 0}, {0, 540}, {480 - 480 * k3d, 270 + 270 * k3d}},
+        {{480, 270}, {480, 270}, {480, 270}},
+        {{960, 540}, {960, 0}, {480 + 480 * k3d, 270 - 270 * k3d}},
+    };
+    for (Director::Projection kind : {Director::PROJECTION_2D, Director::PROJECTION_3D}) {
         director()->setProjection(kind);
-        for (const Case& c : {Case{{0, 0}, {0, 540}}, Case{{480, 270}, {480, 270}}, Case{{960, 540}, {960, 0}}}) {
+        for (const Case& c : cases) {
+            const Vec2& expected = kind == Director::PROJECTION_2D ? c.scene2d : c.scene3d;
             Vec2 converted = director()->convertToGL(c.view);
-            EXPECT_NEAR(converted.x, c.scene.x, tolerance) << kind;
-            EXPECT_NEAR(converted.y, c.scene.y, tolerance) << kind;
+            EXPECT_NEAR(converted.x, expected.x, 1e-2) << kind;
+            EXPECT_NEAR(converted.y, expected.y, 1e-2) << kind;
         }
     }
     EXPECT_NEAR(director()->getZEye(), 540 / 1.1566f, 1e-3);

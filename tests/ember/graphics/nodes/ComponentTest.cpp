@@ -96,6 +96,7 @@ TEST_F(ComponentTest, RemovingExitsClearsTheOwnerAndReleases) {
     PlainNode* node = PlainNode::create();
     ComponentContainer container(node);
     RecordingComponent* stranger = RecordingComponent::create("stranger", &journal_);
+    stranger->retain();
     // Without a map every removal answers false.
     EXPECT_FALSE(container.remove("a"));
     EXPECT_FALSE(container.remove(stranger));
@@ -119,6 +120,7 @@ TEST_F(ComponentTest, RemovingExitsClearsTheOwnerAndReleases) {
     EXPECT_TRUE(container.isEmpty());
     b->release();
     EXPECT_EQ(destroyed, 2);
+    stranger->release();
 }
 
 TEST_F(ComponentTest, RemovingAllExitsEachAndStopsTheOwnersUpdate) {
@@ -132,6 +134,7 @@ TEST_F(ComponentTest, RemovingAllExitsEachAndStopsTheOwnersUpdate) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     a->retain();
     b->retain();
+    const unsigned held = a->getReferenceCount();
 
     journal_.clear();
     node->removeAllComponents();
@@ -139,7 +142,7 @@ TEST_F(ComponentTest, RemovingAllExitsEachAndStopsTheOwnersUpdate) {
     EXPECT_EQ(journal_, (Journal{"exit:a", "exit:b"}));
     EXPECT_EQ(a->getOwner(), nullptr);
     EXPECT_EQ(b->getOwner(), nullptr);
-    EXPECT_EQ(a->getReferenceCount(), 1u);
+    EXPECT_EQ(a->getReferenceCount(), held - 1);
     EXPECT_EQ(node->getComponent("a"), nullptr);
     a->release();
     b->release();
@@ -175,6 +178,7 @@ TEST_F(ComponentTest, ComponentsUpdateOnlyInFramesOfTheOwnersOwnUpdate) {
 
 TEST_F(ComponentTest, AnUpdateMayRemoveComponentsDuringTheWalk) {
     PlainNode* node = PlainNode::create();
+    node->retain();
     ComponentContainer container(node);
     int destroyed = 0;
     const char* names[] = {"a", "b", "c", "d"};
@@ -194,6 +198,7 @@ TEST_F(ComponentTest, AnUpdateMayRemoveComponentsDuringTheWalk) {
               1);
     EXPECT_EQ(destroyed, 4);
     EXPECT_TRUE(container.isEmpty());
+    node->release();
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/director/Scheduler.h"
+#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/foundation/events/EventListenerCustom.h"
+#include "ember/graphics/nodes/Component.h"
 #include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/shaders/GLProgramState.h"
 #include "tests/ember/animation/ProbeAction.h"
 #include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -476,6 +481,25 @@ TEST_F(NodeTest, NodeHoldsTheDirectorsServices) {
     EXPECT_EQ(director->getScheduler()->getReferenceCount(), schedulerCount);
 }
 
+TEST_F(NodeTest, ListenersFollowTheNodeAndLeaveWithIt) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    RecordingNode* node = make("n");
+    EventListenerCustom* listener = EventListenerCustom::create("ping", [](EventCustom*) {});
+    listener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+
+    node->onEnter();
+    EXPECT_FALSE(listener->isPaused());
+    node->onExit();
+    EXPECT_TRUE(listener->isPaused());
+    node->cleanup();
+    EXPECT_TRUE(listener->isRegistered()) << "cleanup keeps listeners";
+
+    endFrame(); // the node goes
+    EXPECT_FALSE(listener->isRegistered());
+    listener->release();
+}
+
 TEST_F(NodeTest, MovingToAnotherActionManagerDropsTheOldActions) {
     RecordingNode* node = make("n");
     ActionManager* old = node->getActionManager();
@@ -617,6 +641,24 @@ TEST_F(NodeTest, QuaternionGivesBackTheAnglesItWasMadeFrom) {
     EXPECT_NEAR(node->getRotation3D().y, 90.0f, 1e-3f);
 }
 
+TEST_F(NodeTest, ProgramStateIsHeldUntilReplacedOrTheNodeGoes) {
+    auto* first = new (std::nothrow) GLProgramState();
+    auto* second = new (std::nothrow) GLProgramState();
+    RecordingNode* node = make("n");
+    node->setGLProgramState(first);
+    node->setGLProgramState(first);
+    EXPECT_EQ(first->getReferenceCount(), 2u);
+    EXPECT_EQ(node->getGLProgram(), nullptr) << "a state without a program";
+
+    node->setGLProgramState(second);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    EXPECT_EQ(node->getGLProgramState(), second);
+    endFrame();
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    first->release();
+    second->release();
+}
+
 TEST_F(NodeTest, DescriptionAndUserObject) {
     RecordingNode* node = make("n");
     node->setTag(5);
@@ -629,6 +671,207 @@ TEST_F(NodeTest, DescriptionAndUserObject) {
     EXPECT_EQ(object->getReferenceCount(), count + 1);
     node->setUserObject(nullptr);
     EXPECT_EQ(object->getReferenceCount(), count);
+}
+
+// Name search
+
+class NameSearchTest : public NodeTest {
+protected:
+    // root { a1 { c }, b { x { c } }, a2 }
+    void SetUp() override {
+        root_ = make("root");
+        RecordingNode* a1 = make("a1");
+        RecordingNode* b = make("b");
+        RecordingNode* x = make("x");
+        root_->addChild(a1);
+        root_->addChild(b);
+        root_->addChild(make("a2"));
+        a1->addChild(make("c"));
+        b->addChild(x);
+        x->addChild(make("c"));
+    }
+
+    // Each match as "parent/name", in the order found.
+    Journal search(const std::string& pattern, size_t stopAfter = 0) {
+        Journal found;
+        root_->enumerateChildren(pattern, [&](Node* node) {
+            found.push_back(node->getParent()->getName() + "/" + node->getName());
+            return stopAfter != 0 && found.size() == stopAfter;
+        });
+        return found;
+    }
+
+    RecordingNode* root_ = nullptr;
+};
+
+TEST_F(NameSearchTest, PatternsMatchWholeNamesLevelByLevel) {
+    struct SearchCase {
+        const char* pattern;
+        Journal found;
+    };
+    const SearchCase cases[] = {
+        {"a[0-9]", {"root/a1", "root/a2"}},
+        {"a", {}},
+        {"a1/c", {"a1/c"}},
+        {"b/x/c", {"x/c"}},
+        {"b/c", {}},
+        {"//c", {"a1/c", "x/c"}},
+        {"//.*", {"root/a1", "root/b", "root/a2", "a1/c", "b/x", "x/c"}},
+        {"c/..", {"a1/c"}},
+        {"//c/..", {"a1/c", "x/c"}},
+        {"//..", {"root/a1", "root/a2"}},
+        {"", {}},
+        {"/..", {}},
+        {"[", {}},
+        {"//(", {}},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(search(c.pattern), c.found);
+    }
+}
+
+TEST_F(NameSearchTest, CallbackAnsweringTrueStopsTheSearch) {
+    EXPECT_EQ(search("//c", 1), (Journal{"a1/c"}));
+    EXPECT_EQ(search("a[0-9]", 1), (Journal{"root/a1"}));
+    EXPECT_EQ(search("b/x/c", 1), (Journal{"x/c"}));
+}
+
+TEST_F(NameSearchTest, CallbackMayRemoveWhatItFinds) {
+    root_->retain();
+    endFrame(); // only the tree holds the children now
+    int calls = 0;
+    root_->enumerateChildren("a[0-9]", [&](Node* node) {
+        ++calls;
+        node->removeFromParent();
+        return false;
+    });
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(root_->getChildrenCount(), 1);
+    EXPECT_EQ(root_->getChildren().at(0)->getName(), "b");
+    root_->release();
+}
+
+// Colour and opacity
+
+TEST_F(NodeTest, OpacityCascadesOnlyThroughNodesThatAskForIt) {
+    struct OpacityCase {
+        uint8_t real;
+        uint8_t displayed;
+    };
+    const OpacityCase cases[] = {{255, 128}, {3, 1}, {128, 64}, {0, 0}};
+    for (const OpacityCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.real));
+        RecordingNode* parent = make("p");
+        RecordingNode* child = make("c");
+        RecordingNode* grandchild = make("g");
+        parent->addChild(child);
+        child->addChild(grandchild);
+        child->setOpacity(c.real);
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(128);
+        EXPECT_EQ(child->getDisplayedOpacity(), c.displayed);
+        EXPECT_EQ(child->getOpacity(), c.real);
+        EXPECT_EQ(grandchild->getDisplayedOpacity(), 255) << "the child does not cascade";
+
+        parent->setCascadeOpacityEnabled(false);
+        EXPECT_EQ(child->getDisplayedOpacity(), c.real);
+        EXPECT_EQ(parent->getDisplayedOpacity(), 128);
+    }
+}
+
+TEST_F(NodeTest, ColourCascadesPerChannelAndANewChildTakesIt) {
+    RecordingNode* parent = make("p");
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    parent->setColor(Color3B(255, 128, 0));
+    parent->setOpacity(51);
+
+    RecordingNode* child = make("c");
+    child->setColor(Color3B(200, 200, 200));
+    parent->addChild(child);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(200, 100, 0));
+    EXPECT_EQ(child->getColor(), Color3B(200, 200, 200));
+    EXPECT_EQ(child->getDisplayedOpacity(), 51);
+}
+
+TEST_F(NodeTest, DisablingColourCascadeFreesTheChildrenButKeepsTheOwnTint) {
+    RecordingNode* top = make("top");
+    RecordingNode* middle = make("middle");
+    RecordingNode* bottom = make("bottom");
+    top->addChild(middle);
+    middle->addChild(bottom);
+    top->setCascadeColorEnabled(true);
+    middle->setCascadeColorEnabled(true);
+    top->setColor(Color3B(128, 128, 128));
+    EXPECT_EQ(bottom->getDisplayedColor(), Color3B(128, 128, 128));
+
+    middle->setCascadeColorEnabled(false);
+    EXPECT_EQ(middle->getDisplayedColor(), Color3B(128, 128, 128));
+    EXPECT_EQ(bottom->getDisplayedColor(), Color3B::WHITE);
+}
+
+// Components
+
+// Journals its life as "component-call:name".
+class RecordingComponent : public Component {
+public:
+    static RecordingComponent* create(const std::string& name, Journal* journal) {
+        auto* component = new (std::nothrow) RecordingComponent(journal);
+        component->setName(name);
+        component->autorelease();
+        return component;
+    }
+    void onEnter() override { journal_->push_back("component-enter:" + getName()); }
+    void onExit() override { journal_->push_back("component-exit:" + getName()); }
+    void update(float) override { journal_->push_back("component-update:" + getName()); }
+
+private:
+    explicit RecordingComponent(Journal* journal) : journal_(journal) {}
+    Journal* journal_;
+};
+
+// A node that keeps the base per-frame update.
+class PlainNode : public Node {
+public:
+    static PlainNode* create() {
+        auto* node = new (std::nothrow) PlainNode();
+        node->autorelease();
+        return node;
+    }
+};
+
+TEST_F(NodeTest, ComponentsJoinLeaveAndFollowTheNodesUpdate) {
+    PlainNode* node = PlainNode::create();
+    EXPECT_FALSE(node->removeComponent("none")) << "no container yet";
+    EXPECT_EQ(node->getComponent("none"), nullptr);
+    node->update(0.1f);
+
+    RecordingComponent* first = RecordingComponent::create("first", &journal_);
+    RecordingComponent* second = RecordingComponent::create("second", &journal_);
+    EXPECT_TRUE(node->addComponent(first));
+    EXPECT_TRUE(node->addComponent(second));
+    EXPECT_FALSE(node->addComponent(RecordingComponent::create("first", &journal_))) << "name taken";
+    EXPECT_EQ(node->getComponent("first"), first);
+    EXPECT_EQ(first->getOwner(), node);
+    EXPECT_EQ(take(), (Journal{"component-enter:first", "component-enter:second"}));
+
+    node->update(0.1f);
+    Journal updated = take();
+    std::sort(updated.begin(), updated.end());
+    EXPECT_EQ(updated, (Journal{"component-update:first", "component-update:second"}));
+
+    EXPECT_TRUE(node->removeComponent("first"));
+    EXPECT_FALSE(node->removeComponent("first"));
+    EXPECT_EQ(take(), (Journal{"component-exit:first"}));
+    EXPECT_EQ(first->getOwner(), nullptr);
+
+    second->retain();
+    endFrame(); // the node goes, and its components leave with it
+    EXPECT_EQ(take(), (Journal{"component-exit:second"}));
+    EXPECT_EQ(second->getOwner(), nullptr);
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    second->release();
 }
 
 } // namespace

@@ -96,8 +96,8 @@ TEST_F(ProtectedNodeTest, ProtectedChildrenEnterAfterTheNodeResumesAndExitAfterI
     widget->onEnterTransitionDidFinish();
     EXPECT_TRUE(widgetRunningAtPartEnter);
     EXPECT_FALSE(widgetRunningAtChildEnter);
-    EXPECT_EQ(journal_, (Journal{"enter:child", "running:child", "enter:part", "running:part", "didFinish:child",
-                                 "didFinish:part"}));
+    EXPECT_EQ(journal_, (Journal{"enter:child", "running:child", "enter:part", "running:part",
+                                 "didFinish:child", "didFinish:part"}));
 
     // Added to a running node: entered (and finished) at once.
     journal_.clear();
@@ -114,6 +114,8 @@ TEST_F(ProtectedNodeTest, RemovingExitsCleansUpAndUnparents) {
     int destroyed = 0;
     RecordingNode* part = RecordingNode::create("part", &journal_, &destroyed);
     widget->addProtectedChild(part, 0, 7);
+    widget->retain();
+    endFrame();
     widget->onEnter();
     EXPECT_EQ(part->getParent(), widget);
     EXPECT_EQ(widget->getProtectedChildByTag(7), part);
@@ -142,6 +144,7 @@ TEST_F(ProtectedNodeTest, RemovingExitsCleansUpAndUnparents) {
     EXPECT_EQ(journal_, (Journal{"didStart:a", "exit:a", "didStart:b", "exit:b"}));
     EXPECT_TRUE(widget->getProtectedChildren().empty());
     widget->onExit();
+    widget->release();
 }
 
 TEST_F(ProtectedNodeTest, ADestroyedNodeLeavesNoParentInSurvivingProtectedChildren) {

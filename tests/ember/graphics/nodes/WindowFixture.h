@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/director/Director.h"
+#include "ember/foundation/events/EventDispatcher.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/view/GLView.h"
@@ -43,7 +44,8 @@ public:
 
     void draw(Renderer*, const Mat4& transform, uint32_t) override {
         const Camera* camera = Camera::getVisitingCamera();
-        if (journal_) journal_->push_back(getName() + "@" + (camera ? camera->getName() : std::string("none")));
+        if (journal_)
+            journal_->push_back(getName() + "@" + (camera ? camera->getName() : std::string("none")));
         modelView = transform;
         projection = Director::getInstance()->getMatrix(MatrixStackKind::PROJECTION);
     }
@@ -60,7 +62,11 @@ private:
 // be made after SetUp: a camera made without a window size is meaningless.
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { view_ = new DesignSizeView(960, 540); }
+    void SetUp() override {
+        view_ = new DesignSizeView(960, 540);
+        // Attaching a view would enable it; the projection event needs it.
+        director()->getEventDispatcher()->setEnabled(true);
+    }
 
     void TearDown() override {
         endFrame();

@@ -1,0 +1,87 @@
+#include "ember/animation/ScaleTo.h"
+
+#include "ember/graphics/nodes/Node.h"
+
+#include <new>
+
+namespace ember {
+
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale, scale);
+}
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+    return create(duration, scaleX, scaleY, 1.0f);
+}
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY, float scaleZ) {
+    auto* action = new (std::nothrow) ScaleTo();
+    if (!action) return nullptr;
+    action->initWithDuration(duration, scaleX, scaleY, scaleZ);
+    action->autorelease();
+    return action;
+}
+
+bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY, float scaleZ) {
+    ActionInterval::initWithDuration(duration);
+    endScaleX_ = scaleX;
+    endScaleY_ = scaleY;
+    endScaleZ_ = scaleZ;
+    return true;
+}
+
+ScaleTo* ScaleTo::clone() const {
+    return create(duration_, endScaleX_, endScaleY_, endScaleZ_);
+}
+
+ScaleTo* ScaleTo::reverse() const {
+    return nullptr;
+}
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (!target) return;
+    startScaleX_ = target->getScaleX();
+    startScaleY_ = target->getScaleY();
+    startScaleZ_ = target->getScaleZ();
+    deltaX_ = endScaleX_ - startScaleX_;
+    deltaY_ = endScaleY_ - startScaleY_;
+    deltaZ_ = endScaleZ_ - startScaleZ_;
+}
+
+void ScaleTo::update(float progress) {
+    if (!target_) return;
+    target_->setScaleX(startScaleX_ + deltaX_ * progress);
+    target_->setScaleY(startScaleY_ + deltaY_ * progress);
+    target_->setScaleZ(startScaleZ_ + deltaZ_ * progress);
+}
+
+ScaleBy* ScaleBy::create(float duration, float factor) {
+    return create(duration, factor, factor, factor);
+}
+
+ScaleBy* ScaleBy::create(float duration, float factorX, float factorY, float factorZ) {
+    auto* action = new (std::nothrow) ScaleBy();
+    if (!action) return nullptr;
+    action->initWithDuration(duration, factorX, factorY, factorZ);
+    action->autorelease();
+    return action;
+}
+
+ScaleBy* ScaleBy::clone() const {
+    return create(duration_, endScaleX_, endScaleY_, endScaleZ_);
+}
+
+ScaleBy* ScaleBy::reverse() const {
+    return create(duration_, 1.0f / endScaleX_, 1.0f / endScaleY_, 1.0f / endScaleZ_);
+}
+
+void ScaleBy::startWithTarget(Node* target) {
+    ScaleTo::startWithTarget(target);
+    if (!target) return;
+    deltaX_ = startScaleX_ * endScaleX_ - startScaleX_;
+    deltaY_ = startScaleY_ * endScaleY_ - startScaleY_;
+    deltaZ_ = startScaleZ_ * endScaleZ_ - startScaleZ_;
+}
+
+} // namespace ember

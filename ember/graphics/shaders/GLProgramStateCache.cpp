@@ -1,0 +1,44 @@
+#include "ember/graphics/shaders/GLProgramStateCache.h"
+
+#include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLProgramState.h"
+
+#include <new>
+
+namespace ember {
+
+namespace {
+
+GLProgramStateCache* instance = nullptr;
+
+} // namespace
+
+GLProgramStateCache* GLProgramStateCache::getInstance() {
+    if (!instance) instance = new (std::nothrow) GLProgramStateCache();
+    return instance;
+}
+
+void GLProgramStateCache::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+GLProgramStateCache::~GLProgramStateCache() {
+    for (auto& entry : states_)
+        entry.second->release();
+}
+
+GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
+    if (!program) return nullptr;
+    auto it = states_.find(program);
+    if (it != states_.end()) return it->second;
+    auto* state = new (std::nothrow) GLProgramState();
+    if (!state || !state->init(program)) {
+        delete state;
+        return nullptr;
+    }
+    states_.emplace(program, state); // takes the creation reference
+    return state;
+}
+
+} // namespace ember

@@ -1,0 +1,28 @@
+#include "host/motion/MotionManager.h"
+
+#include <utility>
+
+namespace host {
+
+MotionManager& MotionManager::shared() {
+    static MotionManager manager;
+    return manager;
+}
+
+void MotionManager::startAccelerometerUpdates(Handler handler) {
+    handler_ = std::move(handler);
+}
+
+void MotionManager::stopAccelerometerUpdates() {
+    handler_ = nullptr;
+}
+
+bool MotionManager::injectSample(const MotionSample& sample) {
+    if (!handler_) return false;
+    // A copy, so a handler that stops updates does not destroy itself mid-call.
+    Handler handler = handler_;
+    handler(sample);
+    return true;
+}
+
+} // namespace host
