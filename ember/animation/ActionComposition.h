@@ -23,8 +23,7 @@ private:
     bool ended_ = false;
 };
 
-template <typename... Parts>
-std::vector<FiniteTimeAction*> collectActions(Parts... parts) {
+template <typename... Parts> std::vector<FiniteTimeAction*> collectActions(Parts... parts) {
     ActionList list;
     (list.add(parts), ...);
     return list.actions();
@@ -40,8 +39,7 @@ public:
     // Sequence::create(a, b, c, nullptr): the left fold ((a, b), c). One
     // action pairs with an ExtraAction. Null for no action, and (logged) for
     // a null part, as a reverse() without an opposite gives.
-    template <typename... Parts>
-    static Sequence* create(Parts... parts) {
+    template <typename... Parts> static Sequence* create(Parts... parts) {
         return createWithVariableList(detail::collectActions(parts...));
     }
     static Sequence* createWithVariableList(const std::vector<FiniteTimeAction*>& actions);
@@ -76,8 +74,7 @@ protected:
 class Spawn : public ActionInterval {
 public:
     // Spawn::create(a, b, c, nullptr), folded as the sequence's.
-    template <typename... Parts>
-    static Spawn* create(Parts... parts) {
+    template <typename... Parts> static Spawn* create(Parts... parts) {
         return createWithVariableList(detail::collectActions(parts...));
     }
     static Spawn* createWithVariableList(const std::vector<FiniteTimeAction*>& actions);

@@ -127,7 +127,8 @@ void Animate::update(float progress) {
 
         const ValueMap& userInfo = frame->getUserInfo();
         if (!userInfo.empty()) {
-            if (!frameDisplayedEvent_) frameDisplayedEvent_ = new (std::nothrow) EventCustom(FRAME_DISPLAYED_EVENT);
+            if (!frameDisplayedEvent_)
+                frameDisplayedEvent_ = new (std::nothrow) EventCustom(FRAME_DISPLAYED_EVENT);
             if (frameDisplayedEvent_) {
                 frameDisplayedInfo_.target = target_;
                 frameDisplayedInfo_.userInfo = &userInfo;

@@ -37,7 +37,8 @@ bool Animation::initWithSpriteFrames(const Vector<Ref*>& spriteFrames, float del
     return true;
 }
 
-bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, uint32_t loops) {
+bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit,
+                                        uint32_t loops) {
     delayPerUnit_ = delayPerUnit;
     loops_ = loops;
     frames_ = frames;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -122,17 +123,18 @@ int ZipUtils::inflateMemoryWithHint(unsigned char* in, ssize_t inLength, unsigne
     size_t produced = 0;
     for (;;) {
         if (produced == capacity) {
-            if (capacity > static_cast<size_t>(SSIZE_MAX) / 2) {
+            if (capacity >= ZipUtils::MAX_INFLATED_SIZE) {
                 fail(stream, block);
                 return Z_MEM_ERROR;
             }
-            auto* grown = static_cast<unsigned char*>(std::realloc(block, capacity * 2));
+            const size_t grownCapacity = std::min(capacity * 2, ZipUtils::MAX_INFLATED_SIZE);
+            auto* grown = static_cast<unsigned char*>(std::realloc(block, grownCapacity));
             if (!grown) {
                 fail(stream, block);
                 return Z_MEM_ERROR;
             }
             block = grown;
-            capacity *= 2;
+            capacity = grownCapacity;
         }
         if (stream.avail_in == 0 && inLeft > 0) {
             const size_t slice = inLeft < UINT_MAX ? inLeft : UINT_MAX;
@@ -249,9 +251,9 @@ int ZipUtils::inflateEMZBuffer(unsigned char* buffer, ssize_t length, unsigned c
     }
 
     // The length is returned as an int, so anything wider is refused rather
-    // than turned negative.
+    // than turned negative; past the inflation limit it is refused too.
     const uint32_t expected = readBigEndian32(buffer + 12);
-    if (expected > static_cast<uint32_t>(INT_MAX)) {
+    if (expected > static_cast<uint32_t>(INT_MAX) || expected > ZipUtils::MAX_INFLATED_SIZE) {
         return -1;
     }
     auto* block = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));

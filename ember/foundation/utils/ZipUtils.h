@@ -10,10 +10,15 @@ namespace ember {
 // stream. Every block handed out comes from malloc and is the caller's to free.
 class ZipUtils {
 public:
+    // The most a stream or container may inflate to. Resource files are a few
+    // megabytes; the limit keeps a tiny hostile file from claiming gigabytes.
+    static constexpr size_t MAX_INFLATED_SIZE = size_t(256) << 20;
+
     // Inflates a zlib or gzip stream (detected from its header) into a new
     // block that starts at outLengthHint bytes and doubles as needed. Returns
     // Z_OK and sets *outLength on success; on failure returns the zlib error,
-    // with *out null and *outLength 0. A truncated stream is Z_DATA_ERROR.
+    // with *out null and *outLength 0. A truncated stream is Z_DATA_ERROR, one
+    // inflating past MAX_INFLATED_SIZE Z_MEM_ERROR.
     static int inflateMemoryWithHint(unsigned char* in, ssize_t inLength, unsigned char** out,
                                      ssize_t* outLength, ssize_t outLengthHint);
 

@@ -65,7 +65,8 @@ TEST_F(ActionCompositionTest, FactoriesRefuseNullPartsAndFoldTheRest) {
         {"spawn with a null part", Spawn::create(a, noReverse, nullptr), -1.0f},
         {"two-action spawn with a null", Spawn::createWithTwoActions(a, nullptr), -1.0f},
         {"repeat of null", RepeatForever::create(nullptr), -1.0f},
-        {"two instants get the smallest duration", Sequence::create(mark("x"), mark("y"), nullptr), FLT_EPSILON},
+        {"two instants get the smallest duration", Sequence::create(mark("x"), mark("y"), nullptr),
+         FLT_EPSILON},
         {"spawn of instants too", Spawn::create(mark("x"), mark("y"), nullptr), FLT_EPSILON},
     };
     for (const Case& c : cases) {
@@ -89,7 +90,8 @@ TEST_F(ActionCompositionTest, SequenceOfOneRunsTheActionThenAFiller) {
 TEST_F(ActionCompositionTest, OneLongStepFinishesEveryPartInOrder) {
     Node* target = node();
     target->setPosition(10.0f, 0.0f);
-    Sequence* sequence = Sequence::create(probe("a"), MoveBy::create(1.0f, Vec2(5, 7)), mark("called"), nullptr);
+    Sequence* sequence =
+        Sequence::create(probe("a"), MoveBy::create(1.0f, Vec2(5, 7)), mark("called"), nullptr);
 
     play(sequence, target, {0.0f});
     EXPECT_EQ(take(), (Events{"a@0"}));
@@ -186,7 +188,7 @@ TEST_F(ActionCompositionTest, RepeatedMoveAndItsReverseReturnHome) {
         float dt;
         float x;
     };
-    const Frame frames[] = {{0.0f, 100.0f}, {0.5f, 115.0f}, {0.5f, 130.0f}, {0.5f, 115.0f},
+    const Frame frames[] = {{0.0f, 100.0f}, {0.5f, 115.0f},  {0.5f, 130.0f}, {0.5f, 115.0f},
                             {0.5f, 100.0f}, {0.25f, 107.5f}, {2.0f, 107.5f}};
     for (const Frame& frame : frames) {
         manager_->update(frame.dt);
@@ -244,15 +246,15 @@ TEST_F(ActionCompositionTest, CopiesRunOnTheirOwnTargets) {
     Node* second = node();
     Sequence* original = Sequence::create(MoveBy::create(1.0f, Vec2(8, 0)), FadeTo::create(1.0f, 0), nullptr);
     Spawn* together = Spawn::create(MoveBy::create(1.0f, Vec2(0, 6)), ScaleTo::create(2.0f, 5.0f), nullptr);
-    RepeatForever* forever = RepeatForever::create(MoveBy::create(1.0f, Vec2(0, 0, 1)));
+    RepeatForever* forever = RepeatForever::create(MoveBy::create(1.0f, Vec3(0, 0, 1)));
     Action* copies[] = {original->clone(), together->clone(), forever->clone()};
     Action* originals[] = {original, together, forever};
 
+    first->setOpacity(255);
+    second->setOpacity(255);
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_NE(copies[i], nullptr);
         EXPECT_NE(copies[i], originals[i]);
-        first->setOpacity(255);
-        second->setOpacity(255);
         // Interleaved: a copy sharing state with its original would show it.
         originals[i]->startWithTarget(first);
         copies[i]->startWithTarget(second);

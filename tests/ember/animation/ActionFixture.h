@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ember/animation/Action.h"
 #include "ember/animation/ActionManager.h"
 #include "ember/animation/SpriteFrameDisplay.h"
 #include "ember/foundation/base/AutoreleasePool.h"
@@ -82,8 +83,7 @@ protected:
 
     static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
-    template <typename T>
-    T* keep(T* made) {
+    template <typename T> T* keep(T* made) {
         made->retain();
         nodes_.push_back(made);
         return made;

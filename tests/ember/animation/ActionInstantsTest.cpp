@@ -70,9 +70,14 @@ TEST_F(ActionInstantsTest, DelayWaitsItsDurationAndChangesNothing) {
 
 TEST_F(ActionInstantsTest, EveryIntervalFactoryTurnsZeroIntoEpsilon) {
     const ActionInterval* made[] = {
-        DelayTime::create(0.0f),         MoveBy::create(0.0f, Vec2(1, 1)), MoveTo::create(0.0f, Vec2(1, 1)),
-        ScaleTo::create(0.0f, 2.0f),     ScaleBy::create(0.0f, 2.0f),      FadeTo::create(0.0f, 9),
-        FadeIn::create(0.0f),            FadeOut::create(0.0f),
+        DelayTime::create(0.0f),
+        MoveBy::create(0.0f, Vec2(1, 1)),
+        MoveTo::create(0.0f, Vec2(1, 1)),
+        ScaleTo::create(0.0f, 2.0f),
+        ScaleBy::create(0.0f, 2.0f),
+        FadeTo::create(0.0f, 9),
+        FadeIn::create(0.0f),
+        FadeOut::create(0.0f),
     };
     for (const ActionInterval* action : made)
         EXPECT_EQ(action->getDuration(), FLT_EPSILON);

@@ -45,8 +45,7 @@ protected:
         Director::getInstance()->mainLoop();
     }
 
-    template <typename T>
-    T* addToScene(T* node) {
+    template <typename T> T* addToScene(T* node) {
         Director::getInstance()->getRunningScene()->addChild(node);
         return node;
     }

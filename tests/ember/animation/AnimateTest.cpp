@@ -27,7 +27,8 @@ protected:
         Vector<AnimationFrame*> frames;
         int index = 0;
         for (float unit : units)
-            frames.pushBack(AnimationFrame::create(Picture::create("f" + std::to_string(index++)), unit, ValueMap()));
+            frames.pushBack(
+                AnimationFrame::create(Picture::create("f" + std::to_string(index++)), unit, ValueMap()));
         return Animation::create(frames, delayPerUnit, loops);
     }
 };
@@ -45,12 +46,12 @@ TEST_F(AnimateTest, ShowsFramesAtTheirSplitTimesAcrossLoops) {
         Shown shown;
     };
     const Step steps[] = {
-        {0.5f, {"f0"}},              // the first step counts as 0 s
-        {0.3f, {"f1"}},              // 0.3 s
-        {0.5f, {"f2", "f3"}},        // 0.8 s: two frames in one update
-        {0.4f, {"f0"}},              // 1.2 s, progress 0.6: the second pass begins
-        {0.02f, {}},                 // 1.22 s
-        {0.8f, {"f1", "f2", "f3"}},  // 2.02 s: progress 1 shows every remaining frame
+        {0.5f, {"f0"}},             // the first step counts as 0 s
+        {0.3f, {"f1"}},             // 0.3 s
+        {0.5f, {"f2", "f3"}},       // 0.8 s: two frames in one update
+        {0.4f, {"f0"}},             // 1.2 s, progress 0.6: the second pass begins
+        {0.02f, {}},                // 1.22 s
+        {0.8f, {"f1", "f2", "f3"}}, // 2.02 s: progress 1 shows every remaining frame
     };
     for (const Step& step : steps) {
         animate->step(step.dt);

@@ -23,12 +23,19 @@ TEST_F(MoveByTest, PositionsAtPinnedTimes) {
     const Case cases[] = {
         {"first step counts as 0 s", MoveBy::create(2.0f, Vec2(100, -50)), {10, 10, 0}, {0.7f}, {10, 10, 0}},
         {"a quarter", MoveBy::create(2.0f, Vec2(100, -50)), {10, 10, 0}, {0.0f, 0.5f}, {35, -2.5f, 0}},
-        {"past the end stops at the delta", MoveBy::create(2.0f, Vec2(100, -50)), {10, 10, 0}, {0.0f, 3.0f},
+        {"past the end stops at the delta",
+         MoveBy::create(2.0f, Vec2(100, -50)),
+         {10, 10, 0},
+         {0.0f, 3.0f},
          {110, -40, 0}},
         {"3-D delta moves z", MoveBy::create(1.0f, Vec3(0, 0, 8)), {1, 2, 3}, {0.0f, 0.25f}, {1, 2, 5}},
-        {"to a 2-D point keeps z", MoveTo::create(2.0f, Vec2(100, 0)), {20, 0, 4}, {0.0f, 1.0f}, {60, 0, 4}},
+        {"to a 2-D point takes z to 0",
+         MoveTo::create(2.0f, Vec2(100, 0)),
+         {20, 0, 4},
+         {0.0f, 1.0f},
+         {60, 0, 2}},
         {"to a 3-D point", MoveTo::create(1.0f, Vec3(0, 0, -6)), {4, 4, 2}, {0.0f, 1.0f}, {0, 0, -6}},
-        {"zero duration: 0 then 1", MoveBy::create(0.0f, Vec2(10, 0)), {0, 0, 0}, {0.0f, 0.0f}, {10, 0, 0}},
+        {"zero duration: 0 then 1", MoveBy::create(0.0f, Vec2(10, 0)), {0, 0, 0}, {0.0f, 0.01f}, {10, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

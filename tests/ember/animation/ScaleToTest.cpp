@@ -29,7 +29,11 @@ TEST_F(ScaleToTest, ScalesAtPinnedTimes) {
         {"one scale for all axes", ScaleTo::create(1.0f, 3.0f), {1, 2, 5}, {0.0f, 0.5f}, {2, 2.5f, 4}},
         {"two scales take z to 1", ScaleTo::create(1.0f, 2.0f, 4.0f), {1, 1, 3}, {0.0f, 1.0f}, {2, 4, 1}},
         {"three scales", ScaleTo::create(2.0f, 0.0f, 2.0f, 4.0f), {2, 2, 2}, {0.0f, 1.0f}, {1, 2, 3}},
-        {"by multiplies what is there", ScaleBy::create(1.0f, 2.0f), {1.5f, 2, 0.5f}, {0.0f, 1.0f}, {3, 4, 1}},
+        {"by multiplies what is there",
+         ScaleBy::create(1.0f, 2.0f),
+         {1.5f, 2, 0.5f},
+         {0.0f, 1.0f},
+         {3, 4, 1}},
         {"by per axis", ScaleBy::create(1.0f, 2.0f, 0.5f, 1.0f), {2, 2, 2}, {0.0f, 0.5f}, {3, 1.5f, 2}},
     };
     for (const Case& c : cases) {

@@ -153,6 +153,35 @@ TEST(ZipUtilsInflate, HintOfZeroOrLessStillGrows) {
     }
 }
 
+// A few hundred kilobytes of gzip that would inflate to more than the limit.
+TEST(ZipUtilsInflate, AStreamInflatingPastTheLimitIsRefused) {
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const Bytes zeros(1 << 20, 0);
+    Bytes bomb(1 << 20);
+    size_t produced = 0;
+    const size_t chunks = ZipUtils::MAX_INFLATED_SIZE / zeros.size() + 1;
+    for (size_t i = 0; i < chunks; ++i) {
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = i + 1 == chunks ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            if (produced == bomb.size()) bomb.resize(bomb.size() * 2);
+            stream.next_out = bomb.data() + produced;
+            stream.avail_out = static_cast<uInt>(bomb.size() - produced);
+            deflate(&stream, flush);
+            produced = bomb.size() - stream.avail_out;
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
+    }
+    deflateEnd(&stream);
+    bomb.resize(produced);
+
+    Inflated r = inflateWithHint(bomb, 0);
+    EXPECT_EQ(r.err, Z_MEM_ERROR);
+    EXPECT_EQ(r.length, 0);
+    EXPECT_EQ(r.block, nullptr);
+}
+
 TEST(ZipUtilsInflate, EveryTruncationEndsWithADataError) {
     const Bytes data = sampleText(2000);
     for (const Bytes& stream : {zlibCompress(data), gzipCompress(data)}) {
@@ -316,6 +345,7 @@ TEST(ZipUtilsContainer, HeaderLengthMustMatchTheStreamAndFitAnInt) {
     } cases[] = {
         {3001, "stream shorter than claimed"},
         {2999, "stream longer than claimed"},
+        {uint32_t(ZipUtils::MAX_INFLATED_SIZE) + 1, "above the inflation limit"},
         {0x80000000u, "above INT_MAX"},
         {0xFFFFFFFFu, "would turn negative"},
     };
