@@ -1,6 +1,7 @@
 #include "ember/foundation/director/Director.h"
 
 #include "ember/animation/ActionManager.h"
+#include "ember/animation/AnimationCache.h"
 #include "ember/foundation/base/AsyncTaskPool.h"
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/base/ScriptEngineManager.h"
@@ -340,6 +341,7 @@ void Director::reset() {
     safeRelease(batchesLabel_);
     safeRelease(verticesLabel_);
 
+    AnimationCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

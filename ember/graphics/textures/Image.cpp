@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace ember {
 
@@ -145,6 +146,56 @@ struct LevelSpan {
     int width;
     int height;
 };
+
+// The image's level storage, as storeCompressedLevels fills it.
+struct LevelStore {
+    unsigned char*& data;
+    ssize_t& dataLen;
+    Texture2D::PixelFormat& renderFormat;
+    MipmapInfo* mipmaps;
+    int& count;
+};
+
+using LevelDecoder = std::function<bool(const unsigned char* in, size_t length, int width, int height,
+                                        unsigned char* rgba)>;
+
+// Block-compressed levels: copied as they are for a GPU that takes the format,
+// else decoded one after another into a single RGBA8888 block.
+bool storeCompressedLevels(LevelStore store, const unsigned char* levelsStart, uint64_t available,
+                           const LevelSpan* spans, int levels, bool gpuTakesFormat,
+                           Texture2D::PixelFormat gpuFormat, const LevelDecoder& decodeLevel) {
+    if (gpuTakesFormat) {
+        store.data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
+        if (!store.data) return false;
+        std::memcpy(store.data, levelsStart, static_cast<size_t>(available));
+        store.dataLen = static_cast<ssize_t>(available);
+        store.renderFormat = gpuFormat;
+        for (int i = 0; i < levels; ++i) {
+            store.mipmaps[i] = {store.data + spans[i].offset, static_cast<int32_t>(spans[i].length)};
+        }
+        store.count = levels;
+        return true;
+    }
+
+    uint64_t total = 0;
+    for (int i = 0; i < levels; ++i) total += static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
+    store.data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
+    if (!store.data) return false;
+    store.dataLen = static_cast<ssize_t>(total);
+    store.renderFormat = Texture2D::PixelFormat::RGBA8888;
+    uint64_t out = 0;
+    for (int i = 0; i < levels; ++i) {
+        const uint64_t bytes = static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
+        if (!decodeLevel(levelsStart + spans[i].offset, static_cast<size_t>(spans[i].length), spans[i].width,
+                         spans[i].height, store.data + out)) {
+            return false;
+        }
+        store.mipmaps[i] = {store.data + out, static_cast<int32_t>(bytes)};
+        out += bytes;
+    }
+    store.count = levels;
+    return true;
+}
 
 int halve(int v) {
     return v > 1 ? v / 2 : 1;
@@ -561,39 +612,12 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
 
-    if (Configuration::getInstance()->supportsS3TC()) {
-        data_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
-        if (!data_) return false;
-        std::memcpy(data_, pixels, static_cast<size_t>(available));
-        dataLen_ = static_cast<ssize_t>(available);
-        renderFormat_ = gpuFormat;
-        for (int i = 0; i < levels; ++i) {
-            mipmaps_[i] = {data_ + spans[i].offset, static_cast<int32_t>(spans[i].length)};
-        }
-        numberOfMipmaps_ = levels;
-        return true;
-    }
-
-    // Decoded levels follow each other in one block.
-    uint64_t total = 0;
-    for (int i = 0; i < levels; ++i)
-        total += static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
-    data_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
-    if (!data_) return false;
-    dataLen_ = static_cast<ssize_t>(total);
-    renderFormat_ = PixelFormat::RGBA8888;
-    uint64_t out = 0;
-    for (int i = 0; i < levels; ++i) {
-        const uint64_t bytes = static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
-        if (!decodeS3TC(pixels + spans[i].offset, static_cast<size_t>(spans[i].length), spans[i].width,
-                        spans[i].height, format, data_ + out)) {
-            return false;
-        }
-        mipmaps_[i] = {data_ + out, static_cast<int32_t>(bytes)};
-        out += bytes;
-    }
-    numberOfMipmaps_ = levels;
-    return true;
+    LevelStore store{data_, dataLen_, renderFormat_, mipmaps_, numberOfMipmaps_};
+    return storeCompressedLevels(store, pixels, available, spans, levels, Configuration::getInstance()->supportsS3TC(),
+                                 gpuFormat, [format](const unsigned char* in, size_t length, int w, int h,
+                                                     unsigned char* out) {
+                                     return decodeS3TC(in, length, w, h, format, out);
+                                 });
 }
 
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
@@ -639,38 +663,12 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
 
-    if (Configuration::getInstance()->supportsATITC()) {
-        data_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
-        if (!data_) return false;
-        std::memcpy(data_, levelsStart, static_cast<size_t>(available));
-        dataLen_ = static_cast<ssize_t>(available);
-        renderFormat_ = gpuFormat;
-        for (int i = 0; i < levels; ++i) {
-            mipmaps_[i] = {data_ + spans[i].offset, static_cast<int32_t>(spans[i].length)};
-        }
-        numberOfMipmaps_ = levels;
-        return true;
-    }
-
-    uint64_t total = 0;
-    for (int i = 0; i < levels; ++i)
-        total += static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
-    data_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
-    if (!data_) return false;
-    dataLen_ = static_cast<ssize_t>(total);
-    renderFormat_ = PixelFormat::RGBA8888;
-    uint64_t out = 0;
-    for (int i = 0; i < levels; ++i) {
-        const uint64_t bytes = static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
-        if (!decodeATITC(levelsStart + spans[i].offset, static_cast<size_t>(spans[i].length), spans[i].width,
-                         spans[i].height, format, data_ + out)) {
-            return false;
-        }
-        mipmaps_[i] = {data_ + out, static_cast<int32_t>(bytes)};
-        out += bytes;
-    }
-    numberOfMipmaps_ = levels;
-    return true;
+    LevelStore store{data_, dataLen_, renderFormat_, mipmaps_, numberOfMipmaps_};
+    return storeCompressedLevels(store, levelsStart, available, spans, levels,
+                                 Configuration::getInstance()->supportsATITC(), gpuFormat,
+                                 [format](const unsigned char* in, size_t length, int w, int h, unsigned char* out) {
+                                     return decodeATITC(in, length, w, h, format, out);
+                                 });
 }
 
 bool Image::initWithTGAData(const unsigned char* data, ssize_t dataLen) {
