@@ -66,38 +66,22 @@ bool decodeATITC(const uint8_t* src, size_t srcLength, int width, int height, AT
                  uint8_t* dstRGBA) {
     const uint64_t needed = atitcLevelSize(format, width, height);
     if (!src || !dstRGBA || needed == 0 || srcLength < needed) return false;
-    const size_t blockSize = atitcBlockSize(format);
-    const int across = (width + 3) / 4;
-    const int down = (height + 3) / 4;
-    uint8_t pixels[16][4];
-    uint8_t alpha[16];
-    for (int by = 0; by < down; ++by) {
-        for (int bx = 0; bx < across; ++bx) {
-            const uint8_t* block = src + (static_cast<size_t>(by) * across + bx) * blockSize;
-            if (format == ATITCFormat::RGB) {
-                decodeColourBlock(block, pixels);
-            } else {
-                decodeColourBlock(block + 8, pixels);
-                if (format == ATITCFormat::EXPLICIT_ALPHA) {
-                    decodeExplicitAlphaBlock(block, alpha);
-                } else {
-                    decodeInterpolatedAlphaBlock(block, alpha);
-                }
-                for (int i = 0; i < 16; ++i)
-                    pixels[i][3] = alpha[i];
-            }
-            for (int y = 0; y < 4 && by * 4 + y < height; ++y) {
-                for (int x = 0; x < 4 && bx * 4 + x < width; ++x) {
-                    uint8_t* out = dstRGBA + ((static_cast<size_t>(by) * 4 + y) * width + bx * 4 + x) * 4;
-                    const uint8_t* in = pixels[y * 4 + x];
-                    out[0] = in[0];
-                    out[1] = in[1];
-                    out[2] = in[2];
-                    out[3] = in[3];
-                }
-            }
-        }
-    }
+    decodeBlocks(src, width, height, atitcBlockSize(format), dstRGBA,
+                 [format](const uint8_t* block, uint8_t pixels[16][4]) {
+                     if (format == ATITCFormat::RGB) {
+                         decodeColourBlock(block, pixels);
+                         return;
+                     }
+                     decodeColourBlock(block + 8, pixels);
+                     uint8_t alpha[16];
+                     if (format == ATITCFormat::EXPLICIT_ALPHA) {
+                         decodeExplicitAlphaBlock(block, alpha);
+                     } else {
+                         decodeInterpolatedAlphaBlock(block, alpha);
+                     }
+                     for (int i = 0; i < 16; ++i)
+                         pixels[i][3] = alpha[i];
+                 });
     return true;
 }
 

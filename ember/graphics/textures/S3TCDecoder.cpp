@@ -93,31 +93,14 @@ void decodeInterpolatedAlphaBlock(const uint8_t* block, uint8_t alpha[16]) {
         alpha[i] = static_cast<uint8_t>(values[(bits >> (3 * i)) & 7]);
 }
 
-bool decodeS3TC(const uint8_t* src, size_t srcLength, int width, int height, S3TCFormat format,
-                uint8_t* dstRGBA) {
-    const uint64_t needed = s3tcLevelSize(format, width, height);
-    if (!src || !dstRGBA || needed == 0 || srcLength < needed) return false;
-    const size_t blockSize = s3tcBlockSize(format);
+void decodeBlocks(const uint8_t* src, int width, int height, size_t blockSize, uint8_t* dstRGBA,
+                  const BlockDecoder& decodeBlock) {
     const int across = (width + 3) / 4;
     const int down = (height + 3) / 4;
     uint8_t pixels[16][4];
-    uint8_t alpha[16];
     for (int by = 0; by < down; ++by) {
         for (int bx = 0; bx < across; ++bx) {
-            const uint8_t* block = src + (static_cast<size_t>(by) * across + bx) * blockSize;
-            if (format == S3TCFormat::DXT1) {
-                decodeColourBlock(block, true, pixels);
-            } else {
-                decodeColourBlock(block + 8, false, pixels);
-                if (format == S3TCFormat::DXT3) {
-                    decodeExplicitAlphaBlock(block, alpha);
-                } else {
-                    decodeInterpolatedAlphaBlock(block, alpha);
-                }
-                for (int i = 0; i < 16; ++i)
-                    pixels[i][3] = alpha[i];
-            }
-            // Blocks at the right and bottom edges are clipped to the level.
+            decodeBlock(src + (static_cast<size_t>(by) * across + bx) * blockSize, pixels);
             for (int y = 0; y < 4 && by * 4 + y < height; ++y) {
                 for (int x = 0; x < 4 && bx * 4 + x < width; ++x) {
                     uint8_t* out = dstRGBA + ((static_cast<size_t>(by) * 4 + y) * width + bx * 4 + x) * 4;
@@ -130,6 +113,28 @@ bool decodeS3TC(const uint8_t* src, size_t srcLength, int width, int height, S3T
             }
         }
     }
+}
+
+bool decodeS3TC(const uint8_t* src, size_t srcLength, int width, int height, S3TCFormat format,
+                uint8_t* dstRGBA) {
+    const uint64_t needed = s3tcLevelSize(format, width, height);
+    if (!src || !dstRGBA || needed == 0 || srcLength < needed) return false;
+    decodeBlocks(src, width, height, s3tcBlockSize(format), dstRGBA,
+                 [format](const uint8_t* block, uint8_t pixels[16][4]) {
+                     if (format == S3TCFormat::DXT1) {
+                         decodeColourBlock(block, true, pixels);
+                         return;
+                     }
+                     decodeColourBlock(block + 8, false, pixels);
+                     uint8_t alpha[16];
+                     if (format == S3TCFormat::DXT3) {
+                         decodeExplicitAlphaBlock(block, alpha);
+                     } else {
+                         decodeInterpolatedAlphaBlock(block, alpha);
+                     }
+                     for (int i = 0; i < 16; ++i)
+                         pixels[i][3] = alpha[i];
+                 });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace ember {
 
@@ -26,5 +27,12 @@ bool decodeS3TC(const uint8_t* src, size_t srcLength, int width, int height, S3T
 void decodeExplicitAlphaBlock(const uint8_t* block, uint8_t alpha[16]);
 // Interpolated alpha: two endpoints and 3-bit indices in 8 bytes.
 void decodeInterpolatedAlphaBlock(const uint8_t* block, uint8_t alpha[16]);
+
+using BlockDecoder = std::function<void(const uint8_t* block, uint8_t pixels[16][4])>;
+// Decodes a level's 4 x 4 blocks in file order into width x height RGBA,
+// clipping the blocks at the right and bottom edges. The caller has checked
+// that src holds every block.
+void decodeBlocks(const uint8_t* src, int width, int height, size_t blockSize, uint8_t* dstRGBA,
+                  const BlockDecoder& decodeBlock);
 
 } // namespace ember
