@@ -7,6 +7,7 @@
 #include "ember/foundation/director/Scheduler.h"
 #include "ember/graphics/view/GLView.h"
 #include "host/clock/VirtualClock.h"
+#include "tests/support/SurfacelessView.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace ember::test {
 
 // A view without a surface that records the touches it is handed, in frame
 // pixels as given.
-class TouchRecordingView : public GLView {
+class TouchRecordingView : public test::SurfacelessView {
 public:
     struct Touch {
         char phase; // 'b'egan, 'm'oved, 'e'nded
@@ -27,15 +28,8 @@ public:
         float y;
     };
 
-    TouchRecordingView(float width, float height) {
-        setFrameSize(width, height);
-        setDesignResolutionSize(width, height, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float, float, float, float) override {}
+    TouchRecordingView(float width, float height)
+        : SurfacelessView(width, height, ResolutionPolicy::EXACT_FIT) {}
 
     void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override {
         record('b', num, ids, xs, ys);

@@ -10,6 +10,7 @@
 #include "host/clock/VirtualClock.h"
 #include "tests/support/CountedRef.h"
 #include "tests/support/RecordingScene.h"
+#include "tests/support/SurfacelessView.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,6 @@ public:
     void applicationWillEnterForeground() override {}
     void setAnimationInterval(double seconds) override { intervals.push_back(seconds); }
     std::vector<double> intervals;
-};
-
-// A view without a surface: the design size and policy maths of the base
-// class, presenting counted instead of drawn.
-class CountingView : public GLView {
-public:
-    CountingView(float width, float height) {
-        setFrameSize(width, height);
-        setDesignResolutionSize(width, height, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override { ++ended; }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override { ++presented; }
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float, float, float, float) override {}
-    int presented = 0;
-    int ended = 0;
 };
 
 class DirectorTest : public ::testing::Test {
@@ -340,7 +324,7 @@ TEST_F(DirectorTest, MatrixStacksIgnoreUnknownSelectors) {
 }
 
 TEST_F(DirectorTest, TheOrthographicProjectionMapsTheWindowAndConvertsTouches) {
-    auto* view = new CountingView(960, 540);
+    auto* view = new test::SurfacelessView(960, 540, ResolutionPolicy::EXACT_FIT);
     director()->setOpenGLView(view);
     view->release();
     recordCustomEvent(Director::EVENT_PROJECTION_CHANGED);
@@ -379,7 +363,7 @@ TEST_F(DirectorTest, TheOrthographicProjectionMapsTheWindowAndConvertsTouches) {
 }
 
 TEST_F(DirectorTest, AViewEnablesEventsPresentsFramesAndDetachesOnNull) {
-    auto* view = new CountingView(960, 540);
+    auto* view = new test::SurfacelessView(960, 540, ResolutionPolicy::EXACT_FIT);
     director()->setOpenGLView(view);
     EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
     EXPECT_EQ(director()->getWinSize().width, 960);

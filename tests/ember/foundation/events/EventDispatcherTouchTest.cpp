@@ -4,6 +4,7 @@
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/foundation/events/EventTouch.h"
 #include "ember/foundation/events/Touch.h"
+#include "tests/support/TouchPhaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using Code = EventTouch::EventCode;
-
-const char* phaseName(Code code) {
-    switch (code) {
-    case Code::BEGAN:
-        return "began";
-    case Code::MOVED:
-        return "moved";
-    case Code::ENDED:
-        return "ended";
-    case Code::CANCELLED:
-        return "cancelled";
-    }
-    return "?";
-}
 
 // Touch listeners at fixed priorities that log every call as
 // "name:phase:touch ids".
@@ -81,7 +68,7 @@ public: // reached from the case tables below
     }
 
     void record(const std::string& name, Code code, const std::vector<Touch*>& touches) {
-        std::string entry = name + ":" + phaseName(code) + ":";
+        std::string entry = name + ":" + test::touchPhaseName(code) + ":";
         for (Touch* touch : touches)
             entry += std::to_string(touch->getId());
         calls_.push_back(entry);

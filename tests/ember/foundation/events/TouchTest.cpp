@@ -4,6 +4,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/director/Director.h"
 #include "ember/graphics/view/GLView.h"
+#include "tests/support/SurfacelessView.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +37,10 @@ TEST(Touch, FirstUpdateSetsAllThreePointsAndLaterOnesKeepTheStart) {
     EXPECT_EQ(touch.getStartLocationInView(), Vec2(10.0f, 20.0f));
 }
 
-// A surfaceless view whose design size equals its frame.
-class PlainView : public GLView {
-public:
-    PlainView(float width, float height) {
-        setFrameSize(width, height);
-        setDesignResolutionSize(width, height, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float, float, float, float) override {}
-};
-
 class TouchLocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto* view = new PlainView(960, 540);
+        auto* view = new test::SurfacelessView(960, 540, ResolutionPolicy::EXACT_FIT);
         Director::getInstance()->setOpenGLView(view);
         view->release();
         Director::getInstance()->setProjection(Director::PROJECTION_2D);

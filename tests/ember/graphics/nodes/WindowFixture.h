@@ -6,6 +6,7 @@
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/view/GLView.h"
+#include "tests/support/SurfacelessView.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,6 @@
 #include <vector>
 
 namespace ember::test {
-
-// A view that only sets the director's design window size. It is never
-// attached, so the renderer stays without GL and drops what is queued.
-class DesignSizeView : public GLView {
-public:
-    DesignSizeView(float width, float height) {
-        setFrameSize(width, height);
-        setDesignResolutionSize(width, height, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return false; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float, float, float, float) override {}
-};
 
 // A node that writes "name@camera" to a journal when drawn (the visiting
 // camera's name, or "none"), and keeps the model-view matrix and the
@@ -63,7 +49,7 @@ private:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        view_ = new DesignSizeView(960, 540);
+        view_ = new test::SurfacelessView(960, 540, ResolutionPolicy::EXACT_FIT);
         // Attaching a view would enable it; the projection event needs it.
         director()->getEventDispatcher()->setEnabled(true);
     }
@@ -79,7 +65,7 @@ protected:
     static Director* director() { return Director::getInstance(); }
 
 private:
-    DesignSizeView* view_ = nullptr;
+    test::SurfacelessView* view_ = nullptr;
 };
 
 } // namespace ember::test

@@ -10,6 +10,8 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/RecordingNode.h"
+#include "tests/support/SurfacelessView.h"
+#include "tests/support/TouchPhaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +26,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using Code = EventTouch::EventCode;
-
-const char* phaseName(Code code) {
-    switch (code) {
-    case Code::BEGAN:
-        return "began";
-    case Code::MOVED:
-        return "moved";
-    case Code::ENDED:
-        return "ended";
-    case Code::CANCELLED:
-        return "cancelled";
-    }
-    return "?";
-}
-
-// The base view with its surface operations stubbed: no GL is needed.
-class TouchView : public GLView {
-public:
-    TouchView(float frameWidth, float frameHeight) { setFrameSize(frameWidth, frameHeight); }
-    void end() override {}
-    bool isOpenGLReady() override { return false; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float, float, float, float) override {}
-    void setScissorInPoints(float, float, float, float) override {}
-};
 
 // A finger as the platform reports it: its id and a point in frame pixels,
 // origin top-left.
@@ -77,7 +53,7 @@ class GLViewTouchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host::Clock::install(&clock_);
-        view_ = new TouchView(1136, 640);
+        view_ = new test::SurfacelessView(1136, 640);
         view_->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
         dispatcher()->setEnabled(true);
         scene_ = Scene::create();
@@ -164,7 +140,7 @@ protected:
     }
 
     void record(const std::string& name, Code code, const std::vector<Touch*>& touches) {
-        std::string entry = name + ":" + phaseName(code) + ":";
+        std::string entry = name + ":" + test::touchPhaseName(code) + ":";
         for (size_t i = 0; i < touches.size(); ++i)
             entry += (i ? "," : "") + std::to_string(touches[i]->getId());
         calls_.push_back(entry);
@@ -177,7 +153,7 @@ protected:
     }
 
     host::VirtualClock clock_;
-    TouchView* view_ = nullptr;
+    test::SurfacelessView* view_ = nullptr;
     Scene* scene_ = nullptr;
     Calls calls_;
     std::set<intptr_t> usedIds_;
