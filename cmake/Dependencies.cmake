@@ -39,3 +39,7 @@ endif()
 if(NOT TARGET PkgConfig::FONTCONFIG)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 endif()
+# Material ids of the renderer (XXH32).
+if(NOT TARGET PkgConfig::XXHASH)
+  pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+endif()

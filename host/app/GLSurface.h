@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ public:
     virtual void present(unsigned framebuffer, int width, int height) = 0;
     // Appends the window's pointer events; false once the user closed it.
     virtual bool pollEvents(std::vector<InputEvent>& events) = 0;
+
+    // When on, each present also keeps what it put on the screen (a window
+    // backend only: reading the screen back costs a copy per frame).
+    virtual void setKeepPresentedFrame(bool) {}
+    // The last frame put on the screen, RGBA8 rows top-down; false when
+    // nothing was kept.
+    virtual bool presentedFrame(std::vector<uint8_t>&, int&, int&) const { return false; }
 };
 
 // The one place the backend is chosen: headless when asked, or when there is

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 namespace ember {
 
@@ -131,9 +133,11 @@ void UserDefault::flush() {
 bool UserDefault::legacyFileExists() {
     const std::string& path = legacyPath();
     if (path.empty()) return false;
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return false;
-    std::fclose(file);
+    // Non-blocking: a named pipe left at this path would otherwise stall
+    // every read and write of the store.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 

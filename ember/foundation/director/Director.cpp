@@ -22,6 +22,7 @@
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLProgramStateCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/sprites/SpriteFrameCache.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
@@ -342,6 +343,7 @@ void Director::reset() {
     safeRelease(verticesLabel_);
 
     AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

@@ -5,6 +5,7 @@
 #include "ember/foundation/events/EventListenerAcceleration.h"
 #include "ember/foundation/events/EventListenerKeyboard.h"
 #include "ember/foundation/events/EventListenerTouch.h"
+#include "ember/platform/ios/Device.h"
 
 #include <cstdio>
 #include <new>
@@ -147,6 +148,7 @@ void Layer::onKeyReleased(EventKeyboard::KeyCode, Event*) {}
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (accelerometerEnabled_ == enabled) return;
     accelerometerEnabled_ = enabled;
+    Device::setAccelerometerEnabled(enabled);
     removeListener(accelerationListener_);
     if (!enabled || !eventDispatcher_) return;
     EventListenerAcceleration* listener = EventListenerAcceleration::create(
@@ -156,7 +158,10 @@ void Layer::setAccelerometerEnabled(bool enabled) {
     eventDispatcher_->addEventListenerWithSceneGraphPriority(accelerationListener_, this);
 }
 
-void Layer::setAccelerometerInterval(double) {}
+void Layer::setAccelerometerInterval(double interval) {
+    // Only a layer that is listening may retune the shared sensor.
+    if (accelerometerEnabled_ && running_) Device::setAccelerometerInterval(static_cast<float>(interval));
+}
 
 void Layer::legacyAccelerate(Acceleration*) {}
 void Layer::onAcceleration(Acceleration*, Event*) {}

@@ -65,8 +65,8 @@ public:
 
     virtual bool isAccelerometerEnabled() const { return accelerometerEnabled_; }
     virtual void setAccelerometerEnabled(bool enabled);
-    // Seconds between samples; kept by the device service, which this system
-    // does not have yet, so the value has no effect.
+    // Seconds between samples, handed to the device's sensor only while the
+    // accelerometer is enabled and the layer is running.
     virtual void setAccelerometerInterval(double interval);
 
     virtual bool isKeyboardEnabled() const { return keyboardEnabled_; }

@@ -3,11 +3,20 @@
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/renderer/Renderer.h"
+#include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLProgramState.h"
+#include "ember/graphics/shaders/GLStateCache.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <new>
 
 namespace ember {
+
+// The corner arrays go to GL as tightly packed floats.
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "world corners are 3 packed floats");
+static_assert(sizeof(Color4F) == 4 * sizeof(float), "corner colours are 4 packed floats");
 
 LayerColor* LayerColor::create() {
     auto* layer = new (std::nothrow) LayerColor();
@@ -64,8 +73,9 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
         corner = Vec2::ZERO;
     updateColor();
     setContentSize(Size(width, height));
-    // The "ShaderPositionColor_noMVP" program state is set here once shader
-    // programs exist; until then onDraw draws nothing.
+    // Null while no GL context has been current; such a layer draws nothing.
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
     return true;
 }
 
@@ -104,8 +114,25 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 }
 
 void LayerColor::onDraw() {
-    // Drawing needs the position-colour program, which does not exist yet:
-    // the command keeps its place in the order and draws nothing.
+    GLProgram* program = glProgramState_ ? glProgramState_->getGLProgram() : nullptr;
+    if (!program) return;
+    program->use();
+    program->setUniformsForBuiltins(drawTransform_);
+
+    // Client-side arrays: no VAO and no array buffer may be bound, or GL
+    // would take the pointers as offsets into them.
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, worldCorners_);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, cornerColors_);
+    GL::blendFunc(blendFunc_.src, blendFunc_.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    Renderer* renderer = director_ ? director_->getRenderer() : nullptr;
+    if (renderer) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
 }
 
 } // namespace ember

@@ -1,5 +1,6 @@
 #include "ember/graphics/renderer/BatchCommand.h"
 
+#include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureAtlas.h"
@@ -20,8 +21,11 @@ void BatchCommand::init(float globalOrder, GLProgram* program, const BlendFunc& 
 }
 
 void BatchCommand::execute() {
-    // Using the program (and its built-in uniforms) needs the shader
-    // programs; until they exist the atlas draws with the current program.
+    // The atlas holds node-space quads: the program applies the model-view.
+    if (program_) {
+        program_->use();
+        program_->setUniformsForBuiltins(modelView_);
+    }
     GL::bindTexture2D(textureID_);
     GL::blendFunc(blend_.src, blend_.dst);
     if (textureAtlas_) textureAtlas_->drawQuads();

@@ -1,8 +1,9 @@
 #include "ember/graphics/renderer/QuadCommand.h"
 
+#include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLProgramState.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 namespace ember {
@@ -25,16 +26,20 @@ void QuadCommand::init(float globalOrder, uint32_t textureName, GLProgramState* 
 }
 
 void QuadCommand::computeMaterialID() {
-    // Merging needs the program's name and user uniforms, read from the
-    // program state; until states can be read, every quad is drawn unmerged.
-    materialID_ = MATERIAL_ID_DO_NOT_BATCH;
+    // User uniforms may differ per command while the program is the same,
+    // so such quads are never merged; without a state there is no program.
+    GLProgram* program = programState_ ? programState_->getGLProgram() : nullptr;
+    if (!program || programState_->getUniformCount() > 0) {
+        materialID_ = MATERIAL_ID_DO_NOT_BATCH;
+        return;
+    }
+    materialID_ = hashMaterial(program->getProgram(), textureID_, blend_);
 }
 
 void QuadCommand::applyMaterial() const {
-    // Applying the program state needs the shader programs; until they exist
-    // the quads draw with the current program.
     GL::bindTexture2D(textureID_);
     GL::blendFunc(blend_.src, blend_.dst);
+    if (programState_) programState_->apply(modelView_);
 }
 
 uint32_t QuadCommand::hashMaterial(uint32_t programName, uint32_t textureName, const BlendFunc& blend) {

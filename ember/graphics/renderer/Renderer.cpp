@@ -57,12 +57,19 @@ Renderer::~Renderer() {
         groupCommandManager_->renderer_ = nullptr;
         groupCommandManager_->release();
     }
-    if (!glViewAssigned_) return;
-    glDeleteBuffers(2, triangleBuffers_);
-    glDeleteBuffers(2, quadBuffers_);
+    if (glViewAssigned_) deleteBuffers();
+}
+
+void Renderer::deleteBuffers() {
+    for (uint32_t* buffers : {triangleBuffers_, quadBuffers_}) {
+        if (buffers[0] || buffers[1]) glDeleteBuffers(2, buffers);
+        buffers[0] = buffers[1] = 0;
+    }
     if (usesVAO_) {
-        GL::deleteVertexArrays(1, &triangleVAO_);
-        GL::deleteVertexArrays(1, &quadVAO_);
+        for (uint32_t* vao : {&triangleVAO_, &quadVAO_}) {
+            if (*vao) GL::deleteVertexArrays(1, vao);
+            *vao = 0;
+        }
         GL::bindVAO(0);
     }
 }
@@ -70,7 +77,13 @@ Renderer::~Renderer() {
 void Renderer::initGLView() {
     if (glViewAssigned_) return;
     fillQuadIndices(quadIndices_, MAX_QUADS);
-    setupBuffers();
+    // Drawing through buffer 0 would make GL read client memory at the
+    // buffer offsets; without buffers the renderer stays unassigned.
+    if (!setupBuffers()) {
+        log("Renderer: GL buffers could not be made; nothing will be drawn");
+        deleteBuffers();
+        return;
+    }
     glViewAssigned_ = true;
     // Depth testing may have been chosen before there was a context.
     setDepthTest(depthTest2D_);
@@ -86,7 +99,7 @@ void Renderer::setupVertexAttribPointers() {
                           reinterpret_cast<const void*>(offsetof(ColorTexVertex, texCoord)));
 }
 
-void Renderer::setupBuffers() {
+bool Renderer::setupBuffers() {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
     struct Set {
         uint32_t* vao;
@@ -99,9 +112,14 @@ void Renderer::setupBuffers() {
     for (const Set& set : sets) {
         if (usesVAO_) {
             GL::genVertexArrays(1, set.vao);
+            if (*set.vao == 0) return false;
             GL::bindVAO(*set.vao);
         }
         glGenBuffers(2, set.buffers);
+        if (set.buffers[0] == 0 || set.buffers[1] == 0) {
+            if (usesVAO_) GL::bindVAO(0);
+            return false;
+        }
         glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
         glBufferData(GL_ARRAY_BUFFER, sizeof(ColorTexVertex) * VBO_SIZE, set.vertices, GL_DYNAMIC_DRAW);
         if (usesVAO_) {
@@ -116,6 +134,7 @@ void Renderer::setupBuffers() {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    return true;
 }
 
 void Renderer::addCommand(RenderCommand* command) {

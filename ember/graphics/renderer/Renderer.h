@@ -39,7 +39,8 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Fills the quad indices and creates the GL buffers. Needs a current GL
-    // context; the director calls it once when it gets its view.
+    // context; the director calls it once when it gets its view. When no
+    // buffers can be made (no context) the view stays unassigned.
     void initGLView();
     bool isGLViewAssigned() const { return glViewAssigned_; }
 
@@ -100,7 +101,9 @@ private:
     void drawPendingQuads();
     void drawPendingTriangles();
     void appendQuads(const QuadCommand* command, ssize_t first, int count);
-    void setupBuffers();
+    // False when GL hands out no buffer or vertex array names.
+    bool setupBuffers();
+    void deleteBuffers();
     void setupVertexAttribPointers();
 
     std::vector<int> groupStack_;

@@ -5,6 +5,8 @@
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/ShaderSources.h"
 
+#include <GLES2/gl2.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -86,9 +88,12 @@ std::string lightDefines() {
 } // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
-    if (!instance) {
-        instance = new (std::nothrow) GLProgramCache();
-        if (instance) instance->loadDefaultGLPrograms();
+    if (!instance) instance = new (std::nothrow) GLProgramCache();
+    // Programs compiled without a context would be kept broken for good, so
+    // the built-ins wait until one is current (nodes may be made before).
+    if (instance && !instance->defaultsLoaded_ && glGetString(GL_VERSION)) {
+        instance->loadDefaultGLPrograms();
+        instance->defaultsLoaded_ = true;
     }
     return instance;
 }

@@ -11,8 +11,9 @@ namespace ember {
 class GLProgram;
 
 // The built-in programs under their fixed keys (GLProgram::SHADER_NAME_...),
-// all compiled when the cache is first asked for. Holds one reference to
-// each program. Needs a current GL context from first use to destruction.
+// all compiled when the cache is first asked for with a current GL context;
+// asked without one it holds no built-ins yet. Holds one reference to each
+// program.
 class GLProgramCache : public Ref {
 public:
     static GLProgramCache* getInstance();
@@ -37,6 +38,7 @@ public:
 
 private:
     std::unordered_map<std::string, GLProgram*> programs_; // retained
+    bool defaultsLoaded_ = false;
 };
 
 } // namespace ember

@@ -1,14 +1,19 @@
 #include "ember/graphics/textures/Texture2D.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/debug/Log.h"
 #include "ember/foundation/director/Director.h"
+#include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/FontDefinition.h"
 #include "ember/graphics/textures/Image.h"
+#include "ember/platform/ios/Device.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -134,11 +139,74 @@ bool conversionExists(PixelFormat from, PixelFormat to) {
     }
 }
 
+// Whether this GL can take textures of the format. BGRA is offered under a
+// vendor name and under the EXT name (Mesa has only the latter).
+bool gpuTakesFormat(PixelFormat format) {
+    const Configuration* config = Configuration::getInstance();
+    switch (format) {
+    case PixelFormat::BGRA8888:
+        return config->supportsBGRA8888() || config->checkForGLExtension("GL_EXT_texture_format_BGRA8888") ||
+               config->checkForGLExtension("GL_APPLE_texture_format_BGRA8888");
+    case PixelFormat::PVRTC4:
+    case PixelFormat::PVRTC4A:
+    case PixelFormat::PVRTC2:
+    case PixelFormat::PVRTC2A:
+        return config->supportsPVRTC();
+    case PixelFormat::ETC:
+        return config->supportsETC();
+    case PixelFormat::S3TC_DXT1:
+    case PixelFormat::S3TC_DXT3:
+    case PixelFormat::S3TC_DXT5:
+        return config->supportsS3TC();
+    case PixelFormat::ATC_RGB:
+    case PixelFormat::ATC_EXPLICIT_ALPHA:
+    case PixelFormat::ATC_INTERPOLATED_ALPHA:
+        return config->supportsATITC();
+    default:
+        return true;
+    }
+}
+
+// GL reads rows padded to the unpack alignment; the largest alignment that
+// divides a row leaves no padding.
+int unpackAlignment(int64_t rowBytes) {
+    if (rowBytes % 8 == 0) return 8;
+    if (rowBytes % 4 == 0) return 4;
+    if (rowBytes % 2 == 0) return 2;
+    return 1;
+}
+
+// Every level given with pixels must hold what GL will read from it; null
+// pixels only ask GL for storage (not allowed for compressed levels).
+bool levelsHoldTheirPixels(const MipmapInfo* mipmaps, int count, const Texture2D::PixelFormatInfo& info,
+                           int width, int height) {
+    for (int i = 0; i < count; ++i) {
+        const MipmapInfo& level = mipmaps[i];
+        if (info.compressed) {
+            if (!level.address || level.len <= 0) return false;
+        } else if (level.address) {
+            const int64_t bytes = static_cast<int64_t>(width) * height * info.bpp / 8;
+            if (level.len < bytes) return false;
+        }
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    return true;
+}
+
+// Errors left by earlier GL calls must not be taken for our own. Bounded: a
+// lost context may keep reporting.
+void discardGLErrors() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 } // namespace
 
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
+    safeRelease(program_);
     if (name_) GL::deleteTexture(name_);
 }
 
@@ -166,6 +234,17 @@ const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() {
         {PixelFormat::PVRTC2A, {GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, NO_GL_ENUM, NO_GL_ENUM, 2, true, true}},
         {PixelFormat::PVRTC4, {GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, NO_GL_ENUM, NO_GL_ENUM, 4, true, false}},
         {PixelFormat::PVRTC4A, {GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, NO_GL_ENUM, NO_GL_ENUM, 4, true, true}},
+        {PixelFormat::ETC, {GL_ETC1_RGB8_OES, NO_GL_ENUM, NO_GL_ENUM, 4, true, false}},
+        // DXT1 as RGBA: its punch-through texels stay transparent, as the
+        // software decoder makes them.
+        {PixelFormat::S3TC_DXT1, {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, NO_GL_ENUM, NO_GL_ENUM, 4, true, true}},
+        {PixelFormat::S3TC_DXT3, {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, NO_GL_ENUM, NO_GL_ENUM, 8, true, true}},
+        {PixelFormat::S3TC_DXT5, {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, NO_GL_ENUM, NO_GL_ENUM, 8, true, true}},
+        {PixelFormat::ATC_RGB, {GL_ATC_RGB_AMD, NO_GL_ENUM, NO_GL_ENUM, 4, true, false}},
+        {PixelFormat::ATC_EXPLICIT_ALPHA,
+         {GL_ATC_RGBA_EXPLICIT_ALPHA_AMD, NO_GL_ENUM, NO_GL_ENUM, 8, true, true}},
+        {PixelFormat::ATC_INTERPOLATED_ALPHA,
+         {GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD, NO_GL_ENUM, NO_GL_ENUM, 8, true, true}},
     };
     return table;
 }
@@ -222,9 +301,70 @@ bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixe
 bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat,
                                 int pixelsWide, int pixelsHigh) {
     if (!mipmaps || mipmapsNum < 1 || pixelsWide <= 0 || pixelsHigh <= 0) return false;
-    if (getPixelFormatInfoMap().count(pixelFormat) == 0) return false;
-    // Pixels are not uploaded to GL yet: no texture can be made.
-    return false;
+    const auto& table = getPixelFormatInfoMap();
+    auto found = table.find(pixelFormat);
+    if (found == table.end() || !gpuTakesFormat(pixelFormat)) return false;
+    const PixelFormatInfo& info = found->second;
+    if (!levelsHoldTheirPixels(mipmaps, mipmapsNum, info, pixelsWide, pixelsHigh)) return false;
+
+    const bool singleUncompressed = mipmapsNum == 1 && !info.compressed;
+    glPixelStorei(GL_UNPACK_ALIGNMENT,
+                  singleUncompressed ? unpackAlignment(static_cast<int64_t>(pixelsWide) * info.bpp / 8) : 1);
+
+    if (name_) {
+        GL::deleteTexture(name_);
+        name_ = 0;
+    }
+    discardGLErrors();
+    glGenTextures(1, &name_);
+    if (name_ == 0) {
+        log("Texture2D: GL gave no texture name");
+        return false;
+    }
+    GL::bindTexture2D(name_);
+
+    const bool several = mipmapsNum > 1;
+    GLint minFilter = antialias_ ? GL_LINEAR : GL_NEAREST;
+    if (several) minFilter = antialias_ ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, antialias_ ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    int width = pixelsWide;
+    int height = pixelsHigh;
+    for (int i = 0; i < mipmapsNum; ++i) {
+        const MipmapInfo& level = mipmaps[i];
+        if (info.compressed) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, level.len,
+                                   level.address);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(info.internalFormat), width, height, 0,
+                         info.format, info.type, level.address);
+        }
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR) {
+            // A texture that failed to upload is not kept half made.
+            log("Texture2D: uploading level %d (%d x %d, format %d) failed: GL error 0x%04X", i, width,
+                height, static_cast<int>(pixelFormat), error);
+            GL::deleteTexture(name_);
+            name_ = 0;
+            return false;
+        }
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+
+    contentSize_ = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    pixelsWide_ = pixelsWide;
+    pixelsHigh_ = pixelsHigh;
+    pixelFormat_ = pixelFormat;
+    maxS_ = 1.0f;
+    maxT_ = 1.0f;
+    premultipliedAlpha_ = false;
+    hasMipmaps_ = several;
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+    return true;
 }
 
 bool Texture2D::initWithImage(Image* image) {
@@ -241,11 +381,17 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     const int width = image->getWidth();
     const int height = image->getHeight();
 
+    // Mipmapped and compressed images go up as they are; their pixels were
+    // never premultiplied here.
     if (image->getNumberOfMipmaps() > 1) {
         return initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), renderFormat, width, height);
     }
     if (image->isCompressed()) {
-        return initWithData(image->getData(), image->getDataLen(), renderFormat, width, height);
+        // GL wants the level's exact size; the image data may run on past it.
+        const bool oneLevel = image->getNumberOfMipmaps() == 1 && image->getMipmaps()[0].address;
+        const ssize_t length = oneLevel ? image->getMipmaps()[0].len : image->getDataLen();
+        const void* data = oneLevel ? image->getMipmaps()[0].address : image->getData();
+        return initWithData(data, length, renderFormat, width, height);
     }
 
     unsigned char* converted = nullptr;
@@ -260,9 +406,55 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
 bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefinition) {
     if (!text || !*text) return false;
-    static_cast<void>(fontDefinition);
-    // Text drawing belongs to the platform layer, which cannot draw yet.
-    return false;
+
+    uint32_t align = 0;
+    switch (fontDefinition.vertAlignment) {
+    case TextVAlignment::TOP:
+        align = Device::kAlignTop;
+        break;
+    case TextVAlignment::CENTER:
+        align = Device::kAlignVCenter;
+        break;
+    case TextVAlignment::BOTTOM:
+        align = Device::kAlignBottom;
+        break;
+    default:
+        return false;
+    }
+    if (fontDefinition.alignment == TextHAlignment::CENTER) {
+        align |= Device::kAlignHCenter;
+    } else if (fontDefinition.alignment == TextHAlignment::LEFT) {
+        align |= Device::kAlignLeft;
+    } else {
+        align |= Device::kAlignRight;
+    }
+
+    // The platform draws in pixels, without shadows.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = fontDefinition;
+    scaled.fontSize = static_cast<int32_t>(static_cast<float>(fontDefinition.fontSize) * scale);
+    scaled.dimensions =
+        Size(fontDefinition.dimensions.width * scale, fontDefinition.dimensions.height * scale);
+    scaled.stroke.strokeSize = fontDefinition.stroke.strokeSize * scale;
+    scaled.shadow.shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    const Data pixels = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    if (pixels.isNull()) return false;
+
+    unsigned char* converted = pixels.getBytes();
+    ssize_t convertedLen = pixels.getSize();
+    PixelFormat uploadFormat = PixelFormat::RGBA8888;
+    if (defaultAlphaPixelFormat != PixelFormat::AUTO && defaultAlphaPixelFormat != PixelFormat::RGBA8888) {
+        uploadFormat = convertDataToFormat(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888,
+                                           defaultAlphaPixelFormat, &converted, &convertedLen);
+    }
+    const bool made = initWithData(converted, convertedLen, uploadFormat, width, height);
+    if (converted != pixels.getBytes()) delete[] converted;
+    if (made) premultipliedAlpha_ = premultiplied;
+    return made;
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
@@ -293,6 +485,23 @@ void Texture2D::setAliasTexParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     hasMipmaps_ ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void Texture2D::setGLProgram(GLProgram* program) {
+    safeAssign(program_, program);
+}
+
+bool Texture2D::generateMipmap() {
+    if (!name_) return false;
+    GL::bindTexture2D(name_);
+    discardGLErrors();
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // GL ES 2 refuses sizes that are not powers of two.
+    if (glGetError() != GL_NO_ERROR) return false;
+    hasMipmaps_ = true;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    antialias_ ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    return true;
 }
 
 Size Texture2D::getContentSize() const {

@@ -50,7 +50,8 @@ public:
     };
 
     // GL enumerants of one pixel format. Compressed formats have no format
-    // and type: both are 0xFFFFFFFF.
+    // and type: both are 0xFFFFFFFF. A format with an entry still needs the
+    // GL's support (an extension) to become a texture.
     struct PixelFormatInfo {
         uint32_t internalFormat;
         uint32_t format;
@@ -70,7 +71,10 @@ public:
     virtual std::string getDescription() const;
 
     // Each init replaces the GL texture held before. All need a current GL
-    // context and report failure by false.
+    // context and report failure by false (then the texture has no GL name):
+    // no pixels, a format this GL cannot take, pixel data shorter than the
+    // size needs, or a GL error while uploading. Null pixels of an
+    // uncompressed format ask GL for storage only.
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
                       int pixelsHigh);
     bool initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
@@ -83,6 +87,10 @@ public:
 
     // Replaces a rectangle of level 0; false without a GL texture.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+
+    // Builds every smaller level from level 0; false without a GL texture or
+    // when GL refuses (sizes that are not powers of two on GL ES 2).
+    bool generateMipmap();
 
     // Linear (antialiased) or nearest filtering; the texture starts linear.
     void setAntiAliasTexParameters();
@@ -122,7 +130,10 @@ public:
     bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
     bool hasMipmaps() const { return hasMipmaps_; }
 
+    // The program textured nodes draw with unless told otherwise;
+    // "ShaderPositionTexture" after each successful init. Retained.
     GLProgram* getGLProgram() const { return program_; }
+    void setGLProgram(GLProgram* program);
 
 private:
     PixelFormat pixelFormat_ = PixelFormat::AUTO;

@@ -78,7 +78,19 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     }
     fillIndices();
     releaseBuffers();
-    setupBuffers();
+    // Buffer 0 would make GL read the quads from client memory at the
+    // buffer offsets: an atlas without buffers is no atlas.
+    if (!setupBuffers()) {
+        log("TextureAtlas: GL buffers could not be made");
+        releaseBuffers();
+        delete[] quads_;
+        delete[] indices_;
+        quads_ = nullptr;
+        indices_ = nullptr;
+        capacity_ = 0;
+        safeRelease(texture_);
+        return false;
+    }
     dirty_ = true;
     return true;
 }
@@ -96,13 +108,18 @@ void TextureAtlas::fillIndices() {
     }
 }
 
-void TextureAtlas::setupBuffers() {
+bool TextureAtlas::setupBuffers() {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
     if (usesVAO_) {
         GL::genVertexArrays(1, &vao_);
+        if (vao_ == 0) return false;
         GL::bindVAO(vao_);
     }
     glGenBuffers(2, buffers_);
+    if (buffers_[0] == 0 || buffers_[1] == 0) {
+        if (usesVAO_) GL::bindVAO(0);
+        return false;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(ColorTexQuad) * capacity_), quads_,
                  GL_DYNAMIC_DRAW);
@@ -117,6 +134,7 @@ void TextureAtlas::setupBuffers() {
     if (usesVAO_) GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
 }
 
 void TextureAtlas::releaseBuffers() {
@@ -234,7 +252,7 @@ void TextureAtlas::drawQuads() {
 
 void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
     // Only quads that exist are drawn: the buffers hold no more.
-    if (start < 0 || start >= totalQuads_ || count <= 0) return;
+    if (start < 0 || start >= totalQuads_ || count <= 0 || buffers_[0] == 0) return;
     count = std::min(count, totalQuads_ - start);
 
     GL::bindTexture2D(texture_ ? texture_->getName() : 0);

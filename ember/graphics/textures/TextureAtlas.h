@@ -26,7 +26,8 @@ public:
     virtual std::string getDescription() const;
 
     // Retains the texture; allocates capacity quads and their indices and
-    // creates the GL buffers (needs a current context).
+    // creates the GL buffers. Fails without a current context: an atlas is
+    // never left without buffers.
     bool initWithTexture(Texture2D* texture, ssize_t capacity);
 
     // Copies the quad to index (below the capacity); the total grows to
@@ -65,7 +66,8 @@ public:
 
 private:
     void fillIndices();
-    void setupBuffers();
+    // False when GL hands out no buffer or vertex array names.
+    bool setupBuffers();
     void releaseBuffers();
 
     uint16_t* indices_ = nullptr; // owned, 6 per quad of capacity

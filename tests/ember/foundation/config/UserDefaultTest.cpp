@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -224,6 +225,19 @@ TEST_F(UserDefaultTest, BrokenLegacyFilesFallThroughAndAreNeverRewritten) {
         EXPECT_EQ(readFile(legacyPath()), c.bytes);
         host::UserDefaults::standard().removeObject("k");
     }
+}
+
+TEST_F(UserDefaultTest, ANamedPipeAtTheLegacyPathIsNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(legacyPath().c_str(), 0600), 0);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store_->getIntegerForKey("k", -1), -1);
+    store_->setIntegerForKey("k", 4);
+    EXPECT_EQ(store_->getIntegerForKey("k", -1), 4);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(countOf(output, "can not read xml file\n"), 3u);
+    EXPECT_TRUE(fs::is_fifo(legacyPath()));
 }
 
 TEST_F(UserDefaultTest, LegacyCopyStaysWhenTheStoreCannotBeSaved) {

@@ -6,6 +6,7 @@
 #include "ember/graphics/nodes/LayerGradient.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 #include "ember/graphics/renderer/Renderer.h"
+#include "host/motion/MotionManager.h"
 #include "tests/ember/graphics/nodes/WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,30 @@ TEST_F(LayerTest, KeyboardAndAccelerometerListenersExistOnlyWhileEnabled) {
     EXPECT_EQ(layer->getAccelerationListener()->getType(), EventListener::Type::ACCELERATION);
     layer->setAccelerometerEnabled(false);
     EXPECT_EQ(layer->getAccelerationListener(), nullptr);
+}
+
+TEST_F(LayerTest, TheAccelerometerRunsWhileEnabledAndTakesIntervalsOnlyWhenRunning) {
+    host::MotionManager& motion = host::MotionManager::shared();
+    // The device's own default, which it sets when it first starts the sensor.
+    const double originalInterval = 0.02;
+    motion.setAccelerometerUpdateInterval(originalInterval);
+    Layer* layer = Layer::create();
+
+    layer->setAccelerometerInterval(0.25);
+    EXPECT_EQ(motion.accelerometerUpdateInterval(), originalInterval) << "disabled";
+    layer->setAccelerometerEnabled(true);
+    EXPECT_TRUE(motion.isAccelerometerActive());
+    layer->setAccelerometerInterval(0.25);
+    EXPECT_EQ(motion.accelerometerUpdateInterval(), originalInterval) << "enabled but not running";
+
+    layer->onEnter();
+    layer->setAccelerometerInterval(0.25);
+    EXPECT_DOUBLE_EQ(motion.accelerometerUpdateInterval(), 0.25) << "enabled and running";
+    layer->onExit();
+
+    layer->setAccelerometerEnabled(false);
+    EXPECT_FALSE(motion.isAccelerometerActive());
+    motion.setAccelerometerUpdateInterval(originalInterval);
 }
 
 TEST_F(LayerTest, AColourLayerHoldsItsCornersColoursAndBlend) {

@@ -32,24 +32,28 @@ TEST(Texture2DTest, BitsPerPixelComeFromTheFormatTable) {
         {PixelFormat::PVRTC2A, 2},
         {PixelFormat::PVRTC4, 4},
         {PixelFormat::PVRTC4A, 4},
+        {PixelFormat::ETC, 4},
+        {PixelFormat::S3TC_DXT1, 4},
+        {PixelFormat::S3TC_DXT3, 8},
+        {PixelFormat::S3TC_DXT5, 8},
+        {PixelFormat::ATC_RGB, 4},
+        {PixelFormat::ATC_EXPLICIT_ALPHA, 8},
+        {PixelFormat::ATC_INTERPOLATED_ALPHA, 8},
         // No entry: never a texture.
         {PixelFormat::AUTO, 0},
         {PixelFormat::NONE, 0},
-        {PixelFormat::ETC, 0},
-        {PixelFormat::S3TC_DXT1, 0},
-        {PixelFormat::ATC_INTERPOLATED_ALPHA, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(c.format), c.bits)
             << "format " << static_cast<int>(c.format);
     }
-    EXPECT_EQ(Texture2D::getPixelFormatInfoMap().size(), 13u);
+    EXPECT_EQ(Texture2D::getPixelFormatInfoMap().size(), 20u);
 }
 
-TEST(Texture2DTest, OnlyPvrtcEntriesAreCompressed) {
+TEST(Texture2DTest, EveryFormatFromPvrtcOnIsCompressed) {
     for (const auto& [format, info] : Texture2D::getPixelFormatInfoMap()) {
-        const bool pvrtc = format >= PixelFormat::PVRTC4 && format <= PixelFormat::PVRTC2A;
-        EXPECT_EQ(info.compressed, pvrtc) << static_cast<int>(format);
+        const bool compressed = format >= PixelFormat::PVRTC4;
+        EXPECT_EQ(info.compressed, compressed) << static_cast<int>(format);
     }
 }
 

@@ -1,0 +1,83 @@
+#include "app/ios/AppController.h"
+
+#include "app/ios/RootViewController.h"
+#include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/foundation/director/Director.h"
+#include "ember/platform/ios/Application.h"
+#include "ember/platform/ios/EMEAGLView.h"
+#include "ember/platform/ios/GLViewImpl.h"
+#include "host/defaults/UserDefaults.h"
+
+AppController::~AppController() {
+    ember::safeRelease(viewController_);
+    if (ember::Application::getPlatform() == &platform_) ember::Application::setPlatform(nullptr);
+}
+
+bool AppController::didFinishLaunching(host::ApplicationShell& shell) {
+    ember::Application* app = ember::Application::getInstance();
+    if (!app) return false;
+    ember::Application::setPlatform(&platform_);
+
+    app->initGLContextAttrs();
+    ember::GLViewImpl::convertAttrs();
+
+    host::GLSurface* surface = shell.getSurface();
+    const ember::Rect bounds(0, 0, static_cast<float>(surface->getWidth()), static_cast<float>(surface->getHeight()));
+    ember::EMEAGLView* view = ember::EMEAGLView::create(bounds, ember::GLViewImpl::surfacePixelFormat,
+                                                        ember::GLViewImpl::surfaceDepthFormat, surface);
+    if (!view) return false;
+    view->setMultipleTouchEnabled(false);
+
+    viewController_ = RootViewController::create();
+    if (!viewController_) return false;
+    viewController_->retain();
+    viewController_->setView(view);
+    // Before 6.0 the view is added as a subview; either way it is on screen.
+    isRootViewController_ = systemVersion_ >= 6.0f;
+    view->setInWindow(true);
+    shell.getTouchTracker().setReceiver(view);
+
+    ember::GLViewImpl* glView = ember::GLViewImpl::createWithEAGLView(view);
+    if (!glView) return false;
+    ember::Director::getInstance()->setOpenGLView(glView);
+    directorStarted_ = true;
+
+    app->run();
+    // The first layout sizes the framebuffer and draws, before the first tick.
+    view->setNeedsLayout();
+    return true;
+}
+
+void AppController::didEnterBackground() {
+    if (ember::Application* app = ember::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void AppController::willEnterForeground() {
+    if (ember::Application* app = ember::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+bool AppController::handleOpenURL(const std::string&) { return false; }
+
+ember::EMEAGLView* AppController::getEAGLView() const {
+    return viewController_ ? viewController_->getView() : nullptr;
+}
+
+void AppController::shutdown(host::ApplicationShell& shell) {
+    ember::EMEAGLView* view = getEAGLView();
+    if (directorStarted_ && view && view->isInWindow()) {
+        // Ended as the console would end it: the purge runs inside the next
+        // display-link tick, which destroys the link from its own callback.
+        ember::Director::getInstance()->end();
+        shell.step();
+        // No link ran (launch code failed or the loop never started).
+        if (view->isInWindow()) ember::Director::getInstance()->purgeDirector();
+    }
+    directorStarted_ = false;
+    host::UserDefaults::standard().flushIfDirty();
+    shell.getTouchTracker().setReceiver(nullptr);
+    // The framebuffer goes with the view, while its context still exists.
+    if (view) view->makeContextCurrent();
+    ember::safeRelease(viewController_);
+    ember::PoolManager::getInstance()->getCurrentPool()->clear();
+    if (ember::Application::getPlatform() == &platform_) ember::Application::setPlatform(nullptr);
+}

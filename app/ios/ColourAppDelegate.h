@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ember/foundation/math/Color.h"
+#include "ember/platform/ios/Application.h"
+
+namespace ember {
+class LayerColor;
+}
+
+// A stand-in for the game's delegate: one scene filled with a colour that
+// changes with every tap, so the launch, frame, touch and present path can be
+// seen and tested end to end.
+class ColourAppDelegate : public ember::Application {
+public:
+    static constexpr int kColourCount = 4;
+    static const ember::Color4B kColours[kColourCount];
+
+    // RGBA 8888 with depth 24 and stencil 8, as the game asks.
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    int getColourIndex() const { return colourIndex_; }
+    int getTapCount() const { return taps_; }
+
+private:
+    void showColour(int index);
+
+    ember::LayerColor* layer_ = nullptr; // owned by the scene
+    int colourIndex_ = 0;
+    int taps_ = 0;
+};

@@ -1,0 +1,200 @@
+#include "app/ios/Program.h"
+
+#include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/platform/ios/Application.h"
+#include "ember/platform/ios/EMEAGLView.h"
+#include "host/app/PngWriter.h"
+#include "host/files/Bundle.h"
+#include "host/files/DataFolders.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string absolutePath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+} // namespace
+
+Program::Program(ProgramOptions options) : options_(std::move(options)) {}
+
+Program::~Program() { stop(); }
+
+bool Program::isHeadless() const {
+    return shell_.getSurface() ? shell_.getSurface()->isHeadless() : options_.headless;
+}
+
+bool Program::launch(std::string* error) {
+    if (launched_) return true;
+    if (!ember::Application::getInstance()) {
+        if (error) *error = "there is no application object";
+        return false;
+    }
+    if (!options_.resourcesDir.empty()) {
+        const std::string root = absolutePath(options_.resourcesDir);
+        if (root.empty() || !isFolder(root)) {
+            if (error) *error = "the resources folder " + options_.resourcesDir + " does not exist";
+            return false;
+        }
+        host::Bundle::main().setRoot(root);
+    }
+    if (!host::DataFolders::setUp(options_.dataDir)) {
+        if (error) *error = "cannot set up the data folder";
+        return false;
+    }
+    if (!options_.shotsDir.empty() &&
+        !host::makeFolders(options_.shotsDir[0] == '/' ? options_.shotsDir
+                                                       : absolutePath(".") + "/" + options_.shotsDir)) {
+        if (error) *error = "cannot make the shots folder " + options_.shotsDir;
+        return false;
+    }
+    host::ShellOptions shellOptions;
+    shellOptions.headless = options_.headless;
+    if (!shell_.launch(shellOptions, &controller_, error)) return false;
+    launched_ = true;
+    for (const ScriptCommand& command : options_.script) {
+        if (command.kind == ScriptCommand::Kind::Shot) shell_.getSurface()->setKeepPresentedFrame(true);
+    }
+    playScript();
+    return true;
+}
+
+void Program::run() {
+    while (launched_ && !stopped_ && !shell_.isQuitRequested()) {
+        if (options_.frames > 0 && static_cast<int64_t>(shell_.getRefreshCount()) >= options_.frames) break;
+        step(1);
+    }
+}
+
+void Program::step(int64_t n) {
+    for (int64_t i = 0; i < n && launched_ && !stopped_; ++i) {
+        shell_.step();
+        playScript();
+    }
+}
+
+void Program::push(int kind, float x, float y) {
+    host::InputEvent event;
+    event.kind = static_cast<host::InputEvent::Kind>(kind);
+    event.x = x;
+    event.y = y;
+    shell_.getInputQueue().push(event);
+}
+
+void Program::press(float x, float y) { push(static_cast<int>(host::InputEvent::Kind::Down), x, y); }
+void Program::drag(float x, float y) { push(static_cast<int>(host::InputEvent::Kind::Move), x, y); }
+void Program::release(float x, float y) { push(static_cast<int>(host::InputEvent::Kind::Up), x, y); }
+
+void Program::playScript() {
+    // Runs between frames: input queued here reaches the view at the start
+    // of the next frame, and a shot shows the frame just drawn.
+    if (pendingTapUp_) {
+        pendingTapUp_ = false;
+        release(tapX_, tapY_);
+    }
+    if (waitFrames_ > 0 && --waitFrames_ > 0) return;
+    while (scriptIndex_ < options_.script.size() && waitFrames_ == 0) {
+        const ScriptCommand& command = options_.script[scriptIndex_++];
+        switch (command.kind) {
+        case ScriptCommand::Kind::Wait:
+            waitFrames_ = command.frames;
+            break;
+        case ScriptCommand::Kind::Tap:
+            // Down this frame, up the next: a tap spans one frame.
+            press(command.x, command.y);
+            pendingTapUp_ = true;
+            tapX_ = command.x;
+            tapY_ = command.y;
+            waitFrames_ = 1;
+            break;
+        case ScriptCommand::Kind::Down:
+            press(command.x, command.y);
+            break;
+        case ScriptCommand::Kind::Move:
+            drag(command.x, command.y);
+            break;
+        case ScriptCommand::Kind::Up:
+            release(command.x, command.y);
+            break;
+        case ScriptCommand::Kind::Shot:
+            if (!writeShot(command.name)) shotFailed_ = true;
+            break;
+        case ScriptCommand::Kind::Quit:
+            shell_.requestQuit();
+            return;
+        }
+    }
+}
+
+std::vector<uint8_t> Program::capture(int* width, int* height) const {
+    ember::EMEAGLView* view = controller_.getEAGLView();
+    std::vector<uint8_t> pixels;
+    if (view && view->makeContextCurrent()) pixels = view->readPixels();
+    if (width) *width = pixels.empty() ? 0 : static_cast<int>(view->getSurfaceSize().width);
+    if (height) *height = pixels.empty() ? 0 : static_cast<int>(view->getSurfaceSize().height);
+    return pixels;
+}
+
+bool Program::writeShot(const std::string& name) {
+    const std::string folder = options_.shotsDir.empty() ? std::string(".") : options_.shotsDir;
+    std::string file = folder + "/" + name;
+    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".png") != 0) file += ".png";
+    int width = 0;
+    int height = 0;
+    // In a window the shot is what the screen shows; headless, the frame.
+    std::vector<uint8_t> pixels;
+    if (!shell_.getSurface()->presentedFrame(pixels, width, height)) pixels = capture(&width, &height);
+    if (pixels.empty() || !host::writePng(file, pixels.data(), width, height)) {
+        std::fprintf(stderr, "morvane: could not write the shot %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Program::stop() {
+    if (stopped_ || !launched_) return shotFailed_ ? 1 : 0;
+    stopped_ = true;
+    controller_.shutdown(shell_);
+    shell_.terminate();
+    return shotFailed_ ? 1 : 0;
+}
+
+int Program::main(int argc, const char* const* argv) {
+    ProgramOptions options;
+    std::string error;
+    if (!parseProgramOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "morvane: %s\n(morvane --help lists the options)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(programUsage(), stdout);
+        return 0;
+    }
+    int status = 0;
+    {
+        Program program(std::move(options));
+        if (!program.launch(&error)) {
+            std::fprintf(stderr, "morvane: %s\n", error.c_str());
+            status = 1;
+        } else {
+            if (program.getShell().fellBackToHeadless())
+                std::fprintf(stderr, "morvane: no display found; running headless\n");
+            program.run();
+            status = program.stop();
+        }
+    }
+    // Everything the pools still hold goes now, while the engine's statics
+    // exist; the application object's own teardown at exit then finds
+    // nothing left to do.
+    ember::PoolManager::destroyInstance();
+    return status;
+}

@@ -1,0 +1,159 @@
+#include "app/ios/ProgramOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Whole-text integers only: "12abc", "", "-3" and overflow are refused.
+bool parseCount(const std::string& text, int64_t& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    value = parsed;
+    return true;
+}
+
+bool parseCoordinate(const std::string& text, float& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed < -1e6 || parsed > 1e6) return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+// A shot is written inside the shots folder and nowhere else.
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    text = buffer.str();
+    return true;
+}
+
+} // namespace
+
+const char* programUsage() {
+    return "Usage: morvane [options]\n"
+           "  --headless        draw offscreen, without a window\n"
+           "  --frames N        stop cleanly after N frames\n"
+           "  --script FILE     scripted input, one command a line:\n"
+           "                      wait N | tap X Y | down X Y | move X Y | up X Y | shot NAME | quit\n"
+           "                    (X Y in window points, origin top-left)\n"
+           "  --shots DIR       folder the script's shots are written to (PNG)\n"
+           "  --data-dir DIR    saved game and caches\n"
+           "  --resources DIR   the resource bundle\n"
+           "  --help            this text\n";
+}
+
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;) parts.push_back(word);
+        if (parts.empty() || parts[0][0] == '#') continue;
+
+        ScriptCommand command;
+        command.line = number;
+        const std::string& verb = parts[0];
+        bool ok = false;
+        if (verb == "wait") {
+            command.kind = ScriptCommand::Kind::Wait;
+            ok = parts.size() == 2 && parseCount(parts[1], command.frames);
+        } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
+            command.kind = verb == "tap"    ? ScriptCommand::Kind::Tap
+                           : verb == "down" ? ScriptCommand::Kind::Down
+                           : verb == "move" ? ScriptCommand::Kind::Move
+                                            : ScriptCommand::Kind::Up;
+            ok = parts.size() == 3 && parseCoordinate(parts[1], command.x) && parseCoordinate(parts[2], command.y);
+        } else if (verb == "shot") {
+            command.kind = ScriptCommand::Kind::Shot;
+            ok = parts.size() == 2 && isPlainFileName(parts[1]);
+            if (ok) command.name = parts[1];
+        } else if (verb == "quit") {
+            command.kind = ScriptCommand::Kind::Quit;
+            ok = parts.size() == 1;
+        }
+        if (!ok) {
+            error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        commands.push_back(command);
+    }
+    return true;
+}
+
+bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i] ? argv[i] : "";
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc || !argv[i + 1]) {
+                error = "option " + option + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            if (out.empty()) {
+                error = "option " + option + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        if (option == "--headless") {
+            options.headless = true;
+        } else if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--frames") {
+            std::string text;
+            if (!value(text)) return false;
+            if (!parseCount(text, options.frames) || options.frames <= 0) {
+                error = "option --frames needs a positive whole number, not \"" + text + "\"";
+                return false;
+            }
+        } else if (option == "--script") {
+            if (!value(options.scriptPath)) return false;
+        } else if (option == "--shots") {
+            if (!value(options.shotsDir)) return false;
+        } else if (option == "--data-dir") {
+            if (!value(options.dataDir)) return false;
+        } else if (option == "--resources") {
+            if (!value(options.resourcesDir)) return false;
+        } else {
+            error = "unknown option \"" + option + "\"";
+            return false;
+        }
+    }
+    if (!options.scriptPath.empty()) {
+        std::string text;
+        if (!readFile(options.scriptPath, text)) {
+            error = "cannot read the script " + options.scriptPath;
+            return false;
+        }
+        if (!parseScript(text, options.script, error)) {
+            error = options.scriptPath + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "ember/animation/SpriteFrameDisplay.h"
+#include "ember/foundation/math/BlendFunc.h"
+#include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vec2.h"
+#include "ember/foundation/math/Vertex.h"
+#include "ember/graphics/nodes/Node.h"
+#include "ember/graphics/renderer/QuadCommand.h"
+#include "ember/graphics/sprites/TextureProtocol.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace ember {
+
+class SpriteBatchNode;
+class SpriteFrame;
+class Texture2D;
+class TextureAtlas;
+
+// A node that draws one rectangle of a texture (possibly stored turned by 90
+// degrees in a sprite sheet) in its content box, tinted by its displayed
+// colour and opacity.
+//
+// A sprite is either self-drawn (no batch node, atlas index -1, quad in node
+// space, drawn by its own quad command) or batched (quad in the batch node's
+// space, written into the batch node's atlas when dirty, never drawn by
+// itself). Rectangles and offsets are in points; texture coordinates follow
+// the texture's pixel size.
+class Sprite : public Node, public TextureProtocol, public SpriteFrameDisplay {
+public:
+    // Key of the shared 2x2 white texture that stands for "no texture".
+    static constexpr const char* WHITE_TEXTURE_KEY = "/em_2x2_white_image";
+
+    // Each factory returns an autoreleased sprite, or null when its
+    // initialiser fails.
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    // Null for a null frame.
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+
+    ~Sprite() override;
+
+    // "<Sprite | Tag = %d, TextureID = %d>"
+    std::string getDescription() const override;
+
+    // Not retained; set by the batch node that draws this sprite.
+    virtual SpriteBatchNode* getBatchNode() const { return batchNode_; }
+    // Null makes the sprite self-drawn again, with its quad back in node space.
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+
+    // The file's texture from the texture cache and a rect covering all of it;
+    // a file that gives no texture leaves the white texture and a zero rect.
+    virtual void setTexture(const std::string& filename);
+    // Null stands for the white texture. A batched sprite keeps the batch's.
+    void setTexture(Texture2D* texture) override;
+    Texture2D* getTexture() const override { return texture_; }
+    virtual void setTextureRect(const Rect& rect);
+    // untrimmedSize becomes the content size; rect is in points.
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect);
+
+    // Unknown names and null frames are ignored (logged).
+    virtual void setSpriteFrame(const std::string& name);
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    virtual void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
+    // Whether the frame's rect, texture and offset are those shown.
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    // A new autoreleased frame describing what is shown.
+    virtual SpriteFrame* getSpriteFrame() const;
+    virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
+    virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+    // The frame at frameIndex of a cached animation; an unknown animation or
+    // an index outside it is ignored (logged).
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
+
+    // Whether the batched quad must be recomputed.
+    virtual bool isDirty() const { return dirty_; }
+    virtual void setDirty(bool dirty) { dirty_ = dirty; }
+
+    void setBlendFunc(const BlendFunc& blendFunc) override { blendFunc_ = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return blendFunc_; }
+
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    // False for a null frame.
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    // False when the sprite-frame cache has no frame of that name.
+    virtual bool initWithSpriteFrameName(const std::string& name);
+    // False when the file gives no texture.
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+
+    // Texture coordinates of rect (points) in the drawn texture: the batch
+    // atlas's while batched, else the sprite's own.
+    virtual void setTextureCoords(const Rect& rect);
+    // Premultiplied textures blend (ONE, ONE_MINUS_SRC_ALPHA) and fold the
+    // opacity into the colour; others blend straight alpha.
+    virtual void updateBlendFunc();
+    virtual void setReorderChildDirtyRecursively();
+    // Children are always marked true.
+    virtual void setDirtyRecursively(bool value);
+
+    // Flipping swaps texture coordinates and mirrors the trim offset.
+    void setFlippedY(bool flippedY);
+    bool isFlippedY() const { return flippedY_; }
+    // There is no horizontal flip setter: mirror with a negative x scale.
+    bool isFlippedX() const { return flippedX_; }
+
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float z) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    void setIgnoreAnchorPointForPosition(bool ignore) override;
+
+    // While batched, only sprites are taken as children (others are refused
+    // and logged), and they join the batch.
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int localZOrder) override;
+    void sortAllChildren() override;
+
+    // Self-drawn only: culls against the window when the transform changed,
+    // then queues the quad command.
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    // Batched only: recomputes a dirty quad in batch space and writes it to
+    // the atlas, then recurses.
+    void updateTransform() override;
+
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return opacityModifyRGB_; }
+
+    // SpriteFrameDisplay, for animations.
+    Ref* getDisplayedSpriteFrame() override;
+    void showSpriteFrame(Ref* frame) override;
+
+    // Index of the quad in the batch atlas; -1 when not batched.
+    ssize_t getAtlasIndex() const { return static_cast<ssize_t>(atlasIndex_); }
+    void setAtlasIndex(ssize_t atlasIndex) { atlasIndex_ = atlasIndex; }
+    // Not retained; the batch node's atlas while batched.
+    TextureAtlas* getTextureAtlas() const { return textureAtlas_; }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { textureAtlas_ = textureAtlas; }
+    const ColorTexQuad& getQuad() const { return quad_; }
+    const Rect& getTextureRect() const { return rect_; }
+    bool isTextureRectRotated() const { return rectRotated_; }
+    // Bottom-left corner of the drawn quad inside the content box.
+    const Vec2& getOffsetPosition() const { return offsetPosition_; }
+    // The frame last given to setSpriteFrame, retained; null before any.
+    SpriteFrame* getCurrentSpriteFrame() const { return spriteFrame_; }
+    // The result of the last culling test.
+    bool isInsideBounds() const { return insideBounds_; }
+    const Mat4& getTransformToBatch() const { return transformToBatch_; }
+
+protected:
+    Sprite();
+
+    void updateColor() override;
+    // After a placement change: marks this sprite and its subtree dirty once.
+    void markDirtyForBatch();
+    // While batched: refuses a child that is not an adoptable sprite, else
+    // appends it to the batch. True when the node may then add it.
+    bool joinBatch(Node* child);
+    // Quad corners from the offset position and the rect size (node space).
+    void setQuadPositionsFromRect();
+
+    TextureAtlas* textureAtlas_ = nullptr; // not retained
+    int64_t atlasIndex_ = -1;
+    SpriteBatchNode* batchNode_ = nullptr; // not retained
+    bool dirty_ = false;
+    bool recursiveDirty_ = false;
+    bool shouldBeHidden_ = false;
+    Mat4 transformToBatch_;
+    BlendFunc blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
+    Texture2D* texture_ = nullptr;       // retained
+    SpriteFrame* spriteFrame_ = nullptr; // retained
+    QuadCommand quadCommand_;
+    Rect rect_;
+    bool rectRotated_ = false;
+    Vec2 offsetPosition_;
+    Vec2 unflippedOffsetPositionFromCenter_;
+    ColorTexQuad quad_{};
+    bool opacityModifyRGB_ = false;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+    bool insideBounds_ = true;
+};
+
+} // namespace ember

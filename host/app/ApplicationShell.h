@@ -1,0 +1,101 @@
+#pragma once
+
+#include "host/app/GLSurface.h"
+#include "host/app/RunLoop.h"
+#include "host/app/Touches.h"
+#include "host/clock/VirtualClock.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace host {
+
+class ApplicationShell;
+
+// The application's delegate: life-cycle messages, all on the main thread.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    // Runs once, after the surface exists; false stops the launch.
+    virtual bool didFinishLaunching(ApplicationShell& shell) = 0;
+    virtual void willResignActive() {}
+    virtual void didBecomeActive() {}
+    virtual void didEnterBackground() {}
+    virtual void willEnterForeground() {}
+    virtual void willTerminate() {}
+};
+
+struct ShellOptions {
+    bool headless = false;
+    int width = 960; // points
+    int height = 540;
+};
+
+// The application shell: owns the surface, the input path and the main run
+// loop, and paces the loop at 60 refreshes a second. Headless it installs a
+// virtual clock that advances exactly one refresh per step, so a run of N
+// frames is the same every time; in a window it paces on the monotonic clock.
+class ApplicationShell {
+public:
+    ApplicationShell();
+    ~ApplicationShell();
+    ApplicationShell(const ApplicationShell&) = delete;
+    ApplicationShell& operator=(const ApplicationShell&) = delete;
+
+    // The shell that is launched, or null.
+    static ApplicationShell* shared();
+
+    // Opens the surface (a window only when asked and a display exists),
+    // installs the clock and calls the delegate's launch. False with the
+    // reason in *error; the shell is then closed again.
+    bool launch(const ShellOptions& options, ApplicationDelegate* delegate, std::string* error);
+    bool isLaunched() const { return surface_ != nullptr; }
+    // True when a window was asked for but there was no display.
+    bool fellBackToHeadless() const { return fellBack_; }
+
+    // One refresh: time moves on, window input is gathered, then the run
+    // loop's pass (input, timers, tasks, layout, display links).
+    void step();
+    // Steps until quit is asked for or the window is closed; maxRefreshes
+    // of 0 or less means no limit.
+    void run(int64_t maxRefreshes = 0);
+    void requestQuit() { quitRequested_ = true; }
+    bool isQuitRequested() const { return quitRequested_; }
+
+    // Called after every step with the refresh count (scripted input).
+    void setStepObserver(std::function<void(uint64_t)> observer) { stepObserver_ = std::move(observer); }
+
+    void enterBackground();
+    void enterForeground();
+
+    // willTerminate, then the run loop is emptied, the surface closed and the
+    // clock restored. The delegate's own teardown comes before this.
+    void terminate();
+
+    GLSurface* getSurface() const { return surface_.get(); }
+    InputQueue& getInputQueue() { return input_; }
+    TouchTracker& getTouchTracker() { return touches_; }
+    RunLoop& getRunLoop() { return RunLoop::main(); }
+    uint64_t getRefreshCount() const { return RunLoop::main().getRefreshCount() - firstRefresh_; }
+
+private:
+    void deliverInput();
+
+    std::unique_ptr<GLSurface> surface_;
+    ApplicationDelegate* delegate_ = nullptr;
+    VirtualClock virtualClock_;
+    InputQueue input_;
+    TouchTracker touches_;
+    std::vector<InputEvent> pending_;
+    std::function<void(uint64_t)> stepObserver_;
+    uint64_t firstRefresh_ = 0;
+    int64_t epochMicros_ = 0;
+    int64_t nextDeadlineNanos_ = 0;
+    bool quitRequested_ = false;
+    bool fellBack_ = false;
+    bool background_ = false;
+};
+
+} // namespace host

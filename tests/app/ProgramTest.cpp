@@ -1,0 +1,158 @@
+#include "app/ios/ColourAppDelegate.h"
+#include "app/ios/Program.h"
+#include "ember/foundation/director/Director.h"
+#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/foundation/events/EventListenerCustom.h"
+#include "host/app/RunLoop.h"
+#include "host/defaults/UserDefaults.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+uint32_t rgbOf(const ember::Color4B& colour) {
+    return (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | uint32_t{colour.b};
+}
+
+// The real launch path, headless on the virtual clock, with the minimal
+// delegate as the application object.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::UserDefaults::resetStandardForTesting();
+        ProgramOptions options;
+        options.headless = true;
+        options.dataDir = data_.path();
+        options.shotsDir = data_ / "shots";
+        options.script = script_;
+        program_.reset(new Program(options));
+        std::string error;
+        ASSERT_TRUE(program_->launch(&error)) << error;
+        ASSERT_TRUE(program_->isHeadless());
+    }
+    void TearDown() override {
+        if (program_) {
+            EXPECT_EQ(program_->stop(), 0);
+        }
+        program_.reset();
+        host::UserDefaults::resetStandardForTesting();
+    }
+
+    apptest::Picture capture() {
+        apptest::Picture picture;
+        picture.rgba = program_->capture(&picture.width, &picture.height);
+        return picture;
+    }
+
+    host::testing::TempFolder data_;
+    std::vector<ScriptCommand> script_;
+    ColourAppDelegate app_;
+    std::unique_ptr<Program> program_;
+};
+
+TEST_F(ProgramTest, LaunchDrawsTheSceneIntoAFullSizeFrame) {
+    program_->step(3);
+    const apptest::Picture picture = capture();
+    ASSERT_EQ(picture.width, 960);
+    ASSERT_EQ(picture.height, 540);
+    const uint32_t red = rgbOf(ColourAppDelegate::kColours[0]);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{959, 539}, std::pair{480, 270}})
+        EXPECT_TRUE(apptest::near(picture.rgb(x, y), red)) << std::hex << picture.rgb(x, y);
+    EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 1);
+}
+
+TEST_F(ProgramTest, TapsThroughThePlatformViewChangeTheColour) {
+    program_->step(2);
+    program_->press(100, 50);
+    program_->step(1);
+    program_->release(100, 50);
+    program_->step(1);
+    EXPECT_EQ(app_.getTapCount(), 1);
+    EXPECT_TRUE(apptest::near(capture().rgb(10, 10), rgbOf(ColourAppDelegate::kColours[1])));
+
+    // A drag that ends elsewhere is still one tap; every press is a new touch.
+    program_->press(10, 10);
+    program_->drag(300, 200);
+    program_->step(1);
+    program_->release(300, 200);
+    program_->step(1);
+    EXPECT_EQ(app_.getTapCount(), 2);
+    EXPECT_TRUE(apptest::near(capture().rgb(500, 500), rgbOf(ColourAppDelegate::kColours[2])));
+}
+
+TEST_F(ProgramTest, FrameTimeIsTheVirtualSixtyHertzClock) {
+    std::vector<float> deltas;
+    ember::Director* director = ember::Director::getInstance();
+    auto* listener = director->getEventDispatcher()->addCustomEventListener(
+        ember::Director::EVENT_AFTER_DRAW, [&](ember::EventCustom*) { deltas.push_back(director->getDeltaTime()); });
+    program_->step(6);
+    director->getEventDispatcher()->removeEventListener(listener);
+    // The first refresh draws twice at one instant: the first layout, then
+    // the display link's first tick.
+    ASSERT_EQ(deltas.size(), 7u);
+    EXPECT_EQ(deltas[0], 0.0f);
+    EXPECT_EQ(deltas[1], 0.0f);
+    for (size_t i = 2; i < deltas.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(deltas[i], 1.0f / 60, 1e-6);
+    }
+}
+
+TEST_F(ProgramTest, BackgroundStopsDrawingAndForegroundResumes) {
+    int frames = 0;
+    ember::Director* director = ember::Director::getInstance();
+    auto* listener = director->getEventDispatcher()->addCustomEventListener(ember::Director::EVENT_AFTER_DRAW,
+                                                                            [&](ember::EventCustom*) { ++frames; });
+    program_->step(2);
+    const int before = frames;
+    program_->getShell().enterBackground();
+    program_->step(5);
+    EXPECT_EQ(frames, before);
+    program_->getShell().enterForeground();
+    program_->step(2);
+    EXPECT_EQ(frames, before + 2);
+    director->getEventDispatcher()->removeEventListener(listener);
+}
+
+TEST_F(ProgramTest, StoppingEndsTheDirectorInsideItsOwnTickAndFlushesDefaults) {
+    program_->step(2);
+    host::UserDefaults::standard().setInteger("progress", 7);
+    const std::string store = host::UserDefaults::standard().storePath();
+    EXPECT_EQ(program_->stop(), 0);
+    // The link was destroyed from inside its own callback and nothing is left
+    // to fire; a second stop does nothing.
+    EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 0);
+    EXPECT_EQ(program_->stop(), 0);
+    host::UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 7) << store;
+}
+
+class ScriptedProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(parseScript("wait 2\nshot first\ntap 480 270\nwait 1\nshot second.png\nquit\nwait 1000\n",
+                                script_, error));
+        ProgramTest::SetUp();
+    }
+};
+
+TEST_F(ScriptedProgramTest, ScriptTapsShootsAndQuits) {
+    program_->run();
+    EXPECT_TRUE(program_->getShell().isQuitRequested());
+    EXPECT_LT(program_->getShell().getRefreshCount(), 20u);
+    const apptest::Picture first = apptest::readPng(data_ / "shots/first.png");
+    const apptest::Picture second = apptest::readPng(data_ / "shots/second.png");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.width, 960);
+    EXPECT_TRUE(apptest::near(first.rgb(480, 270), rgbOf(ColourAppDelegate::kColours[0])));
+    EXPECT_TRUE(apptest::near(second.rgb(480, 270), rgbOf(ColourAppDelegate::kColours[1])));
+    EXPECT_EQ(app_.getTapCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/foundation/base/Value.h"
+#include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/director/Director.h"
+#include "ember/foundation/files/FileUtils.h"
+#include "ember/foundation/math/Vertex.h"
+#include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/sprites/SpriteFrameCache.h"
+#include "ember/graphics/textures/Image.h"
+#include "ember/graphics/textures/Texture2D.h"
+#include "ember/graphics/textures/TextureCache.h"
+#include "host/files/Bundle.h"
+#include "tests/support/HeadlessGLContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ember::test {
+
+// Tests of sprites, which need GL for their textures and atlases. Every test
+// starts with a fresh director, texture cache and sprite-frame cache, and a
+// fresh empty resource bundle for sheets and images.
+class SpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
+        // Textures are refused until the GPU's limits are known.
+        Configuration::getInstance()->gatherGPUInfo();
+        GL::invalidateStateCache();
+        previousRoot_ = host::Bundle::main().root();
+        char pattern[] = "/tmp/ember-sprites-XXXXXX";
+        if (::mkdtemp(pattern)) root_ = pattern;
+        host::Bundle::main().setRoot(root_);
+        FileUtils::destroyInstance();
+    }
+
+    void TearDown() override {
+        endFrame();
+        SpriteFrameCache::destroyInstance();
+        Director::getInstance()->purgeDirector();
+        endFrame();
+        host::Bundle::main().setRoot(previousRoot_);
+        if (!root_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(root_, ignored);
+        }
+    }
+
+    static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
+    static Director* director() { return Director::getInstance(); }
+    static TextureCache* textures() { return director()->getTextureCache(); }
+
+    // A texture of width x height RGBA pixels, each pixel from colourAt(x, y)
+    // with y = 0 the image's top row; kept by the texture cache under key.
+    template <class F>
+    static Texture2D* makeTexture(const std::string& key, int width, int height, F colourAt) {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Color4B c = colourAt(x, y);
+                pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+            }
+        }
+        auto* image = new Image();
+        Texture2D* texture = nullptr;
+        if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8,
+                                   false))
+            texture = textures()->addImage(image, key);
+        image->release();
+        return texture;
+    }
+    static Texture2D* plainTexture(const std::string& key, int width, int height) {
+        return makeTexture(key, width, height, [](int, int) { return Color4B(255, 255, 255, 255); });
+    }
+
+    // Writes bytes to a file of the bundle; returns its full path.
+    std::string writeFile(const std::string& relative, const std::string& bytes) const {
+        const std::filesystem::path target = std::filesystem::path(root_) / relative;
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return target.string();
+    }
+    std::string writeFile(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+        return writeFile(relative, std::string(bytes.begin(), bytes.end()));
+    }
+    // A property list written through the file service's own writer.
+    std::string writeSheet(const std::string& relative, const ValueMap& sheet) const {
+        const std::string path = writeFile(relative, std::string());
+        EXPECT_TRUE(FileUtils::getInstance()->writeToFile(sheet, path)) << path;
+        return path;
+    }
+
+    HeadlessGLContext context_;
+    std::string root_;
+
+private:
+    std::string previousRoot_;
+};
+
+// Corner accessors by name, so tables read as the sprite's corners.
+inline const ColorTexVertex& corner(const ColorTexQuad& quad, int index) {
+    const ColorTexVertex* corners[] = {&quad.bottomLeft, &quad.bottomRight, &quad.topLeft, &quad.topRight};
+    return *corners[index];
+}
+
+} // namespace ember::test

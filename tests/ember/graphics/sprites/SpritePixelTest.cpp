@@ -1,0 +1,215 @@
+#include "ember/graphics/sprites/Sprite.h"
+
+#include "ember/graphics/renderer/Renderer.h"
+#include "ember/graphics/sprites/SpriteBatchNode.h"
+#include "ember/graphics/sprites/SpriteFrameCache.h"
+#include "ember/graphics/view/GLView.h"
+#include "tests/ember/graphics/sprites/SpriteFixture.h"
+#include "tests/ember/graphics/textures/ImageFixtures.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ember {
+namespace {
+
+// A 256 x 256 view over the shared context's pbuffer.
+class PbufferView : public GLView {
+public:
+    PbufferView() {
+        setFrameSize(256, 256);
+        setDesignResolutionSize(256, 256, ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+    void setViewPortInPoints(float x, float y, float w, float h) override {
+        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w),
+                   static_cast<GLsizei>(h));
+    }
+};
+
+const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+const Color4B kMagenta(255, 0, 255, 255);
+
+// Quadrants of an image w x h (y = 0 the top row): red, green over blue, white.
+Color4B quadrant(int x, int y, int w, int h) {
+    const bool left = x < w / 2, top = y < h / 2;
+    return top ? (left ? kRed : kGreen) : (left ? kBlue : kWhite);
+}
+
+class SpritePixelTest : public test::SpriteTest {
+protected:
+    void SetUp() override {
+        test::SpriteTest::SetUp();
+        if (IsSkipped()) return;
+        auto* view = new PbufferView();
+        director()->setOpenGLView(view);
+        view->release();
+        director()->setProjection(Director::PROJECTION_2D);
+        // GL's defaults, which earlier tests in this binary may have changed: a
+        // mirrored quad winds the other way and must not be culled.
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        texture_ = makeTexture("/quadrants", 4, 4, [](int x, int y) { return quadrant(x, y, 4, 4); });
+        ASSERT_NE(texture_, nullptr);
+        texture_->setAliasTexParameters();
+    }
+
+    // Clears to black, draws node at the window's centre and renders.
+    void render(Node* node) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        node->setPosition(Vec2(128, 128));
+        Renderer* renderer = director()->getRenderer();
+        renderer->clearDrawStats();
+        node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        renderer->render();
+    }
+
+    // The window pixel at (x, y), bottom-left origin.
+    static Color4B pixel(int x, int y) {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+
+    // Upper-left, upper-right, lower-left, lower-right of a w x h box
+    // centred in the window.
+    static std::vector<Color4B> quadrants(int w, int h) {
+        return {pixel(128 - w / 4, 128 + h / 4), pixel(128 + w / 4, 128 + h / 4),
+                pixel(128 - w / 4, 128 - h / 4), pixel(128 + w / 4, 128 - h / 4)};
+    }
+
+    static Renderer* renderer() { return director()->getRenderer(); }
+
+    Texture2D* texture_ = nullptr;
+};
+
+std::string describe(const std::vector<Color4B>& colours) {
+    std::string text;
+    for (const Color4B& c : colours)
+        text += "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ") ";
+    return text;
+}
+
+TEST_F(SpritePixelTest, SpriteAppearsUprightAndFlipsAsAsked) {
+    struct Case {
+        const char* name;
+        bool flippedY;
+        float scaleX;
+        std::vector<Color4B> seen; // upper-left, upper-right, lower-left, lower-right
+    };
+    const Case cases[] = {
+        {"upright", false, 16, {kRed, kGreen, kBlue, kWhite}},
+        {"flipped vertically", true, 16, {kBlue, kWhite, kRed, kGreen}},
+        {"mirrored by a negative scale", false, -16, {kGreen, kRed, kWhite, kBlue}},
+    };
+    for (const Case& c : cases) {
+        Sprite* sprite = Sprite::createWithTexture(texture_);
+        sprite->setFlippedY(c.flippedY);
+        sprite->setScale(c.scaleX, 16);
+        render(sprite);
+        const std::vector<Color4B> seen = quadrants(64, 64);
+        EXPECT_EQ(seen, c.seen) << c.name << ": " << describe(seen);
+        EXPECT_EQ(pixel(128 + 40, 128), Color4B(0, 0, 0, 255)) << c.name; // nothing outside
+    }
+}
+
+TEST_F(SpritePixelTest, RotatedFrameFromASheetIsShownUpright) {
+    // The 4 x 2 image lies turned clockwise at (2, 2) of an 8 x 8 sheet:
+    // image pixel (x, y) is stored at (2 + 1 - y, 2 + x).
+    std::vector<uint16_t> samples;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            Color4B c = kMagenta;
+            const int ix = y - 2, iy = 2 + 1 - x;
+            if (ix >= 0 && ix < 4 && iy >= 0 && iy < 2) c = quadrant(ix, iy, 4, 2);
+            samples.insert(samples.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    writeFile("sheet.png", test::makePng(test::PngSpec(8, 8, 6, 8, false, samples)));
+    writeFile("sheet.plist", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>frames</key>
+  <dict>
+    <key>door.png</key>
+    <dict>
+      <key>frame</key><string>{{2,2},{4,2}}</string>
+      <key>offset</key><string>{0,0}</string>
+      <key>rotated</key><true/>
+      <key>sourceSize</key><string>{4,2}</string>
+    </dict>
+  </dict>
+  <key>metadata</key>
+  <dict><key>format</key><integer>2</integer></dict>
+</dict>
+</plist>
+)"));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
+    Sprite* sprite = Sprite::create();
+    ASSERT_TRUE(sprite->initWithSpriteFrameName("door.png"));
+    sprite->getTexture()->setAliasTexParameters();
+    sprite->setScale(16);
+    render(sprite);
+    const std::vector<Color4B> seen = quadrants(64, 32);
+    EXPECT_EQ(seen, (std::vector<Color4B>{kRed, kGreen, kBlue, kWhite})) << describe(seen);
+    EXPECT_EQ(pixel(128, 128 + 20), Color4B(0, 0, 0, 255)); // the sprite is 32 high
+}
+
+TEST_F(SpritePixelTest, LaterLocalZDrawsOverEarlierInABatch) {
+    Texture2D* white = plainTexture("/white", 2, 2);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(white);
+    Sprite* red = Sprite::createWithTexture(white);
+    Sprite* green = Sprite::createWithTexture(white);
+    red->setColor(Color3B(255, 0, 0));
+    green->setColor(Color3B(0, 255, 0));
+    red->setScale(20);
+    green->setScale(20);
+    green->setPosition(Vec2(10, 0)); // overlaps the red one around the batch's origin
+    batch->addChild(red, 1);
+    batch->addChild(green, 0);
+    render(batch);
+    EXPECT_EQ(pixel(128 + 5, 128), kRed);
+    EXPECT_EQ(renderer()->getDrawnBatches(), 1u);
+
+    red->setLocalZOrder(-1);
+    render(batch);
+    EXPECT_EQ(pixel(128 + 5, 128), kGreen);
+}
+
+TEST_F(SpritePixelTest, SpritesOutsideTheWindowAreCulledUntilTheyMoveBack) {
+    Sprite* sprite = Sprite::createWithTexture(texture_);
+    sprite->setScale(16);
+    Node* holder = Sprite::create();
+    holder->addChild(sprite);
+    sprite->setPosition(Vec2(-1000, -1000));
+    render(holder);
+    EXPECT_FALSE(sprite->isInsideBounds());
+    EXPECT_EQ(renderer()->getDrawnBatches(), 1u); // only the empty holder
+
+    sprite->setPosition(Vec2(0, 0));
+    render(holder);
+    EXPECT_TRUE(sprite->isInsideBounds());
+    EXPECT_EQ(quadrants(64, 64), (std::vector<Color4B>{kRed, kGreen, kBlue, kWhite}));
+}
+
+TEST_F(SpritePixelTest, SelfDrawnSpritesOfOneTextureShareADrawCall) {
+    Node* holder = Sprite::createWithTexture(texture_);
+    for (int i = 0; i < 3; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(texture_);
+        sprite->setPosition(Vec2(10.0f * i, 0));
+        holder->addChild(sprite);
+    }
+    render(holder);
+    EXPECT_EQ(renderer()->getDrawnBatches(), 1u);
+}
+
+} // namespace
+} // namespace ember
