@@ -86,7 +86,12 @@ void Configuration::gatherGPUInfo() {
     supportsPVRTC_ = recordExtension("GL_IMG_texture_compression_pvrtc", "gl.supports_PVRTC");
     supportsNPOT_ = true;
     infoMap_["gl.supports_NPOT"] = Value(supportsNPOT_);
-    supportsBGRA8888_ = recordExtension("GL_IMG_texture_format_BGRA888", "gl.supports_BGRA8888");
+    // BGRA textures are offered under a vendor name or the common one (Mesa
+    // lists only the latter).
+    supportsBGRA8888_ = checkForGLExtension("GL_IMG_texture_format_BGRA888") ||
+                        checkForGLExtension("GL_EXT_texture_format_BGRA8888") ||
+                        checkForGLExtension("GL_APPLE_texture_format_BGRA8888");
+    infoMap_["gl.supports_BGRA8888"] = Value(supportsBGRA8888_);
     supportsDiscardFramebuffer_ =
         recordExtension("GL_EXT_discard_framebuffer", "gl.supports_discard_framebuffer");
     supportsShareableVAO_ = recordExtension("vertex_array_object", "gl.supports_vertex_array_object");

@@ -139,14 +139,12 @@ bool conversionExists(PixelFormat from, PixelFormat to) {
     }
 }
 
-// Whether this GL can take textures of the format. BGRA is offered under a
-// vendor name and under the EXT name (Mesa has only the latter).
+// Whether this GL can take textures of the format.
 bool gpuTakesFormat(PixelFormat format) {
     const Configuration* config = Configuration::getInstance();
     switch (format) {
     case PixelFormat::BGRA8888:
-        return config->supportsBGRA8888() || config->checkForGLExtension("GL_EXT_texture_format_BGRA8888") ||
-               config->checkForGLExtension("GL_APPLE_texture_format_BGRA8888");
+        return config->supportsBGRA8888();
     case PixelFormat::PVRTC4:
     case PixelFormat::PVRTC4A:
     case PixelFormat::PVRTC2:

@@ -112,7 +112,9 @@ TEST_F(ConfigurationTest, GathersTheGPUOfTheCurrentContext) {
         {"gl.supports_ATITC", config->supportsATITC(), listed("GL_AMD_compressed_ATC_texture")},
         {"gl.supports_PVRTC", config->supportsPVRTC(), listed("GL_IMG_texture_compression_pvrtc")},
         {"gl.supports_NPOT", config->supportsNPOT(), true},
-        {"gl.supports_BGRA8888", config->supportsBGRA8888(), listed("GL_IMG_texture_format_BGRA888")},
+        {"gl.supports_BGRA8888", config->supportsBGRA8888(),
+         listed("GL_IMG_texture_format_BGRA888") || listed("GL_EXT_texture_format_BGRA8888") ||
+             listed("GL_APPLE_texture_format_BGRA8888")},
         {"gl.supports_discard_framebuffer", config->supportsDiscardFramebuffer(),
          listed("GL_EXT_discard_framebuffer")},
         {"gl.supports_vertex_array_object", config->supportsShareableVAO(), listed("vertex_array_object")},
