@@ -43,3 +43,6 @@ endif()
 if(NOT TARGET PkgConfig::XXHASH)
   pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 endif()
+
+# The window backend of the host layer.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

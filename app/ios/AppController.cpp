@@ -22,7 +22,8 @@ bool AppController::didFinishLaunching(host::ApplicationShell& shell) {
     ember::GLViewImpl::convertAttrs();
 
     host::GLSurface* surface = shell.getSurface();
-    const ember::Rect bounds(0, 0, static_cast<float>(surface->getWidth()), static_cast<float>(surface->getHeight()));
+    const ember::Rect bounds(0, 0, static_cast<float>(surface->getWidth()),
+                             static_cast<float>(surface->getHeight()));
     ember::EMEAGLView* view = ember::EMEAGLView::create(bounds, ember::GLViewImpl::surfacePixelFormat,
                                                         ember::GLViewImpl::surfaceDepthFormat, surface);
     if (!view) return false;
@@ -56,7 +57,9 @@ void AppController::willEnterForeground() {
     if (ember::Application* app = ember::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
-bool AppController::handleOpenURL(const std::string&) { return false; }
+bool AppController::handleOpenURL(const std::string&) {
+    return false;
+}
 
 ember::EMEAGLView* AppController::getEAGLView() const {
     return viewController_ ? viewController_->getView() : nullptr;

@@ -16,7 +16,9 @@ const ember::Color4B ColourAppDelegate::kColours[kColourCount] = {
     ember::Color4B(230, 200, 40, 255),
 };
 
-void ColourAppDelegate::initGLContextAttrs() { ember::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+void ColourAppDelegate::initGLContextAttrs() {
+    ember::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+}
 
 bool ColourAppDelegate::applicationDidFinishLaunching() {
     ember::Director* director = ember::Director::getInstance();
@@ -45,9 +47,13 @@ bool ColourAppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void ColourAppDelegate::applicationDidEnterBackground() { ember::Director::getInstance()->stopAnimation(); }
+void ColourAppDelegate::applicationDidEnterBackground() {
+    ember::Director::getInstance()->stopAnimation();
+}
 
-void ColourAppDelegate::applicationWillEnterForeground() { ember::Director::getInstance()->startAnimation(); }
+void ColourAppDelegate::applicationWillEnterForeground() {
+    ember::Director::getInstance()->startAnimation();
+}
 
 void ColourAppDelegate::showColour(int index) {
     colourIndex_ = index;

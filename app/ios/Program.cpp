@@ -27,7 +27,9 @@ std::string absolutePath(const std::string& path) {
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {}
 
-Program::~Program() { stop(); }
+Program::~Program() {
+    stop();
+}
 
 bool Program::isHeadless() const {
     return shell_.getSurface() ? shell_.getSurface()->isHeadless() : options_.headless;
@@ -90,9 +92,15 @@ void Program::push(int kind, float x, float y) {
     shell_.getInputQueue().push(event);
 }
 
-void Program::press(float x, float y) { push(static_cast<int>(host::InputEvent::Kind::Down), x, y); }
-void Program::drag(float x, float y) { push(static_cast<int>(host::InputEvent::Kind::Move), x, y); }
-void Program::release(float x, float y) { push(static_cast<int>(host::InputEvent::Kind::Up), x, y); }
+void Program::press(float x, float y) {
+    push(static_cast<int>(host::InputEvent::Kind::Down), x, y);
+}
+void Program::drag(float x, float y) {
+    push(static_cast<int>(host::InputEvent::Kind::Move), x, y);
+}
+void Program::release(float x, float y) {
+    push(static_cast<int>(host::InputEvent::Kind::Up), x, y);
+}
 
 void Program::playScript() {
     // Runs between frames: input queued here reaches the view at the start

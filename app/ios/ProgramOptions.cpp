@@ -72,7 +72,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
         std::vector<std::string> parts;
-        for (std::string word; words >> word;) parts.push_back(word);
+        for (std::string word; words >> word;)
+            parts.push_back(word);
         if (parts.empty() || parts[0][0] == '#') continue;
 
         ScriptCommand command;
@@ -87,7 +88,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
                            : verb == "down" ? ScriptCommand::Kind::Down
                            : verb == "move" ? ScriptCommand::Kind::Move
                                             : ScriptCommand::Kind::Up;
-            ok = parts.size() == 3 && parseCoordinate(parts[1], command.x) && parseCoordinate(parts[2], command.y);
+            ok = parts.size() == 3 && parseCoordinate(parts[1], command.x) &&
+                 parseCoordinate(parts[2], command.y);
         } else if (verb == "shot") {
             command.kind = ScriptCommand::Kind::Shot;
             ok = parts.size() == 2 && isPlainFileName(parts[1]);

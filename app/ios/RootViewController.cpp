@@ -13,9 +13,13 @@ RootViewController* RootViewController::create() {
     return controller;
 }
 
-RootViewController::~RootViewController() { ember::safeRelease(view_); }
+RootViewController::~RootViewController() {
+    ember::safeRelease(view_);
+}
 
-void RootViewController::setView(ember::EMEAGLView* view) { ember::safeAssign(view_, view); }
+void RootViewController::setView(ember::EMEAGLView* view) {
+    ember::safeAssign(view_, view);
+}
 
 bool RootViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
     return orientation == 3 || orientation == 4;
@@ -26,5 +30,6 @@ void RootViewController::didRotateFromInterfaceOrientation(int) {
     if (!glView) return;
     auto* platformView = static_cast<ember::EMEAGLView*>(glView->getEAGLView());
     ember::Application* app = ember::Application::getInstance();
-    if (platformView && app) app->applicationScreenSizeChanged(platformView->getWidth(), platformView->getHeight());
+    if (platformView && app)
+        app->applicationScreenSizeChanged(platformView->getWidth(), platformView->getHeight());
 }

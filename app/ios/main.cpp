@@ -6,4 +6,6 @@ namespace {
 ColourAppDelegate application;
 } // namespace
 
-int main(int argc, char** argv) { return Program::main(argc, argv); }
+int main(int argc, char** argv) {
+    return Program::main(argc, argv);
+}

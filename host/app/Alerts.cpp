@@ -16,8 +16,12 @@ void Alerts::show(const Alert& alert) {
     records().push_back(alert);
 }
 
-const std::vector<Alert>& Alerts::shown() { return records(); }
+const std::vector<Alert>& Alerts::shown() {
+    return records();
+}
 
-void Alerts::clearForTesting() { records().clear(); }
+void Alerts::clearForTesting() {
+    records().clear();
+}
 
 } // namespace host

@@ -13,7 +13,8 @@ ApplicationShell* launchedShell = nullptr;
 constexpr int64_t kNanosPerRefresh = 1'000'000'000 / 60;
 
 int64_t steadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -24,9 +25,12 @@ ApplicationShell::~ApplicationShell() {
     if (surface_) terminate();
 }
 
-ApplicationShell* ApplicationShell::shared() { return launchedShell; }
+ApplicationShell* ApplicationShell::shared() {
+    return launchedShell;
+}
 
-bool ApplicationShell::launch(const ShellOptions& options, ApplicationDelegate* delegate, std::string* error) {
+bool ApplicationShell::launch(const ShellOptions& options, ApplicationDelegate* delegate,
+                              std::string* error) {
     if (surface_ || launchedShell) {
         if (error) *error = "the application is already running";
         return false;
@@ -65,12 +69,14 @@ void ApplicationShell::step() {
         virtualClock_.advanceMicroseconds(epochMicros_ + next * 1'000'000 / 60);
     } else {
         const int64_t now = steadyNanos();
-        if (nextDeadlineNanos_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(nextDeadlineNanos_ - now));
+        if (nextDeadlineNanos_ > now)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(nextDeadlineNanos_ - now));
         // After a long stall, pace from now rather than racing to catch up.
         nextDeadlineNanos_ = std::max(nextDeadlineNanos_, now - kNanosPerRefresh) + kNanosPerRefresh;
         std::vector<InputEvent> events;
         if (!surface_->pollEvents(events)) quitRequested_ = true;
-        for (const InputEvent& event : events) input_.push(event);
+        for (const InputEvent& event : events)
+            input_.push(event);
     }
     RunLoop::main().runOnce();
     if (stepObserver_) stepObserver_(getRefreshCount());
@@ -86,7 +92,8 @@ void ApplicationShell::run(int64_t maxRefreshes) {
 void ApplicationShell::deliverInput() {
     pending_.clear();
     input_.drainInto(pending_);
-    for (const InputEvent& event : pending_) touches_.handle(event);
+    for (const InputEvent& event : pending_)
+        touches_.handle(event);
 }
 
 void ApplicationShell::enterBackground() {

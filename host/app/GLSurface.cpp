@@ -17,7 +17,8 @@ std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height,
         headless = true;
         if (fellBackToHeadless) *fellBackToHeadless = true;
     }
-    return headless ? createHeadlessGLSurface(width, height, error) : createWindowGLSurface(width, height, error);
+    return headless ? createHeadlessGLSurface(width, height, error)
+                    : createWindowGLSurface(width, height, error);
 }
 
 } // namespace host

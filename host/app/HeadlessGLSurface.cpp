@@ -39,7 +39,8 @@ std::unique_ptr<GLSurface> createHeadlessGLSurface(int width, int height, std::s
     std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(16, 16, error);
     if (!context) return nullptr;
     if (!context->makeCurrent(error)) return nullptr;
-    return std::unique_ptr<GLSurface>(new (std::nothrow) HeadlessGLSurface(std::move(context), width, height));
+    return std::unique_ptr<GLSurface>(new (std::nothrow)
+                                          HeadlessGLSurface(std::move(context), width, height));
 }
 
 } // namespace host

@@ -4,7 +4,9 @@
 
 namespace host {
 
-std::vector<std::string> Locale::preferredLanguages() { return UserDefaults::standard().preferredLanguages(); }
+std::vector<std::string> Locale::preferredLanguages() {
+    return UserDefaults::standard().preferredLanguages();
+}
 
 std::string Locale::firstPreferredLanguage() {
     const std::vector<std::string> languages = preferredLanguages();

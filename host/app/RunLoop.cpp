@@ -27,7 +27,8 @@ DisplayLink* RunLoop::addDisplayLink(DisplayLink::Callback callback, int frameIn
 }
 
 int RunLoop::liveDisplayLinkCount() const {
-    return static_cast<int>(std::count_if(links_.begin(), links_.end(), [](const auto& link) { return link->valid_; }));
+    return static_cast<int>(
+        std::count_if(links_.begin(), links_.end(), [](const auto& link) { return link->valid_; }));
 }
 
 void RunLoop::post(Task task) {
@@ -36,7 +37,8 @@ void RunLoop::post(Task task) {
 }
 
 void RunLoop::addTimer(int64_t delayRefreshes, Task task) {
-    timers_.push_back(Timer{refreshes_ + static_cast<uint64_t>(std::max<int64_t>(delayRefreshes, 0)), std::move(task)});
+    timers_.push_back(
+        Timer{refreshes_ + static_cast<uint64_t>(std::max<int64_t>(delayRefreshes, 0)), std::move(task)});
 }
 
 void RunLoop::runOnce() {
@@ -53,14 +55,16 @@ void RunLoop::runOnce() {
             ++it;
         }
     }
-    for (Timer& timer : due) timer.task();
+    for (Timer& timer : due)
+        timer.task();
 
     std::vector<Task> tasks;
     {
         std::lock_guard<std::mutex> lock(postedMutex_);
         tasks.swap(posted_);
     }
-    for (Task& task : tasks) task();
+    for (Task& task : tasks)
+        task();
 
     if (pendingLayout_) {
         Task layout = std::move(pendingLayout_);

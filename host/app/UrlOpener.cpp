@@ -10,8 +10,12 @@ std::vector<std::string>& records() {
     return *list;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 bool UrlOpener::isValid(const std::string& url) {
@@ -35,8 +39,12 @@ bool UrlOpener::open(const std::string& url) {
     return true;
 }
 
-const std::vector<std::string>& UrlOpener::opened() { return records(); }
+const std::vector<std::string>& UrlOpener::opened() {
+    return records();
+}
 
-void UrlOpener::clearForTesting() { records().clear(); }
+void UrlOpener::clearForTesting() {
+    records().clear();
+}
 
 } // namespace host

@@ -12,7 +12,8 @@ namespace {
 
 // ES 3 entry point (Mesa's ES 2 contexts are ES 3 underneath); looked up,
 // not linked, so a driver without it leaves the window black, not crashed.
-using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield,
+                                   GLenum);
 constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
 constexpr GLenum kReadFramebufferBinding = 0x8CAA;
@@ -22,11 +23,13 @@ public:
     ~WindowGLSurface() override {
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video layer stays up until exit: shutting it down unloads the
+        // X and GLX libraries while their own allocations are still live.
     }
 
     bool open(int width, int height, std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "SDL could not start its video subsystem");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return fail(error, "SDL could not start its video subsystem");
         // SDL's default path: GLX where the server offers the ES 2 profile.
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -40,7 +43,8 @@ public:
         if (!window_) return fail(error, "SDL could not open the window");
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) return fail(error, "SDL could not make an OpenGL ES 2 context");
-        if (SDL_GL_MakeCurrent(window_, context_) != 0) return fail(error, "SDL could not make the context current");
+        if (SDL_GL_MakeCurrent(window_, context_) != 0)
+            return fail(error, "SDL could not make the context current");
         SDL_GL_SetSwapInterval(1);
         blit_ = reinterpret_cast<BlitFramebufferFn>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
         width_ = width;
@@ -92,7 +96,8 @@ public:
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (pressed_) events.push_back(pointer(InputEvent::Kind::Move, event.motion.x, event.motion.y));
+                if (pressed_)
+                    events.push_back(pointer(InputEvent::Kind::Move, event.motion.x, event.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && pressed_) {

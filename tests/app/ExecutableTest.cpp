@@ -26,18 +26,26 @@ struct RunResult {
 
 // Runs argv[0] (found on PATH) with stdout and stderr captured; DISPLAY is
 // removed from the child's environment unless keepDisplay.
-RunResult runChild(const std::vector<std::string>& args, const std::string& outputFile, bool keepDisplay = false) {
+RunResult runChild(const std::vector<std::string>& args, const std::string& outputFile,
+                   bool keepDisplay = false, const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (!keepDisplay && (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
-        env.push_back(text);
+        if (!keepDisplay && (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0))
+            continue;
+        bool replaced = false;
+        for (const std::string& extra : extraEnv)
+            replaced = replaced || text.compare(0, text.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced) env.push_back(text);
     }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -58,7 +66,9 @@ RunResult runChild(const std::vector<std::string>& args, const std::string& outp
     return result;
 }
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 uint32_t rgbOf(const ember::Color4B& colour) {
     return (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | uint32_t{colour.b};
@@ -111,8 +121,8 @@ TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrame
 
 TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
     writeText(folder_ / "script.txt", "wait 3\nshot before\ntap 480 270\nwait 2\nshot after\nquit\n");
-    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots", folder_ / "shots",
-                                  "--data-dir", folder_ / "data"});
+    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
+                                  folder_ / "shots", "--data-dir", folder_ / "data"});
     ASSERT_EQ(result.status, 0) << result.output;
     const apptest::Picture before = apptest::readPng(folder_ / "shots/before.png");
     const apptest::Picture after = apptest::readPng(folder_ / "shots/after.png");
@@ -133,7 +143,7 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
     const RunResult window =
         runChild({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", MORVANE_EXECUTABLE, "--script",
                   folder_ / "script.txt", "--shots", folder_ / "window", "--data-dir", folder_ / "data2"},
-                 folder_ / "xvfb.txt");
+                 folder_ / "xvfb.txt", false, {"LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
     ASSERT_EQ(window.status, 0) << window.output;
     EXPECT_EQ(window.output.find("running headless"), std::string::npos) << window.output;
 
@@ -143,8 +153,8 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
     ASSERT_FALSE(b.empty());
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{959, 0}, std::pair{0, 539}, std::pair{959, 539},
-                        std::pair{480, 270}}) {
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{959, 0}, std::pair{0, 539}, std::pair{959, 539}, std::pair{480, 270}}) {
         EXPECT_TRUE(apptest::near(a.rgb(x, y), b.rgb(x, y))) << x << "," << y;
     }
     EXPECT_TRUE(apptest::near(b.rgb(480, 270), rgbOf(ColourAppDelegate::kColours[1])));

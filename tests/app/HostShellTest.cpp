@@ -40,7 +40,8 @@ TEST(RunLoopTest, FrameIntervalCountsRefreshesAndIsNeverBelowOne) {
         int fires = 0;
         host::DisplayLink* link = loop.addDisplayLink([&] { ++fires; }, c.interval);
         EXPECT_GE(link->getFrameInterval(), 1);
-        for (int i = 0; i < 12; ++i) loop.runOnce();
+        for (int i = 0; i < 12; ++i)
+            loop.runOnce();
         EXPECT_EQ(fires, c.firesIn12);
     }
 }
@@ -73,9 +74,11 @@ TEST(RunLoopTest, TasksPostedFromOtherThreadsRunOnTheLoop) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 100; ++i) loop.post([&] { ++ran; });
+            for (int i = 0; i < 100; ++i)
+                loop.post([&] { ++ran; });
         });
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(ran, 0);
     loop.runOnce();
     EXPECT_EQ(ran, 400);
@@ -116,8 +119,8 @@ TEST(TouchTrackerTest, OneButtonIsOneFingerAndEachPressANewTouch) {
     tracker.handle(pointer(K::Up, 16, 26)); // a stray release is ignored
     tracker.handle(pointer(K::Down, 30, 40));
     tracker.handle(pointer(K::Cancel, 0, 0));
-    EXPECT_EQ(receiver.calls, (std::vector<std::string>{"began 10,20", "moved 15,25", "ended 16,26", "began 30,40",
-                                                        "cancelled 30,40"}));
+    EXPECT_EQ(receiver.calls, (std::vector<std::string>{"began 10,20", "moved 15,25", "ended 16,26",
+                                                        "began 30,40", "cancelled 30,40"}));
     EXPECT_EQ(receiver.ids[0], receiver.ids[2]);
     EXPECT_NE(receiver.ids[0], receiver.ids[3]);
     EXPECT_FALSE(tracker.isPressed());

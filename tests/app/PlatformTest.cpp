@@ -23,16 +23,11 @@ TEST(DirectorCallerTest, FrameIntervalIsSecondsTimesSixtyButNeverBelowOne) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {1.0 / 60, 0, 1},
-        {1.0 / 30, 0, 2},
-        {0.25, 0, 15},
-        {1.0 / 120, 0, 1}, // faster than the screen: once per refresh, not 0
-        {1.0 / 1000, 7, 1},
-        {0.0, 4, 4},       // unusable intervals keep the link as it is
-        {-1.0, 4, 4},
-        {inf, 4, 4},
-        {std::nan(""), 0, 1},
-        {1e300, 1, std::numeric_limits<int>::max()},
+        {1.0 / 60, 0, 1},     {1.0 / 30, 0, 2},
+        {0.25, 0, 15},        {1.0 / 120, 0, 1}, // faster than the screen: once per refresh, not 0
+        {1.0 / 1000, 7, 1},   {0.0, 4, 4},       // unusable intervals keep the link as it is
+        {-1.0, 4, 4},         {inf, 4, 4},
+        {std::nan(""), 0, 1}, {1e300, 1, std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -56,10 +51,18 @@ public:
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {}
     void setIMEKeyboardState(bool) override {}
-    void handleTouchesBegin(int n, intptr_t ids[], float xs[], float ys[]) override { record('b', n, ids, xs, ys); }
-    void handleTouchesMove(int n, intptr_t ids[], float xs[], float ys[]) override { record('m', n, ids, xs, ys); }
-    void handleTouchesEnd(int n, intptr_t ids[], float xs[], float ys[]) override { record('e', n, ids, xs, ys); }
-    void handleTouchesCancel(int n, intptr_t ids[], float xs[], float ys[]) override { record('c', n, ids, xs, ys); }
+    void handleTouchesBegin(int n, intptr_t ids[], float xs[], float ys[]) override {
+        record('b', n, ids, xs, ys);
+    }
+    void handleTouchesMove(int n, intptr_t ids[], float xs[], float ys[]) override {
+        record('m', n, ids, xs, ys);
+    }
+    void handleTouchesEnd(int n, intptr_t ids[], float xs[], float ys[]) override {
+        record('e', n, ids, xs, ys);
+    }
+    void handleTouchesCancel(int n, intptr_t ids[], float xs[], float ys[]) override {
+        record('c', n, ids, xs, ys);
+    }
 
 private:
     void record(char phase, int n, intptr_t ids[], float xs[], float ys[]) {
@@ -70,14 +73,16 @@ private:
 
 TEST(EAGLViewTouchTest, MoreThanTenTouchesGoInGroupsOfTenScaledToPixels) {
     std::vector<host::Touch> touches(25);
-    for (int i = 0; i < 25; ++i) touches[i] = host::Touch{100 + i, static_cast<float>(i), static_cast<float>(2 * i)};
+    for (int i = 0; i < 25; ++i)
+        touches[i] = host::Touch{100 + i, static_cast<float>(i), static_cast<float>(2 * i)};
     RecordingGLView view;
     EMEAGLView::forwardTouches(&view, EMEAGLView::TouchPhase::Moved, touches.data(), 25, 2.0f);
     ASSERT_EQ(view.calls.size(), 3u);
     EXPECT_EQ(view.calls[0].count, 10);
     EXPECT_EQ(view.calls[1].count, 10);
     EXPECT_EQ(view.calls[2].count, 5);
-    for (const auto& call : view.calls) EXPECT_EQ(call.phase, 'm');
+    for (const auto& call : view.calls)
+        EXPECT_EQ(call.phase, 'm');
     // The last touch lands in the last group with its own id, times the scale.
     EXPECT_EQ(view.calls[2].ids.back(), 124);
     EXPECT_FLOAT_EQ(view.calls[2].xs.back(), 48.0f);

@@ -1,5 +1,6 @@
 #include "app/ios/ColourAppDelegate.h"
 #include "app/ios/Program.h"
+#include "app/ios/RootViewController.h"
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerCustom.h"
@@ -17,6 +18,15 @@ namespace {
 uint32_t rgbOf(const ember::Color4B& colour) {
     return (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | uint32_t{colour.b};
 }
+
+// The minimal delegate, noting the screen sizes it is told about.
+class RecordingDelegate : public ColourAppDelegate {
+public:
+    std::vector<std::pair<int, int>> screenSizes;
+    void applicationScreenSizeChanged(int width, int height) override {
+        screenSizes.emplace_back(width, height);
+    }
+};
 
 // The real launch path, headless on the virtual clock, with the minimal
 // delegate as the application object.
@@ -50,7 +60,7 @@ protected:
 
     host::testing::TempFolder data_;
     std::vector<ScriptCommand> script_;
-    ColourAppDelegate app_;
+    RecordingDelegate app_;
     std::unique_ptr<Program> program_;
 };
 
@@ -88,7 +98,8 @@ TEST_F(ProgramTest, FrameTimeIsTheVirtualSixtyHertzClock) {
     std::vector<float> deltas;
     ember::Director* director = ember::Director::getInstance();
     auto* listener = director->getEventDispatcher()->addCustomEventListener(
-        ember::Director::EVENT_AFTER_DRAW, [&](ember::EventCustom*) { deltas.push_back(director->getDeltaTime()); });
+        ember::Director::EVENT_AFTER_DRAW,
+        [&](ember::EventCustom*) { deltas.push_back(director->getDeltaTime()); });
     program_->step(6);
     director->getEventDispatcher()->removeEventListener(listener);
     // The first refresh draws twice at one instant: the first layout, then
@@ -105,8 +116,8 @@ TEST_F(ProgramTest, FrameTimeIsTheVirtualSixtyHertzClock) {
 TEST_F(ProgramTest, BackgroundStopsDrawingAndForegroundResumes) {
     int frames = 0;
     ember::Director* director = ember::Director::getInstance();
-    auto* listener = director->getEventDispatcher()->addCustomEventListener(ember::Director::EVENT_AFTER_DRAW,
-                                                                            [&](ember::EventCustom*) { ++frames; });
+    auto* listener = director->getEventDispatcher()->addCustomEventListener(
+        ember::Director::EVENT_AFTER_DRAW, [&](ember::EventCustom*) { ++frames; });
     program_->step(2);
     const int before = frames;
     program_->getShell().enterBackground();
@@ -153,6 +164,24 @@ TEST_F(ScriptedProgramTest, ScriptTapsShootsAndQuits) {
     EXPECT_TRUE(apptest::near(first.rgb(480, 270), rgbOf(ColourAppDelegate::kColours[0])));
     EXPECT_TRUE(apptest::near(second.rgb(480, 270), rgbOf(ColourAppDelegate::kColours[1])));
     EXPECT_EQ(app_.getTapCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProgramTest, RootViewControllerRotatesOnlyToLandscapeAndReportsTheViewSize) {
+    RootViewController* controller = program_->getController().viewController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(program_->getController().isRootViewController());
+    const bool expected[] = {false, false, false, true, true, false};
+    for (int orientation = 0; orientation < 6; ++orientation)
+        EXPECT_EQ(controller->shouldAutorotateToInterfaceOrientation(orientation), expected[orientation]);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 26u);
+    EXPECT_EQ(controller->supportedInterfaceOrientations() & (1u << 2), 0u); // never upside down
+
+    controller->didRotateFromInterfaceOrientation(1);
+    EXPECT_EQ(app_.screenSizes, (std::vector<std::pair<int, int>>{{960, 540}}));
 }
 
 } // namespace

@@ -32,7 +32,9 @@ void EMDirectorCaller::destroy() {
     }
 }
 
-EMDirectorCaller::~EMDirectorCaller() { stopMainLoop(); }
+EMDirectorCaller::~EMDirectorCaller() {
+    stopMainLoop();
+}
 
 int EMDirectorCaller::frameIntervalFor(double seconds, int current) {
     if (!std::isfinite(seconds) || seconds <= 0.0) return current < 1 ? 1 : current;
@@ -64,7 +66,8 @@ void EMDirectorCaller::doCaller() {
     ++callbackDepth_;
     Director* director = Director::getInstance();
     if (GLView* view = director->getOpenGLView()) {
-        if (auto* platformView = static_cast<EMEAGLView*>(view->getEAGLView())) platformView->makeContextCurrent();
+        if (auto* platformView = static_cast<EMEAGLView*>(view->getEAGLView()))
+            platformView->makeContextCurrent();
     }
     // May purge the director and, through its GL view, destroy this caller.
     director->mainLoop();

@@ -8,6 +8,7 @@
 #include "host/app/RunLoop.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace ember {
@@ -43,7 +44,9 @@ bool EMEAGLView::init(const Rect& frame, const std::string& pixelFormat, uint32_
     return true;
 }
 
-EMEAGLView::~EMEAGLView() { delete renderer_; }
+EMEAGLView::~EMEAGLView() {
+    delete renderer_;
+}
 
 uint32_t EMEAGLView::convertPixelFormat(const std::string& pixelFormat) {
     return pixelFormat == kColorFormatRGB565 ? kGLRGB565 : kGLRGBA8;
@@ -64,30 +67,37 @@ void EMEAGLView::setContentScaleFactor(float scale) {
 void EMEAGLView::layoutSubviews() {
     if (!makeContextCurrent()) return;
     renderer_->resizeFromLayer(getWidth(), getHeight());
-    size_ = Size(static_cast<float>(renderer_->getBackingWidth()), static_cast<float>(renderer_->getBackingHeight()));
+    size_ = Size(static_cast<float>(renderer_->getBackingWidth()),
+                 static_cast<float>(renderer_->getBackingHeight()));
     Director::getInstance()->drawScene();
 }
 
 void EMEAGLView::setNeedsLayout() {
     if (layoutPending_) return;
     layoutPending_ = true;
-    // The view stays alive until its layout pass has run.
+    // The view stays alive until its layout pass has run, or until the run
+    // loop drops the pass unrun.
     retain();
-    host::RunLoop::main().setNeedsLayout([this] {
-        layoutPending_ = false;
-        if (inWindow_) layoutSubviews();
-        release();
+    std::shared_ptr<EMEAGLView> hold(this, [](EMEAGLView* view) { view->release(); });
+    host::RunLoop::main().setNeedsLayout([hold] {
+        hold->layoutPending_ = false;
+        if (hold->inWindow_) hold->layoutSubviews();
     });
 }
 
 void EMEAGLView::swapBuffers() {
     if (discardFramebufferSupported_) renderer_->discardDepth();
-    surface_->present(renderer_->getDefaultFramebuffer(), renderer_->getBackingWidth(), renderer_->getBackingHeight());
+    surface_->present(renderer_->getDefaultFramebuffer(), renderer_->getBackingWidth(),
+                      renderer_->getBackingHeight());
 }
 
-bool EMEAGLView::makeContextCurrent() { return surface_ && surface_->makeCurrent(); }
+bool EMEAGLView::makeContextCurrent() {
+    return surface_ && surface_->makeCurrent();
+}
 
-void EMEAGLView::removeFromSuperview() { inWindow_ = false; }
+void EMEAGLView::removeFromSuperview() {
+    inWindow_ = false;
+}
 
 std::vector<uint8_t> EMEAGLView::readPixels() const {
     std::vector<uint8_t> pixels(static_cast<size_t>(renderer_->getBackingWidth()) *
@@ -96,7 +106,8 @@ std::vector<uint8_t> EMEAGLView::readPixels() const {
     return pixels;
 }
 
-void EMEAGLView::forwardTouches(GLView* view, TouchPhase phase, const host::Touch* touches, int count, float scale) {
+void EMEAGLView::forwardTouches(GLView* view, TouchPhase phase, const host::Touch* touches, int count,
+                                float scale) {
     if (!view || !touches) return;
     for (int start = 0; start < count; start += kMaxTouchesPerCall) {
         const int batch = std::min(kMaxTouchesPerCall, count - start);
@@ -131,9 +142,15 @@ void EMEAGLView::forward(TouchPhase phase, const host::Touch* touches, int count
     forwardTouches(Director::getInstance()->getOpenGLView(), phase, touches, count, contentScale_);
 }
 
-void EMEAGLView::touchesBegan(const host::Touch* touches, int count) { forward(TouchPhase::Began, touches, count); }
-void EMEAGLView::touchesMoved(const host::Touch* touches, int count) { forward(TouchPhase::Moved, touches, count); }
-void EMEAGLView::touchesEnded(const host::Touch* touches, int count) { forward(TouchPhase::Ended, touches, count); }
+void EMEAGLView::touchesBegan(const host::Touch* touches, int count) {
+    forward(TouchPhase::Began, touches, count);
+}
+void EMEAGLView::touchesMoved(const host::Touch* touches, int count) {
+    forward(TouchPhase::Moved, touches, count);
+}
+void EMEAGLView::touchesEnded(const host::Touch* touches, int count) {
+    forward(TouchPhase::Ended, touches, count);
+}
 void EMEAGLView::touchesCancelled(const host::Touch* touches, int count) {
     forward(TouchPhase::Cancelled, touches, count);
 }

@@ -77,11 +77,13 @@ public:
 
     // Hands count touches to the GL view, positions times scale, in groups of
     // kMaxTouchesPerCall so the fixed arrays are never overrun.
-    static void forwardTouches(GLView* view, TouchPhase phase, const host::Touch* touches, int count, float scale);
+    static void forwardTouches(GLView* view, TouchPhase phase, const host::Touch* touches, int count,
+                               float scale);
 
 private:
     EMEAGLView() = default;
-    bool init(const Rect& frame, const std::string& pixelFormat, uint32_t depthFormat, host::GLSurface* surface);
+    bool init(const Rect& frame, const std::string& pixelFormat, uint32_t depthFormat,
+              host::GLSurface* surface);
     void forward(TouchPhase phase, const host::Touch* touches, int count);
 
     EMES2Renderer* renderer_ = nullptr; // owned

@@ -54,7 +54,8 @@ bool EMES2Renderer::init(uint32_t depthFormat, uint32_t pixelFormat, host::GLSur
     glGenRenderbuffers(1, &colorRenderbuffer_);
     if (!defaultFramebuffer_ || !colorRenderbuffer_) {
         std::fprintf(stderr, "%s\n",
-                     !defaultFramebuffer_ ? "Can't create default frame buffer" : "Can't create default render buffer");
+                     !defaultFramebuffer_ ? "Can't create default frame buffer"
+                                          : "Can't create default render buffer");
         return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
@@ -122,8 +123,8 @@ bool EMES2Renderer::readPixels(uint8_t* out) const {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     // GL rows run bottom-up; callers want the screen's top first.
     for (int y = 0; y < backingHeight_; ++y)
-        std::memcpy(out + row * static_cast<size_t>(y), bottomUp.data() + row * static_cast<size_t>(backingHeight_ - 1 - y),
-                    row);
+        std::memcpy(out + row * static_cast<size_t>(y),
+                    bottomUp.data() + row * static_cast<size_t>(backingHeight_ - 1 - y), row);
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -35,7 +35,9 @@ void GLViewImpl::end() {
     if (platformView_) platformView_->removeFromSuperview();
 }
 
-bool GLViewImpl::isOpenGLReady() { return platformView_ != nullptr; }
+bool GLViewImpl::isOpenGLReady() {
+    return platformView_ != nullptr;
+}
 
 void GLViewImpl::swapBuffers() {
     if (platformView_) platformView_->swapBuffers();
@@ -55,8 +57,12 @@ float GLViewImpl::getContentScaleFactor() const {
     return platformView_ ? platformView_->getContentScaleFactor() : 1.0f;
 }
 
-bool GLViewImpl::isRetinaDisplay() const { return getContentScaleFactor() == 2.0f; }
+bool GLViewImpl::isRetinaDisplay() const {
+    return getContentScaleFactor() == 2.0f;
+}
 
-void* GLViewImpl::getEAGLView() const { return platformView_; }
+void* GLViewImpl::getEAGLView() const {
+    return platformView_;
+}
 
 } // namespace ember

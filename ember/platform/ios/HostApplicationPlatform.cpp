@@ -11,13 +11,20 @@ void HostApplicationPlatform::startMainLoop() {
 }
 
 void HostApplicationPlatform::setAnimationInterval(double seconds) {
-    if (EMDirectorCaller* caller = EMDirectorCaller::sharedDirectorCaller()) caller->setAnimationInterval(seconds);
+    if (EMDirectorCaller* caller = EMDirectorCaller::sharedDirectorCaller())
+        caller->setAnimationInterval(seconds);
 }
 
-std::string HostApplicationPlatform::firstPreferredLanguage() const { return host::Locale::firstPreferredLanguage(); }
+std::string HostApplicationPlatform::firstPreferredLanguage() const {
+    return host::Locale::firstPreferredLanguage();
+}
 
-int HostApplicationPlatform::interfaceIdiom() const { return 0; }
+int HostApplicationPlatform::interfaceIdiom() const {
+    return 0;
+}
 
-bool HostApplicationPlatform::openURL(const std::string& url) { return host::UrlOpener::open(url); }
+bool HostApplicationPlatform::openURL(const std::string& url) {
+    return host::UrlOpener::open(url);
+}
 
 } // namespace ember
