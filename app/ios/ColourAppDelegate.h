@@ -8,8 +8,8 @@ class LayerColor;
 }
 
 // A stand-in for the game's delegate: one scene filled with a colour that
-// changes with every tap, so the launch, frame, touch and present path can be
-// seen and tested end to end.
+// changes with every tap, with a row of sprites and one moving sprite, so the
+// launch, frame, touch and present path can be seen and tested end to end.
 class ColourAppDelegate : public ember::Application {
 public:
     static constexpr int kColourCount = 4;

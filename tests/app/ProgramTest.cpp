@@ -75,6 +75,23 @@ TEST_F(ProgramTest, LaunchDrawsTheSceneIntoAFullSizeFrame) {
     EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 1);
 }
 
+TEST_F(ProgramTest, SpritesAreDrawnAndTheSliderMovesWithTheClock) {
+    program_->step(3);
+    const apptest::Picture start = capture();
+    const uint32_t discWhite = 0xFAFAFA;
+    const uint32_t red = rgbOf(ColourAppDelegate::kColours[0]);
+    // The still row stands at a quarter of the height from the bottom, the
+    // slider starts at a quarter of the width, three quarters up.
+    for (int x : {160, 320, 480, 640, 800}) EXPECT_TRUE(apptest::near(start.rgb(x, 405), discWhite)) << x;
+    EXPECT_TRUE(apptest::near(start.rgb(240, 135), discWhite));
+    EXPECT_TRUE(apptest::near(start.rgb(480, 135), red));
+
+    program_->step(60); // one second: half of the slider's way across
+    const apptest::Picture later = capture();
+    EXPECT_TRUE(apptest::near(later.rgb(480, 135), discWhite)) << std::hex << later.rgb(480, 135);
+    EXPECT_TRUE(apptest::near(later.rgb(240, 135), red));
+}
+
 TEST_F(ProgramTest, TapsThroughThePlatformViewChangeTheColour) {
     program_->step(2);
     program_->press(100, 50);

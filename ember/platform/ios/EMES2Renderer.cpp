@@ -1,5 +1,6 @@
 #include "ember/platform/ios/EMES2Renderer.h"
 
+#include "host/app/Assertion.h"
 #include "host/app/GLSurface.h"
 #include "host/gl/HeadlessGLContext.h"
 
@@ -52,12 +53,9 @@ bool EMES2Renderer::init(uint32_t depthFormat, uint32_t pixelFormat, host::GLSur
 
     glGenFramebuffers(1, &defaultFramebuffer_);
     glGenRenderbuffers(1, &colorRenderbuffer_);
-    if (!defaultFramebuffer_ || !colorRenderbuffer_) {
-        std::fprintf(stderr, "%s\n",
-                     !defaultFramebuffer_ ? "Can't create default frame buffer"
-                                          : "Can't create default render buffer");
-        return false;
-    }
+    // GL only answers 0 here when it has run out of memory: nothing can be drawn.
+    if (!defaultFramebuffer_) host::assertionFailure("Can't create default frame buffer");
+    if (!colorRenderbuffer_) host::assertionFailure("Can't create default render buffer");
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRenderbuffer_);
@@ -89,10 +87,7 @@ bool EMES2Renderer::resizeFromLayer(int widthPx, int heightPx) {
     if (depthFormat_) {
         if (!depthBuffer_) {
             glGenRenderbuffers(1, &depthBuffer_);
-            if (!depthBuffer_) {
-                std::fprintf(stderr, "Can't create depth buffer\n");
-                return false;
-            }
+            if (!depthBuffer_) host::assertionFailure("Can't create depth buffer");
         }
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
         glRenderbufferStorage(GL_RENDERBUFFER, depthFormat_, backingWidth_, backingHeight_);
