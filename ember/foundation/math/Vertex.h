@@ -5,6 +5,7 @@
 #include "ember/foundation/math/Vec3.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace ember {
@@ -62,5 +63,20 @@ static_assert(sizeof(ColorTexVertex2D) == 20, "ColorTexVertex2D stride");
 static_assert(offsetof(ColorTexVertex2D, position) == 0, "ColorTexVertex2D position offset");
 static_assert(offsetof(ColorTexVertex2D, color) == 8, "ColorTexVertex2D colour offset");
 static_assert(offsetof(ColorTexVertex2D, texCoord) == 12, "ColorTexVertex2D texCoord offset");
+
+// The index pattern that draws quads of this vertex order: the triangles
+// (0, 1, 2) and (3, 2, 1) of each quad, 4 further for every next quad.
+inline void fillQuadIndices(uint16_t* indices, size_t quadCount) {
+    for (size_t q = 0; q < quadCount; ++q) {
+        const auto base = static_cast<uint16_t>(q * 4);
+        uint16_t* index = indices + q * 6;
+        index[0] = base;
+        index[1] = static_cast<uint16_t>(base + 1);
+        index[2] = static_cast<uint16_t>(base + 2);
+        index[3] = static_cast<uint16_t>(base + 3);
+        index[4] = static_cast<uint16_t>(base + 2);
+        index[5] = static_cast<uint16_t>(base + 1);
+    }
+}
 
 } // namespace ember

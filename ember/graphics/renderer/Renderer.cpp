@@ -2,6 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
+#include "ember/foundation/math/Vertex.h"
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
@@ -25,19 +26,6 @@ namespace {
 
 constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
 constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
-
-void fillQuadIndices(uint16_t* indices, int quadCount) {
-    for (int q = 0; q < quadCount; ++q) {
-        const auto base = static_cast<uint16_t>(q * 4);
-        uint16_t* index = indices + q * 6;
-        index[0] = base;
-        index[1] = static_cast<uint16_t>(base + 1);
-        index[2] = static_cast<uint16_t>(base + 2);
-        index[3] = static_cast<uint16_t>(base + 3);
-        index[4] = static_cast<uint16_t>(base + 2);
-        index[5] = static_cast<uint16_t>(base + 1);
-    }
-}
 
 } // namespace
 

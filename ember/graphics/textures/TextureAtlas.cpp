@@ -95,18 +95,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     return true;
 }
 
-void TextureAtlas::fillIndices() {
-    for (ssize_t q = 0; q < capacity_; ++q) {
-        const auto base = static_cast<uint16_t>(q * 4);
-        uint16_t* index = indices_ + q * 6;
-        index[0] = base;
-        index[1] = static_cast<uint16_t>(base + 1);
-        index[2] = static_cast<uint16_t>(base + 2);
-        index[3] = static_cast<uint16_t>(base + 3);
-        index[4] = static_cast<uint16_t>(base + 2);
-        index[5] = static_cast<uint16_t>(base + 1);
-    }
-}
+void TextureAtlas::fillIndices() { fillQuadIndices(indices_, static_cast<size_t>(capacity_)); }
 
 bool TextureAtlas::setupBuffers() {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();

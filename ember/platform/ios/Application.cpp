@@ -9,8 +9,9 @@ namespace ember {
 namespace {
 Application* sharedApplication = nullptr;
 ApplicationPlatform* platformServices = nullptr;
-// Two letters and the terminator; getCurrentLanguageCode hands it out.
-char languageCodeBuffer[3] = {0, 0, 0};
+// Up to three letters ("fil", "yue") and the terminator;
+// getCurrentLanguageCode hands it out.
+char languageCodeBuffer[4] = {0, 0, 0, 0};
 
 struct LanguageEntry {
     const char* code;
@@ -72,8 +73,8 @@ Application::LanguageType Application::getCurrentLanguage() {
 
 const char* Application::getCurrentLanguageCode() {
     std::string code = currentLanguageCode();
-    // A longer code cannot be told in two letters; an empty text beats
-    // leaving the previous call's language in the buffer.
+    // A longer code does not fit; an empty text beats leaving the previous
+    // call's language in the buffer.
     if (code.size() >= sizeof(languageCodeBuffer)) code.clear();
     std::memset(languageCodeBuffer, 0, sizeof(languageCodeBuffer));
     std::memcpy(languageCodeBuffer, code.data(), code.size());

@@ -124,14 +124,21 @@ TEST_F(ApplicationTest, LanguageComesFromTheFirstPreferredLocale) {
     }
 }
 
-TEST_F(ApplicationTest, LanguageCodeTooLongForTheBufferGivesEmptyText) {
+TEST_F(ApplicationTest, LanguageCodesOfTwoOrThreeLettersAndNothingLonger) {
     TestApplication app;
-    platform.language = "zh-Hans";
+    struct Case {
+        const char* locale;
+        const char* code;
+    };
+    const Case cases[] = {{"zh-Hans", "zh"}, {"fil-PH", "fil"}, {"yue", "yue"}, {"abcd-EF", ""}, {"en_GB", "en"}};
+    for (const Case& c : cases) {
+        platform.language = c.locale;
+        EXPECT_STREQ(app.getCurrentLanguageCode(), c.code) << c.locale;
+    }
+    // A code that does not fit never leaves the previous language behind.
+    platform.language = "zh";
     const char* code = app.getCurrentLanguageCode();
-    EXPECT_STREQ(code, "zh");
-
-    // A three-letter code must not leave the previous language behind.
-    platform.language = "fil-PH";
+    platform.language = "abcd";
     EXPECT_EQ(app.getCurrentLanguageCode(), code);
     EXPECT_STREQ(code, "");
     EXPECT_EQ(app.getCurrentLanguage(), Application::LanguageType::ENGLISH);
