@@ -1,13 +1,20 @@
+#include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/foundation/events/IMEDispatcher.h"
 #include "ember/graphics/view/GLView.h"
 #include "ember/platform/ios/EMDirectorCaller.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "ember/platform/ios/EMES2Renderer.h"
 #include "ember/platform/ios/GLViewImpl.h"
 
+#include "host/app/GLSurface.h"
+
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -137,6 +144,121 @@ TEST(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
     ember::GLViewImpl::convertAttrs();
     EXPECT_EQ(ember::GLViewImpl::surfacePixelFormat, "EAGLColorFormatRGBA8");
     EXPECT_EQ(ember::GLViewImpl::surfaceDepthFormat, 0x88F0u);
+}
+
+// What resizing leaves attached to the framebuffer, per depth format: the
+// packed depth-stencil buffer serves both attachments, depth 24 only depth.
+TEST(ES2RendererTest, DepthFormatDecidesTheDepthAndStencilAttachments) {
+    std::string error;
+    std::unique_ptr<host::GLSurface> surface = host::createHeadlessGLSurface(64, 32, &error);
+    ASSERT_TRUE(surface) << error;
+    struct Case {
+        uint32_t depthFormat;
+        bool depth;
+        bool stencil;
+    };
+    const Case cases[] = {
+        {ember::EMES2Renderer::kDepth24Stencil8, true, true},
+        {ember::EMES2Renderer::kDepthComponent24, true, false},
+        {0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depthFormat);
+        ember::EMES2Renderer* renderer = ember::EMES2Renderer::create(c.depthFormat, 0x8058, surface.get());
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_TRUE(renderer->resizeFromLayer(64, 32));
+        EXPECT_EQ(renderer->getBackingWidth(), 64);
+        EXPECT_EQ(renderer->getBackingHeight(), 32);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer->getDefaultFramebuffer());
+        GLint depthName = 0;
+        GLint stencilName = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depthName);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &stencilName);
+        EXPECT_EQ(depthName != 0, c.depth);
+        EXPECT_EQ(stencilName != 0, c.stencil);
+        if (c.stencil) {
+            EXPECT_EQ(stencilName, depthName);
+        }
+        delete renderer;
+    }
+}
+
+TEST(EAGLViewTest, SurfaceSizeIsTruncatedPointsTimesContentScale) {
+    std::string error;
+    std::unique_ptr<host::GLSurface> surface = host::createHeadlessGLSurface(568, 320, &error);
+    ASSERT_TRUE(surface) << error;
+    struct Case {
+        float width, height, scale;
+        int widthPx, heightPx;
+    };
+    const Case cases[] = {
+        {568, 320, 2, 1136, 640},
+        {568.9f, 320.5f, 2, 1136, 640}, // points are truncated before scaling
+        {101, 51, 1.5f, 151, 76},
+        {960, 540, 1, 960, 540},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EMEAGLView* view = EMEAGLView::create(ember::Rect(0, 0, c.width, c.height),
+                                              EMEAGLView::kColorFormatRGBA8, 0, surface.get());
+        ASSERT_NE(view, nullptr);
+        view->setContentScaleFactor(c.scale);
+        EXPECT_EQ(view->getWidth(), c.widthPx);
+        EXPECT_EQ(view->getHeight(), c.heightPx);
+    }
+    surface->makeCurrent();
+    ember::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Records typed text as the attached keyboard delegate.
+class TypingDelegate : public ember::IMEDelegate {
+public:
+    std::string typed;
+    int deletes = 0;
+    void insertText(const char* text, size_t length) override { typed.append(text, length); }
+    void deleteBackward() override { ++deletes; }
+};
+
+TEST(EAGLViewTest, KeyboardStateMovesFocusAndTypedTextReachesTheDispatcher) {
+    std::string error;
+    std::unique_ptr<host::GLSurface> surface = host::createHeadlessGLSurface(64, 32, &error);
+    ASSERT_TRUE(surface) << error;
+    EMEAGLView* view =
+        EMEAGLView::create(ember::Rect(0, 0, 64, 32), EMEAGLView::kColorFormatRGBA8, 0, surface.get());
+    ASSERT_NE(view, nullptr);
+    ember::GLViewImpl* glView = ember::GLViewImpl::createWithEAGLView(view);
+    ASSERT_NE(glView, nullptr);
+
+    // Text fields keep the keyboard until the GL view asks for it.
+    EXPECT_FALSE(view->canBecomeFirstResponder());
+    glView->setIMEKeyboardState(true);
+    EXPECT_TRUE(view->isFirstResponder());
+    EXPECT_TRUE(view->canBecomeFirstResponder());
+    EXPECT_FALSE(view->hasText());
+
+    TypingDelegate delegate;
+    ember::IMEDispatcher* dispatcher = ember::IMEDispatcher::sharedDispatcher();
+    dispatcher->addDelegate(&delegate);
+    ASSERT_TRUE(dispatcher->attachDelegateWithIME(&delegate));
+    view->insertText("门");
+    view->deleteBackward();
+    view->setMarkedText("ni");
+    EXPECT_EQ(view->getMarkedText(), "ni");
+    view->unmarkText();
+    EXPECT_EQ(view->getMarkedText(), "");
+    view->setMarkedText("hao");
+    view->insertText("好"); // typing over a composition drops it
+    EXPECT_EQ(delegate.typed, "门ni好");
+    EXPECT_EQ(delegate.deletes, 1);
+    dispatcher->removeDelegate(&delegate);
+
+    glView->setIMEKeyboardState(false);
+    EXPECT_FALSE(view->isFirstResponder());
+    EXPECT_FALSE(view->canBecomeFirstResponder());
+    surface->makeCurrent();
+    ember::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace

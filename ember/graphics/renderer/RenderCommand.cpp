@@ -1,6 +1,7 @@
 #include "ember/graphics/renderer/RenderCommand.h"
 
 #include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/nodes/Camera.h"
 
 namespace ember {
 
@@ -10,9 +11,8 @@ void RenderCommand::init(float globalOrder, const Mat4& modelView, uint32_t flag
     globalOrder_ = globalOrder;
     if (flags & FLAG_RENDER_AS_3D) {
         is3D_ = true;
-        // The depth in view comes from the visiting camera; with none
-        // visiting the depth keeps its value.
-        static_cast<void>(modelView);
+        // With no camera visiting the depth keeps its value.
+        if (const Camera* camera = Camera::getVisitingCamera()) depth_ = camera->getDepthInView(modelView);
     } else {
         is3D_ = false;
         depth_ = 0.0f;

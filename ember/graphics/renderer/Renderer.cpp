@@ -6,6 +6,8 @@
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/GroupCommand.h"
@@ -384,8 +386,10 @@ void Renderer::flushAll() {
 }
 
 bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
-    // Commands seen by a camera other than the scene's default are never
-    // culled; cameras other than the default do not exist yet.
+    // Only the default camera's view matches the window; other cameras are
+    // never culled.
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return true;
     return isInWindow(modelView, contentSize, Director::getInstance()->getWinSize());
 }
 

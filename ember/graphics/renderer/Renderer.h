@@ -71,7 +71,8 @@ public:
 
     // Culling test of sprites and labels: whether a box of contentSize
     // (points, bottom-left at the node's origin) under modelView overlaps
-    // the director's window.
+    // the director's window. Always true while a camera other than the
+    // running scene's default one visits.
     bool checkVisibility(const Mat4& modelView, const Size& contentSize);
     // The window part of checkVisibility, for a given window size in points.
     // Both inequalities are strict, so a box that only touches an edge from

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/director/Director.h"
 #include "ember/foundation/director/Scheduler.h"
+#include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
 
@@ -37,9 +38,8 @@ std::string TextureCache::getDescription() const {
 }
 
 std::string TextureCache::fullPathForKey(const std::string& key) {
-    // Keys are used as they stand until a file lookup service resolves
-    // relative names against the search paths.
-    return key;
+    // One texture per file, whichever name reached it.
+    return FileUtils::getInstance()->fullPathForFilename(key);
 }
 
 void TextureCache::storeTexture(const std::string& key, Texture2D* texture) {

@@ -33,11 +33,11 @@ public:
     void setAnimationInterval(double seconds) override;
     LanguageType getCurrentLanguage() override;
     // Points at a process-wide buffer that the next call overwrites. A code
-    // longer than two letters gives an empty text.
+    // longer than three letters gives an empty text.
     const char* getCurrentLanguageCode() override;
     Platform getTargetPlatform() override;
     bool openURL(const std::string& url) override;
-    // Width and height of the platform view after a rotation, in points.
+    // Width and height of the platform view after a rotation, in pixels.
     virtual void applicationScreenSizeChanged(int newWidth, int newHeight);
 
     // The language part of a locale identifier: "zh-Hans-CN" gives "zh".

@@ -49,7 +49,7 @@ public:
     // made; does nothing by default.
     virtual void initGLContextAttrs() {}
     virtual LanguageType getCurrentLanguage() = 0;
-    // Two-letter code of the current language.
+    // Language code of the current language ("zh", "en").
     virtual const char* getCurrentLanguageCode() = 0;
     virtual Platform getTargetPlatform() = 0;
     // UTF-8 URL text; answers whether the platform opened it.

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/director/Director.h"
+#include "ember/foundation/events/IMEDispatcher.h"
 #include "ember/graphics/view/GLView.h"
 #include "ember/platform/ios/EMES2Renderer.h"
 #include "host/app/GLSurface.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace ember {
 
@@ -97,6 +99,43 @@ bool EMEAGLView::makeContextCurrent() {
 
 void EMEAGLView::removeFromSuperview() {
     inWindow_ = false;
+}
+
+bool EMEAGLView::canBecomeFirstResponder() {
+    markedText_.clear();
+    return !useUITextField_;
+}
+
+bool EMEAGLView::becomeFirstResponder() {
+    useUITextField_ = false;
+    firstResponder_ = canBecomeFirstResponder();
+    return firstResponder_;
+}
+
+bool EMEAGLView::resignFirstResponder() {
+    useUITextField_ = true;
+    firstResponder_ = false;
+    return true;
+}
+
+void EMEAGLView::insertText(const std::string& text) {
+    markedText_.clear();
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size());
+}
+
+void EMEAGLView::deleteBackward() {
+    markedText_.clear();
+    IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void EMEAGLView::setMarkedText(const std::string& text) {
+    markedText_ = text;
+}
+
+void EMEAGLView::unmarkText() {
+    const std::string text = std::move(markedText_);
+    markedText_.clear();
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size());
 }
 
 std::vector<uint8_t> EMEAGLView::readPixels() const {

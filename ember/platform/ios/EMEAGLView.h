@@ -67,6 +67,22 @@ public:
     bool isInWindow() const { return inWindow_; }
     void setInWindow(bool inWindow) { inWindow_ = inWindow; }
 
+    // Keyboard focus. The view takes text only while it is first responder;
+    // until asked it leaves the keyboard to text fields.
+    bool canBecomeFirstResponder();
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return firstResponder_; }
+
+    // Typed text goes to the text-input dispatcher as UTF-8 bytes.
+    bool hasText() const { return false; }
+    void insertText(const std::string& text);
+    void deleteBackward();
+    // Composition in progress: kept until unmarked, then inserted as typed.
+    void setMarkedText(const std::string& text);
+    void unmarkText();
+    const std::string& getMarkedText() const { return markedText_; }
+
     // The last presented frame, RGBA8 rows top-down; empty on failure.
     std::vector<uint8_t> readPixels() const;
 
@@ -97,6 +113,9 @@ private:
     bool multipleTouchEnabled_ = true;
     bool inWindow_ = false;
     bool layoutPending_ = false;
+    bool useUITextField_ = true;
+    bool firstResponder_ = false;
+    std::string markedText_;
 };
 
 } // namespace ember

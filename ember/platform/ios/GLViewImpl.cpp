@@ -43,8 +43,14 @@ void GLViewImpl::swapBuffers() {
     if (platformView_) platformView_->swapBuffers();
 }
 
-// No text keyboard on this platform.
-void GLViewImpl::setIMEKeyboardState(bool) {}
+void GLViewImpl::setIMEKeyboardState(bool open) {
+    if (!platformView_) return;
+    if (open) {
+        platformView_->becomeFirstResponder();
+    } else {
+        platformView_->resignFirstResponder();
+    }
+}
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor) {
     scaleX_ = scaleFactor;

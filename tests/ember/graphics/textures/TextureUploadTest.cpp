@@ -2,12 +2,14 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/FontDefinition.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/TextureAtlas.h"
+#include "ember/graphics/textures/TextureCache.h"
 #include "tests/ember/graphics/renderer/PixelTarget.h"
 #include "tests/ember/graphics/textures/ImageFixtures.h"
 #include "tests/support/HeadlessGLContext.h"
@@ -16,7 +18,11 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace ember {
@@ -175,6 +181,35 @@ TEST_F(TextureUploadTest, DecodedImagesBecomeTexturesInTheDefaultFormat) {
     ASSERT_TRUE(raw->initWithRawData(premultiplied, 4, 1, 1, 8, true));
     ASSERT_TRUE(texture_->initWithImage(raw));
     EXPECT_TRUE(texture_->hasPremultipliedAlpha());
+}
+
+TEST_F(TextureUploadTest, TheCacheKeepsOneTexturePerFileWhateverNameReachedIt) {
+    char folderTemplate[] = "/tmp/texture-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    const std::string fullPath = folder + "/red.png";
+    {
+        const Bytes png = test::makePng(test::PngSpec(1, 1, 2, 8, false, {255, 0, 0}));
+        std::ofstream out(fullPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> savedPaths = files->getSearchPaths();
+    files->setSearchPaths({folder + "/"});
+
+    auto* cache = new TextureCache();
+    Texture2D* byName = cache->addImage("red.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(cache->addImage(fullPath), byName);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    EXPECT_EQ(cache->getTextureForKey(fullPath), byName);
+    EXPECT_EQ(cache->getTextureForKey("red.png"), byName);
+    cache->removeTextureForKey("red.png");
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    cache->release();
+
+    files->setSearchPaths(savedPaths);
+    std::filesystem::remove_all(folder);
 }
 
 class CompressedTextureTest : public TextureUploadTest {
