@@ -35,10 +35,10 @@ function(ember_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   ember_configure_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  # ctest runs a test process per core; two rasteriser threads each keep Mesa's
-  # software driver from oversubscribing the machine, and with a driver thread
-  # per core alive at exit LeakSanitizer's tracer can crash.
+  # Mesa's shader disk cache is off: tests write nothing to the home folder,
+  # and the cache's writer thread, still busy at exit, crashes
+  # LeakSanitizer's exit-time tracer.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;LP_NUM_THREADS=2")
+      "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
