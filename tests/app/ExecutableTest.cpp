@@ -1,6 +1,6 @@
 #include "app/ios/ColourAppDelegate.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "host/app/RunLoop.h"
 #include "host/defaults/UserDefaults.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -350,8 +350,7 @@ void Director::reset() {
     AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
 
-    GL::invalidateStateCache();
-    resetMatrixStack();
+    GL::invalidateStateCache(); // also resets the matrix stacks
     destroyTextureCache();
 }
 

@@ -2,7 +2,7 @@
 
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

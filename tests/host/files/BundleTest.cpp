@@ -1,6 +1,6 @@
 #include "host/files/Bundle.h"
 
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

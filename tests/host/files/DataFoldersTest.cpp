@@ -1,7 +1,7 @@
 #include "host/files/DataFolders.h"
 
 #include "host/files/Bundle.h"
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "host/files/FileIO.h"
 
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

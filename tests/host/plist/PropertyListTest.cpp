@@ -1,7 +1,7 @@
 #include "host/plist/PropertyList.h"
 
 #include "host/files/FileIO.h"
-#include "tests/host/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

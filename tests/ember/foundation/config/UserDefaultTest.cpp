@@ -2,6 +2,7 @@
 
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,8 @@ std::string readFile(const std::string& path) {
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/userdefault-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataRoot_ = pattern;
+        ASSERT_FALSE(folder_.path().empty());
+        dataRoot_ = folder_.path();
         ASSERT_TRUE(host::DataFolders::setUp(dataRoot_));
         host::UserDefaults::resetStandardForTesting();
         UserDefault::resetForTesting();
@@ -49,8 +49,6 @@ protected:
     void TearDown() override {
         UserDefault::resetForTesting();
         host::UserDefaults::resetStandardForTesting();
-        std::error_code ignored;
-        fs::remove_all(dataRoot_, ignored);
     }
 
     static std::string legacyPath() { return host::DataFolders::caches() + "/UserDefault.xml"; }
@@ -76,6 +74,7 @@ protected:
         host::UserDefaults::resetStandardForTesting();
     }
 
+    host::testing::TempFolder folder_;
     std::string dataRoot_;
     UserDefault* store_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "ember/foundation/debug/Console.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,8 @@ using namespace std::string_literals;
 class ConsoleUploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/console-upload-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(folder_.empty());
         console_.setWritablePath(folder_ + "/");
-    }
-
-    void TearDown() override {
-        for (const std::string& name : files())
-            unlink((folder_ + "/" + name).c_str());
-        rmdir(folder_.c_str());
     }
 
     std::string upload(const std::string& args) {
@@ -56,7 +49,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string folder_;
+    host::testing::TempFolder temp_;
+    const std::string folder_ = temp_.path();
     Console console_;
 };
 

@@ -13,6 +13,7 @@
 #include "tests/ember/graphics/renderer/PixelTarget.h"
 #include "tests/ember/graphics/textures/ImageFixtures.h"
 #include "tests/support/HeadlessGLContext.h"
+#include "tests/support/TempFolder.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -20,7 +21,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -184,9 +184,9 @@ TEST_F(TextureUploadTest, DecodedImagesBecomeTexturesInTheDefaultFormat) {
 }
 
 TEST_F(TextureUploadTest, TheCacheKeepsOneTexturePerFileWhateverNameReachedIt) {
-    char folderTemplate[] = "/tmp/texture-cache-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::string folder = folderTemplate;
+    const host::testing::TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string folder = temp.path();
     const std::string fullPath = folder + "/red.png";
     {
         const Bytes png = test::makePng(test::PngSpec(1, 1, 2, 8, false, {255, 0, 0}));
@@ -209,7 +209,6 @@ TEST_F(TextureUploadTest, TheCacheKeepsOneTexturePerFileWhateverNameReachedIt) {
     cache->release();
 
     files->setSearchPaths(savedPaths);
-    std::filesystem::remove_all(folder);
 }
 
 class CompressedTextureTest : public TextureUploadTest {
