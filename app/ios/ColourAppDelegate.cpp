@@ -2,8 +2,8 @@
 
 #include "ember/animation/ActionComposition.h"
 #include "ember/animation/MoveBy.h"
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/nodes/Scene.h"

@@ -1,6 +1,6 @@
 #include "app/ios/RootViewController.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/view/GLView.h"
 #include "ember/platform/ios/Application.h"
 #include "ember/platform/ios/EMEAGLView.h"

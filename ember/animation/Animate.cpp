@@ -1,12 +1,12 @@
 #include "ember/animation/Animate.h"
 
-#include "ember/animation/Animation.h"
-#include "ember/animation/AnimationFrame.h"
-#include "ember/animation/SpriteFrameDisplay.h"
+#include "ember/graphics/sprites/Animation.h"
+#include "ember/graphics/sprites/AnimationFrame.h"
+#include "ember/graphics/sprites/SpriteFrameDisplay.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/events/EventCustom.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/nodes/Node.h"
 
 #include <cmath>

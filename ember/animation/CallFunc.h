@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/animation/ActionInstant.h"
+#include "ember/graphics/actions/ActionInstant.h"
 
 #include <functional>
 

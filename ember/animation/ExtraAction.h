@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/animation/Action.h"
+#include "ember/graphics/actions/Action.h"
 
 namespace ember {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/animation/ActionInterval.h"
+#include "ember/graphics/actions/ActionInterval.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ember/foundation/base/AsyncTaskPool.h"
 
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/director/Scheduler.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/foundation/scheduler/Scheduler.h"
 
 #include <new>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "ember/foundation/debug/Log.h"
 
-#include "ember/foundation/debug/Console.h"
+#include "ember/graphics/director/Console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "ember/foundation/events/Touch.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 
 namespace ember {
 

@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/Camera.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Quaternion.h"
 #include "ember/graphics/nodes/Scene.h"
 

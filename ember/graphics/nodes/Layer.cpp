@@ -1,7 +1,7 @@
 #include "ember/graphics/nodes/Layer.h"
 
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerAcceleration.h"
 #include "ember/foundation/events/EventListenerKeyboard.h"
 #include "ember/foundation/events/EventListenerTouch.h"

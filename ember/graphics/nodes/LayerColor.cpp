@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/LayerColor.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"

@@ -2,7 +2,7 @@
 
 #include "ember/foundation/base/Ref.h"
 #include "ember/foundation/base/Vector.h"
-#include "ember/foundation/director/Timer.h"
+#include "ember/foundation/scheduler/Timer.h"
 #include "ember/foundation/math/AffineTransform.h"
 #include "ember/foundation/math/Color.h"
 #include "ember/foundation/math/Geometry.h"

@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/ProtectedNode.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Camera.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ember/graphics/nodes/Scene.h"
 
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerCustom.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/renderer/Renderer.h"

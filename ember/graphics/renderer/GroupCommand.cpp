@@ -1,6 +1,6 @@
 #include "ember/graphics/renderer/GroupCommand.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/renderer/Renderer.h"
 
 namespace ember {

@@ -3,7 +3,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/math/Vertex.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/graphics/nodes/Camera.h"

@@ -1,7 +1,7 @@
 #include "ember/graphics/shaders/GLProgram.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 

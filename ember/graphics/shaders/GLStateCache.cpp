@@ -1,7 +1,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/shaders/GLExtensions.h"
 
 #include <GLES2/gl2.h>

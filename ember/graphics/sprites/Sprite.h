@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/animation/SpriteFrameDisplay.h"
+#include "ember/graphics/sprites/SpriteFrameDisplay.h"
 #include "ember/foundation/math/BlendFunc.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"

@@ -1,6 +1,6 @@
 #include "ember/graphics/sprites/SpriteFrame.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 

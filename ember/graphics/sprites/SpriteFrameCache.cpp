@@ -1,7 +1,7 @@
 #include "ember/graphics/sprites/SpriteFrameCache.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/BraceText.h"
 #include "ember/graphics/sprites/SpriteFrame.h"

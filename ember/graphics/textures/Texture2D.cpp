@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"

@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLExtensions.h"

@@ -1,7 +1,7 @@
 #include "ember/graphics/textures/TextureCache.h"
 
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/director/Scheduler.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"

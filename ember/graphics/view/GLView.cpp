@@ -1,7 +1,7 @@
 #include "ember/graphics/view/GLView.h"
 
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventTouch.h"
 #include "ember/foundation/events/Touch.h"
 

@@ -1,9 +1,9 @@
 #include "ember/platform/ios/Device.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/events/EventAcceleration.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/textures/FontDefinition.h"
 #include "host/motion/MotionManager.h"
 #include "host/text/TextRenderer.h"

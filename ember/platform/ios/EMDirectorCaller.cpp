@@ -1,6 +1,6 @@
 #include "ember/platform/ios/EMDirectorCaller.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/view/GLView.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "host/app/RunLoop.h"

@@ -1,7 +1,7 @@
 #include "ember/platform/ios/EMEAGLView.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/events/IMEDispatcher.h"
 #include "ember/graphics/view/GLView.h"
 #include "ember/platform/ios/EMES2Renderer.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ember/animation/Action.h"
-#include "ember/animation/ActionManager.h"
-#include "ember/animation/SpriteFrameDisplay.h"
+#include "ember/graphics/actions/Action.h"
+#include "ember/graphics/actions/ActionManager.h"
+#include "ember/graphics/sprites/SpriteFrameDisplay.h"
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Node.h"
 #include "tests/support/CountedRef.h"
 #include "tests/support/RecordingNode.h"

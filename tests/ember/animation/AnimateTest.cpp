@@ -1,11 +1,11 @@
 #include "ember/animation/Animate.h"
 
 #include "ember/animation/ActionComposition.h"
-#include "ember/animation/Animation.h"
-#include "ember/animation/AnimationFrame.h"
+#include "ember/graphics/sprites/Animation.h"
+#include "ember/graphics/sprites/AnimationFrame.h"
 #include "ember/animation/CallFunc.h"
 #include "ember/foundation/events/EventCustom.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "tests/ember/animation/ActionFixture.h"
 
 #include <gtest/gtest.h>

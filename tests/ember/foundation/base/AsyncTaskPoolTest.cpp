@@ -2,8 +2,8 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/director/Scheduler.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/foundation/scheduler/Scheduler.h"
 #include "host/clock/VirtualClock.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/events/EventAcceleration.h"
 #include "ember/foundation/events/EventCustom.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventKeyboard.h"
 #include "ember/foundation/events/EventListenerAcceleration.h"
 #include "ember/foundation/events/EventListenerCustom.h"

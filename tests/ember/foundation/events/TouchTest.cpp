@@ -2,7 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/graphics/view/GLView.h"
 #include "tests/support/SurfacelessView.h"
 

@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/Camera.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "tests/ember/graphics/nodes/WindowFixture.h"

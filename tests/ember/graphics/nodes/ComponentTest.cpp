@@ -1,8 +1,8 @@
 #include "ember/graphics/nodes/Component.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/director/Scheduler.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/graphics/nodes/ComponentContainer.h"
 #include "ember/graphics/nodes/Node.h"
 

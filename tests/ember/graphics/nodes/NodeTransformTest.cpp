@@ -1,7 +1,7 @@
 #include "ember/graphics/nodes/Node.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>

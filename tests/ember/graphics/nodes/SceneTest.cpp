@@ -1,7 +1,7 @@
 #include "ember/graphics/nodes/Scene.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "tests/ember/graphics/nodes/WindowFixture.h"

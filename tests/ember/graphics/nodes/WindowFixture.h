@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/view/GLView.h"

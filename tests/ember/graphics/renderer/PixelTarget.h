@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/QuadCommand.h"

@@ -3,7 +3,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/base/Value.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/shaders/GLStateCache.h"

@@ -1,8 +1,8 @@
 #include "ember/graphics/sprites/Sprite.h"
 
 #include "ember/animation/Animate.h"
-#include "ember/animation/Animation.h"
-#include "ember/animation/AnimationCache.h"
+#include "ember/graphics/sprites/Animation.h"
+#include "ember/graphics/sprites/AnimationCache.h"
 #include "ember/graphics/sprites/SpriteFrame.h"
 #include "tests/ember/graphics/sprites/SpriteFixture.h"
 #include "tests/ember/graphics/textures/ImageFixtures.h"

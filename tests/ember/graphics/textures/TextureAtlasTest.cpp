@@ -1,7 +1,7 @@
 #include "ember/graphics/textures/TextureAtlas.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLStateCache.h"

@@ -1,6 +1,6 @@
 #include "ember/graphics/view/GLView.h"
 
-#include "ember/foundation/director/Director.h"
+#include "ember/graphics/director/Director.h"
 #include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>

@@ -2,8 +2,8 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/foundation/director/Director.h"
-#include "ember/foundation/events/EventDispatcher.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/foundation/events/EventTouch.h"
 #include "ember/foundation/events/Touch.h"

@@ -1,0 +1,559 @@
+#include "ember/graphics/director/Director.h"
+
+#include "ember/graphics/actions/ActionManager.h"
+#include "ember/graphics/sprites/AnimationCache.h"
+#include "ember/foundation/base/AsyncTaskPool.h"
+#include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/foundation/base/ScriptEngineManager.h"
+#include "ember/foundation/base/Value.h"
+#include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/config/UserDefault.h"
+#include "ember/graphics/director/Console.h"
+#include "ember/foundation/scheduler/Scheduler.h"
+#include "ember/foundation/events/EventCustom.h"
+#include "ember/graphics/events/EventDispatcher.h"
+#include "ember/foundation/files/FileUtils.h"
+#include "ember/foundation/math/BlendFunc.h"
+#include "ember/foundation/math/Vec3.h"
+#include "ember/foundation/math/Vec4.h"
+#include "ember/graphics/nodes/Node.h"
+#include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/renderer/Renderer.h"
+#include "ember/graphics/shaders/GLProgramCache.h"
+#include "ember/graphics/shaders/GLProgramStateCache.h"
+#include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/sprites/SpriteFrameCache.h"
+#include "ember/graphics/textures/Image.h"
+#include "ember/graphics/textures/Texture2D.h"
+#include "ember/graphics/textures/TextureCache.h"
+#include "ember/graphics/view/GLView.h"
+#include "ember/platform/ios/Application.h"
+#include "host/clock/Clock.h"
+
+#include <cmath>
+#include <new>
+
+namespace ember {
+
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+namespace {
+
+Director* sharedDirector = nullptr;
+
+constexpr float kZEyeDivisor = 1.1566f;
+constexpr double kPausedAnimationInterval = 1.0 / 4;
+
+EventCustom* makeDirectorEvent(const char* name, Director* director) {
+    auto* event = new (std::nothrow) EventCustom(name);
+    if (event) event->setUserData(director);
+    return event;
+}
+
+} // namespace
+
+Director* Director::getInstance() {
+    if (!sharedDirector) {
+        sharedDirector = new (std::nothrow) DisplayLinkDirector();
+        // Stored before init: the services init makes look the director up.
+        if (sharedDirector) sharedDirector->init();
+    }
+    return sharedDirector;
+}
+
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    sceneStack_.reserve(15);
+    frameStartTime_ = new (std::nothrow) host::TimeStamp();
+
+    console_ = new (std::nothrow) Console();
+    Console::setActive(console_);
+    console_->setWritablePath(FileUtils::getInstance()->getWritablePath());
+    scheduler_ = new (std::nothrow) Scheduler();
+    actionManager_ = new (std::nothrow) ActionManager();
+    scheduler_->scheduleUpdate(actionManager_, Scheduler::PRIORITY_SYSTEM, false);
+
+    eventDispatcher_ = new (std::nothrow) EventDispatcher();
+    eventAfterDraw_ = makeDirectorEvent(EVENT_AFTER_DRAW, this);
+    eventAfterVisit_ = makeDirectorEvent(EVENT_AFTER_VISIT, this);
+    eventAfterUpdate_ = makeDirectorEvent(EVENT_AFTER_UPDATE, this);
+    eventProjectionChanged_ = makeDirectorEvent(EVENT_PROJECTION_CHANGED, this);
+
+    initTextureCache();
+    initMatrixStack();
+
+    renderer_ = new (std::nothrow) Renderer();
+    return true;
+}
+
+void Director::setDefaultValues() {
+    Configuration* config = Configuration::getInstance();
+
+    // A rate of zero or less would make the interval infinite or negative.
+    double fps = config->getValue("ember.fps", Value(60)).asDouble();
+    if (!(fps > 0)) fps = 60;
+    animationInterval_ = 1.0 / fps;
+    savedAnimationInterval_ = animationInterval_;
+
+    displayStats_ = config->getValue("ember.display_fps", Value(false)).asBool();
+
+    std::string projection = config->getValue("ember.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        projection_ = PROJECTION_3D;
+    } else if (projection == "2d") {
+        projection_ = PROJECTION_2D;
+    } else if (projection == "custom") {
+        projection_ = PROJECTION_CUSTOM;
+    }
+
+    std::string pixelFormat =
+        config->getValue("ember.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("ember.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+}
+
+Director::~Director() {
+    safeRelease(fpsLabel_);
+    safeRelease(verticesLabel_);
+    safeRelease(batchesLabel_);
+    safeRelease(runningScene_);
+    safeRelease(overlayNode_);
+    safeRelease(scheduler_);
+    safeRelease(actionManager_);
+
+    safeRelease(eventAfterUpdate_);
+    safeRelease(eventAfterDraw_);
+    safeRelease(eventAfterVisit_);
+    safeRelease(eventProjectionChanged_);
+
+    delete renderer_;
+    renderer_ = nullptr;
+    if (Console::getActive() == console_) Console::setActive(nullptr);
+    delete console_;
+    console_ = nullptr;
+    safeRelease(eventDispatcher_);
+    safeRelease(glView_);
+    safeRelease(textureCache_);
+
+    delete frameStartTime_;
+    frameStartTime_ = nullptr;
+
+    Configuration::destroyInstance();
+    if (sharedDirector == this) sharedDirector = nullptr;
+}
+
+// ---- frame loop ----------------------------------------------------------
+
+void DisplayLinkDirector::mainLoop() {
+    if (purgeRequested_) {
+        purgeRequested_ = false;
+        purgeDirector(); // destroys this director: nothing may follow
+        return;
+    }
+    if (restartRequested_) {
+        restartRequested_ = false;
+        restartDirector();
+        return;
+    }
+    if (animationStopped_) return;
+
+    drawScene();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void DisplayLinkDirector::setAnimationInterval(double seconds) {
+    animationInterval_ = seconds;
+    if (!animationStopped_) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void DisplayLinkDirector::stopAnimation() { animationStopped_ = true; }
+
+void DisplayLinkDirector::startAnimation() {
+    host::Clock::current().now(*frameStartTime_);
+    animationStopped_ = false;
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(animationInterval_);
+    }
+    zeroNextDelta_ = true;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    if (glView_) glView_->pollEvents();
+
+    if (!paused_) {
+        scheduler_->update(deltaTime_);
+        eventDispatcher_->dispatchEvent(eventAfterUpdate_);
+    }
+
+    renderer_->clear();
+
+    if (nextScene_) setNextScene();
+
+    pushMatrix(MatrixStackKind::MODELVIEW);
+
+    if (runningScene_) {
+        renderer_->clearDrawStats();
+        runningScene_->render(renderer_);
+        eventDispatcher_->dispatchEvent(eventAfterVisit_);
+    }
+
+    if (overlayNode_) overlayNode_->visit(renderer_, Mat4::IDENTITY, 0);
+
+    if (displayStats_) showStats();
+
+    renderer_->render();
+    eventDispatcher_->dispatchEvent(eventAfterDraw_);
+
+    popMatrix(MatrixStackKind::MODELVIEW);
+    ++frameCount_;
+
+    if (glView_) glView_->swapBuffers();
+
+    if (displayStats_) calculateMPF();
+}
+
+void Director::calculateDeltaTime() {
+    host::TimeStamp now;
+    if (!host::Clock::current().now(now)) {
+        deltaTime_ = 0;
+        return;
+    }
+    if (zeroNextDelta_) {
+        zeroNextDelta_ = false;
+        deltaTime_ = 0;
+    } else {
+        deltaTime_ = static_cast<float>(now.seconds - frameStartTime_->seconds) +
+                     static_cast<float>(now.microseconds - frameStartTime_->microseconds) / 1000000.0f;
+        if (!(deltaTime_ > 0)) deltaTime_ = 0;
+    }
+    *frameStartTime_ = now;
+}
+
+// ---- scenes --------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    cleanupOutgoingScene_ = false;
+    sceneStack_.pushBack(scene);
+    nextScene_ = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!runningScene_) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == nextScene_) return;
+
+    if (nextScene_) {
+        if (nextScene_->isRunning()) nextScene_->onExit();
+        nextScene_->cleanup();
+        nextScene_ = nullptr;
+    }
+
+    cleanupOutgoingScene_ = true;
+    ssize_t last = static_cast<ssize_t>(sceneStack_.size()) - 1;
+    if (last >= 0) {
+        sceneStack_.replace(last, scene);
+    } else {
+        sceneStack_.pushBack(scene);
+    }
+    nextScene_ = scene;
+}
+
+void Director::setNextScene() {
+    Scene* outgoingIncoming = runningScene_ ? runningScene_->getTransitionIncomingScene() : nullptr;
+    bool nextIsTransition = nextScene_->getTransitionIncomingScene() != nullptr;
+
+    if (!nextIsTransition && runningScene_) {
+        runningScene_->onExitTransitionDidStart();
+        runningScene_->onExit();
+        if (cleanupOutgoingScene_) runningScene_->cleanup();
+    }
+
+    safeRelease(runningScene_);
+    runningScene_ = nextScene_;
+    runningScene_->retain();
+    nextScene_ = nullptr;
+
+    // A finished transition hands over the scene it has already entered; any
+    // other scene replacing a transition has not been entered yet.
+    if (outgoingIncoming != runningScene_) {
+        runningScene_->onEnter();
+        runningScene_->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- pause, end, reset ---------------------------------------------------
+
+void Director::pause() {
+    if (paused_) return;
+    savedAnimationInterval_ = animationInterval_;
+    setAnimationInterval(kPausedAnimationInterval);
+    paused_ = true;
+}
+
+void Director::resume() {
+    if (!paused_) return;
+    setAnimationInterval(savedAnimationInterval_);
+    paused_ = false;
+    deltaTime_ = 0;
+    zeroNextDelta_ = true;
+}
+
+void Director::end() { purgeRequested_ = true; }
+
+void Director::reset() {
+    scheduler_->unscheduleAll();
+    eventDispatcher_->removeAllEventListeners();
+
+    if (runningScene_) {
+        runningScene_->onExit();
+        runningScene_->cleanup();
+        safeRelease(runningScene_);
+    }
+    nextScene_ = nullptr;
+    sceneStack_.clear();
+
+    stopAnimation();
+
+    safeRelease(fpsLabel_);
+    safeRelease(batchesLabel_);
+    safeRelease(verticesLabel_);
+
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    UserDefault::destroyInstance();
+
+    GL::invalidateStateCache(); // also resets the matrix stacks
+    destroyTextureCache();
+}
+
+void Director::purgeDirector() {
+    reset();
+    if (glView_) {
+        glView_->end();
+        safeRelease(glView_);
+    }
+    release();
+}
+
+void Director::restartDirector() {
+    reset();
+    initTextureCache();
+    scheduler_->scheduleUpdate(actionManager_, Scheduler::PRIORITY_SYSTEM, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::installedEngine()) {
+        ScriptEvent event{ScriptEventType::RESTART, nullptr};
+        engine->sendEvent(&event);
+    }
+}
+
+void Director::initTextureCache() { textureCache_ = new (std::nothrow) TextureCache(); }
+
+void Director::destroyTextureCache() {
+    if (!textureCache_) return;
+    textureCache_->waitForQuit();
+    safeRelease(textureCache_);
+}
+
+// ---- view and projection -------------------------------------------------
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == glView_) return;
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    safeAssign(glView_, view);
+    if (!glView_) return;
+
+    winSize_ = glView_->getDesignResolutionSize();
+    createStatsLabel();
+    setGLDefaultValues();
+    renderer_->initGLView();
+    eventDispatcher_->setEnabled(true);
+}
+
+void Director::setNotificationNode(Node* node) { safeAssign(overlayNode_, node); }
+
+Size Director::getWinSizeInPixels() const {
+    return Size(winSize_.width * contentScaleFactor_, winSize_.height * contentScaleFactor_);
+}
+
+Size Director::getVisibleSize() const { return glView_ ? glView_->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return glView_ ? glView_->getVisibleOrigin() : Vec2::ZERO; }
+
+float Director::getZEye() const { return winSize_.height / kZEyeDivisor; }
+
+void Director::setViewport() {
+    if (glView_) glView_->setViewPortInPoints(0, 0, winSize_.width, winSize_.height);
+}
+
+void Director::setGLDefaultValues() {
+    GL::blendFunc(BlendFunc::PREMULTIPLIED_ALPHA.src, BlendFunc::PREMULTIPLIED_ALPHA.dst);
+    renderer_->setDepthTest(false);
+    setProjection(projection_);
+}
+
+void Director::setProjection(Projection projection) {
+    const float width = winSize_.width;
+    const float height = winSize_.height;
+
+    setViewport();
+
+    switch (projection) {
+    case PROJECTION_3D: {
+        const float zEye = getZEye();
+        Mat4 perspective;
+        Mat4 lookAt;
+        Mat4::createPerspective(60, width / height, 10, zEye + height / 2, &perspective);
+        Mat4::createLookAt(Vec3(width / 2, height / 2, zEye), Vec3(width / 2, height / 2, 0), Vec3(0, 1, 0),
+                           &lookAt);
+        loadIdentityMatrix(MatrixStackKind::PROJECTION);
+        multiplyMatrix(MatrixStackKind::PROJECTION, perspective);
+        multiplyMatrix(MatrixStackKind::PROJECTION, lookAt);
+        loadIdentityMatrix(MatrixStackKind::MODELVIEW);
+        break;
+    }
+    case PROJECTION_2D: {
+        Mat4 orthographic;
+        Mat4::createOrthographicOffCenter(0, width, 0, height, -1024, 1024, &orthographic);
+        loadIdentityMatrix(MatrixStackKind::PROJECTION);
+        multiplyMatrix(MatrixStackKind::PROJECTION, orthographic);
+        loadIdentityMatrix(MatrixStackKind::MODELVIEW);
+        break;
+    }
+    default:
+        break;
+    }
+
+    projection_ = projection;
+    GL::setProjectionMatrixDirty();
+    eventDispatcher_->dispatchEvent(eventProjectionChanged_);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    // Without a view the window size stands in for the design size; a zero
+    // size has no clip space to map through.
+    Size designSize = glView_ ? glView_->getDesignResolutionSize() : winSize_;
+    if (designSize.width == 0 || designSize.height == 0) return point;
+
+    Mat4 clipTransform;
+    Mat4::multiply(getMatrix(MatrixStackKind::PROJECTION), getMatrix(MatrixStackKind::MODELVIEW), &clipTransform);
+    Mat4 inverse = clipTransform.getInversed();
+    float zClip = clipTransform.m[14] / clipTransform.m[15];
+
+    Vec4 clip(2 * point.x / designSize.width - 1, 1 - 2 * point.y / designSize.height, zClip, 1);
+    Vec4 glPoint;
+    inverse.transformVector(clip, &glPoint);
+    return Vec2(glPoint.x / glPoint.w, glPoint.y / glPoint.w);
+}
+
+void computeClipTransform(Mat4* out) {
+    Director* director = Director::getInstance();
+    Mat4::multiply(director->getMatrix(MatrixStackKind::PROJECTION),
+                   director->getMatrix(MatrixStackKind::MODELVIEW), out);
+}
+
+// ---- matrix stacks -------------------------------------------------------
+
+std::vector<Mat4>* Director::stackFor(MatrixStackKind kind) {
+    switch (kind) {
+    case MatrixStackKind::MODELVIEW:
+        return &modelViewStack_;
+    case MatrixStackKind::PROJECTION:
+        return &projectionStack_;
+    case MatrixStackKind::TEXTURE:
+        return &textureStack_;
+    }
+    return nullptr;
+}
+
+void Director::pushMatrix(MatrixStackKind kind) {
+    if (std::vector<Mat4>* stack = stackFor(kind)) stack->push_back(stack->back());
+}
+
+void Director::popMatrix(MatrixStackKind kind) {
+    std::vector<Mat4>* stack = stackFor(kind);
+    // The bottom matrix stays: every stack always has a top.
+    if (stack && stack->size() > 1) stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackKind kind) {
+    if (std::vector<Mat4>* stack = stackFor(kind)) stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MatrixStackKind kind, const Mat4& matrix) {
+    if (std::vector<Mat4>* stack = stackFor(kind)) stack->back() = matrix;
+}
+
+void Director::multiplyMatrix(MatrixStackKind kind, const Mat4& matrix) {
+    if (std::vector<Mat4>* stack = stackFor(kind)) stack->back().multiply(matrix);
+}
+
+const Mat4& Director::getMatrix(MatrixStackKind kind) const {
+    if (kind == MatrixStackKind::PROJECTION) return projectionStack_.back();
+    if (kind == MatrixStackKind::TEXTURE) return textureStack_.back();
+    return modelViewStack_.back();
+}
+
+void Director::initMatrixStack() {
+    for (std::vector<Mat4>* stack : {&modelViewStack_, &projectionStack_, &textureStack_}) {
+        stack->clear();
+        stack->reserve(16);
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::resetMatrixStack() { initMatrixStack(); }
+
+// ---- statistics ----------------------------------------------------------
+
+void Director::createStatsLabel() {
+    // The statistics labels draw from a digit sheet through a character-map
+    // label; without that label class there are no labels, and showStats
+    // then only keeps its accumulator.
+}
+
+void Director::showStats() {
+    statsAccumulator_ += deltaTime_;
+    if (!displayStats_ || !fpsLabel_ || !batchesLabel_ || !verticesLabel_) return;
+}
+
+void Director::calculateMPF() {
+    static float previousDuration = 0;
+    host::TimeStamp now;
+    if (!host::Clock::current().now(now)) return;
+    float seconds = static_cast<float>(now.seconds - frameStartTime_->seconds) +
+                    static_cast<float>(now.microseconds - frameStartTime_->microseconds) / 1000000.0f;
+    frameDuration_ = seconds * 0.1f + previousDuration * 0.9f;
+    previousDuration = frameDuration_;
+}
+
+} // namespace ember

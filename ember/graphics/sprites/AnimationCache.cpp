@@ -1,0 +1,36 @@
+#include "ember/graphics/sprites/AnimationCache.h"
+
+#include "ember/graphics/sprites/Animation.h"
+
+#include <new>
+
+namespace ember {
+
+namespace {
+AnimationCache* sharedCache = nullptr;
+}
+
+AnimationCache* AnimationCache::getInstance() {
+    if (!sharedCache) sharedCache = new (std::nothrow) AnimationCache();
+    return sharedCache;
+}
+
+void AnimationCache::destroyInstance() {
+    safeRelease(sharedCache);
+}
+
+AnimationCache::~AnimationCache() = default;
+
+void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
+    animations_.insert(name, animation);
+}
+
+void AnimationCache::removeAnimation(const std::string& name) {
+    animations_.erase(name);
+}
+
+Animation* AnimationCache::getAnimation(const std::string& name) const {
+    return animations_.at(name);
+}
+
+} // namespace ember
