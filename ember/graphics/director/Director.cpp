@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace ember {
 
@@ -342,6 +343,7 @@ void Director::reset() {
     safeRelease(batchesLabel_);
     safeRelease(verticesLabel_);
 
+    runTeardowns();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
@@ -352,6 +354,18 @@ void Director::reset() {
 
     GL::invalidateStateCache(); // also resets the matrix stacks
     destroyTextureCache();
+}
+
+void Director::addTeardown(std::function<void()> teardown) {
+    if (teardown) teardowns_.push_back(std::move(teardown));
+}
+
+void Director::runTeardowns() {
+    // A teardown may register another (a cache re-made while tearing down):
+    // that one waits for the next reset.
+    std::vector<std::function<void()>> pending;
+    pending.swap(teardowns_);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) (*it)();
 }
 
 void Director::purgeDirector() {

@@ -7,6 +7,7 @@
 #include "ember/foundation/math/Vec2.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace host {
@@ -74,6 +75,10 @@ public:
 
     // Detaches everything, tears down the engine's singletons and caches.
     void reset();
+    // Singletons of the layers above this one (font caches, audio) cannot be
+    // named here: each registers its teardown when it is made. reset runs
+    // them newest first, once, and forgets them.
+    void addTeardown(std::function<void()> teardown);
     void purgeDirector();
     void restartDirector();
 
@@ -138,6 +143,7 @@ protected:
 
     void setDefaultValues();
     void setNextScene();
+    void runTeardowns();
     void calculateDeltaTime();
     void initTextureCache();
     void destroyTextureCache();
@@ -185,6 +191,7 @@ protected:
     Node* overlayNode_ = nullptr;
     Renderer* renderer_ = nullptr;
     Console* console_ = nullptr;
+    std::vector<std::function<void()>> teardowns_;
 };
 
 // The director of this system: frames come from the platform's display link.

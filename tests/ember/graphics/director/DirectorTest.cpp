@@ -273,6 +273,22 @@ TEST_F(DirectorTest, NullScenesAreIgnored) {
     EXPECT_EQ(director()->getRunningScene(), nullptr);
 }
 
+TEST_F(DirectorTest, ResetRunsRegisteredTeardownsNewestFirstAndOnlyOnce) {
+    std::vector<std::string> order;
+    director()->addTeardown([&order] { order.push_back("fonts"); });
+    director()->addTeardown([&order, this] {
+        order.push_back("sounds");
+        // Registered while tearing down: belongs to the next reset.
+        director()->addTeardown([&order] { order.push_back("late"); });
+    });
+    director()->addTeardown(nullptr);
+
+    director()->reset();
+    EXPECT_EQ(order, (std::vector<std::string>{"sounds", "fonts"}));
+    director()->reset();
+    EXPECT_EQ(order, (std::vector<std::string>{"sounds", "fonts", "late"}));
+}
+
 TEST_F(DirectorTest, SettingTheIntervalWhileStoppedOnlyStoresIt) {
     RecordingApplication application;
     auto* displayLink = static_cast<DisplayLinkDirector*>(director());
