@@ -75,6 +75,9 @@ TEST_F(SimpleAudioEngineTest, WithoutASoundDeviceEverythingIsSilentAndSafe) {
     host::AudioDevice::failOpenForTesting(true);
     const std::string fx = tone("fx.wav", 0.1);
     const std::string bg = tone("bg.wav", 0.1);
+    ::testing::internal::CaptureStdout();
+    audio()->stopAllEffects();
+    EmberAudio::SimpleAudioEngine::end();
     audio()->preloadEffect(fx.c_str());
     EXPECT_EQ(audio()->playEffect(fx.c_str()), 0x0FEEDBABu);
     audio()->preloadBackgroundMusic(bg.c_str());
@@ -84,6 +87,10 @@ TEST_F(SimpleAudioEngineTest, WithoutASoundDeviceEverythingIsSilentAndSafe) {
     audio()->resumeBackgroundMusic();
     audio()->stopAllEffects();
     audio()->setEffectsVolume(0.5f);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string line = "no sound device; sound is off";
+    EXPECT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "said once, however often audio comes up";
 }
 
 TEST_F(SimpleAudioEngineTest, EndClosesTheDeviceAndTheNextCallReopensIt) {
