@@ -15,9 +15,10 @@ namespace host {
 
 namespace {
 
-// Four blocks of 4096 frames: about 0.37 s queued at 44.1 kHz, far more than
+// Eight blocks of 4096 frames: about 0.74 s queued at 44.1 kHz, far more than
 // the thread's 10 ms wake-up, so a busy machine does not starve the source.
-constexpr int kBufferCount = 4;
+// Pausing and stopping act on the source at once, whatever is queued.
+constexpr int kBufferCount = 8;
 constexpr long kBlockFrames = 4096;
 constexpr auto kWakeInterval = std::chrono::milliseconds(10);
 
