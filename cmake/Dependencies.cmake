@@ -44,5 +44,14 @@ if(NOT TARGET PkgConfig::XXHASH)
   pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 endif()
 
+# Sound: OpenAL Soft plays effects and streamed music; libsndfile reads
+# WAV and MP3 (and writes the test fixtures).
+if(NOT TARGET PkgConfig::OPENAL)
+  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+endif()
+if(NOT TARGET PkgConfig::SNDFILE)
+  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+endif()
+
 # The window backend of the host layer.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

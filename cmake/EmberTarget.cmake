@@ -28,17 +28,31 @@ function(ember_add_library name)
   ember_configure_target(${name})
 endfunction()
 
-# ember_add_test(name SOURCES ... LIBRARIES ...): a GoogleTest binary whose tests
-# ctest discovers one by one.
+# OpenAL Soft in every test process: the null driver and the project's own
+# configuration. Test binaries that make sound also add
+# EMBER_TEST_ISOLATED_HOME, which moves HOME and the XDG configuration folders
+# to an empty folder so that no user or desktop configuration of OpenAL Soft
+# (~/.alsoftrc and the like) is read.
+set(EMBER_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${EMBER_TEST_HOME})
+set(EMBER_TEST_AUDIO_ENVIRONMENT
+  "ALSOFT_DRIVERS=null;ALSOFT_CONF=${PROJECT_SOURCE_DIR}/tests/support/alsoft-null.conf")
+set(EMBER_TEST_ISOLATED_HOME "HOME=${EMBER_TEST_HOME};XDG_CONFIG_HOME=${EMBER_TEST_HOME};XDG_CONFIG_DIRS=${EMBER_TEST_HOME}")
+
+# ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...]): a GoogleTest
+# binary whose tests ctest discovers one by one; ENVIRONMENT adds variables.
 function(ember_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   ember_configure_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   # Mesa's shader disk cache is off: tests write nothing to the home folder,
   # and the cache's writer thread, still busy at exit, crashes
   # LeakSanitizer's exit-time tracer.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true")
+  set(environment
+    "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true;${EMBER_TEST_AUDIO_ENVIRONMENT}")
+  if(ARG_ENVIRONMENT)
+    string(APPEND environment ";${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

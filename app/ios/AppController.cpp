@@ -1,6 +1,7 @@
 #include "app/ios/AppController.h"
 
 #include "app/ios/RootViewController.h"
+#include "ember/audio/SimpleAudioEngine.h"
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/platform/ios/Application.h"
@@ -76,6 +77,9 @@ void AppController::shutdown(host::ApplicationShell& shell) {
         if (view->isInWindow()) ember::Director::getInstance()->purgeDirector();
     }
     directorStarted_ = false;
+    // Sound goes before exit: its device is closed (and a sound server told)
+    // rather than dropped with the process.
+    EmberAudio::SimpleAudioEngine::end();
     host::UserDefaults::standard().flushIfDirty();
     shell.getTouchTracker().setReceiver(nullptr);
     // The framebuffer goes with the view, while its context still exists.

@@ -1,0 +1,88 @@
+#include "host/audio/AudioDevice.h"
+
+#include <AL/alext.h>
+
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+std::mutex s_mutex;
+ALCdevice* s_device = nullptr;
+int s_users = 0;
+bool s_loopback = false;
+bool s_deviceIsLoopback = false;
+bool s_failOpen = false;
+
+LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
+    return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+}
+
+} // namespace
+
+ALCdevice* AudioDevice::acquire() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_device == nullptr) {
+        if (s_failOpen) return nullptr;
+        if (s_loopback) {
+            LPALCLOOPBACKOPENDEVICESOFT open = loopbackOpen();
+            s_device = open ? open(nullptr) : nullptr;
+        } else {
+            s_device = alcOpenDevice(nullptr);
+        }
+        if (s_device == nullptr) return nullptr;
+        s_deviceIsLoopback = s_loopback;
+    }
+    ++s_users;
+    return s_device;
+}
+
+void AudioDevice::release() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_users == 0 || --s_users > 0) return;
+    alcCloseDevice(s_device);
+    s_device = nullptr;
+}
+
+ALCcontext* AudioDevice::createContext() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_device == nullptr) return nullptr;
+    if (!s_deviceIsLoopback) return alcCreateContext(s_device, nullptr);
+    // A loopback device has no format of its own: the context names it.
+    const ALCint attributes[] = {ALC_FREQUENCY, kLoopbackRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, 0};
+    return alcCreateContext(s_device, attributes);
+}
+
+bool AudioDevice::setThreadContext(ALCcontext* context) {
+    static const auto setContext =
+        reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    return setContext != nullptr && setContext(context) == ALC_TRUE;
+}
+
+bool AudioDevice::isOpen() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_device != nullptr;
+}
+
+void AudioDevice::useLoopbackForTesting(bool loopback) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_loopback = loopback;
+}
+
+void AudioDevice::failOpenForTesting(bool fail) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_failOpen = fail;
+}
+
+bool AudioDevice::renderLoopback(float* interleaved, int frames) {
+    static const auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_device == nullptr || !s_deviceIsLoopback || render == nullptr || frames <= 0) return false;
+    render(s_device, interleaved, frames);
+    return true;
+}
+
+} // namespace host

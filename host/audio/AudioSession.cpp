@@ -1,0 +1,96 @@
+#include "host/audio/AudioSession.h"
+
+#include "host/audio/AudioPlayer.h"
+
+#include <algorithm>
+
+namespace host {
+
+AudioSession& AudioSession::shared() {
+    static AudioSession session;
+    return session;
+}
+
+bool AudioSession::setCategory(Category category) {
+    category_ = category;
+    return true;
+}
+
+bool AudioSession::setActive(bool active) {
+    if (active) {
+        ++activationAttempts_;
+        if (failingActivations_ > 0) {
+            --failingActivations_;
+            return false;
+        }
+    } else {
+        ++deactivations_;
+    }
+    active_ = active;
+    return true;
+}
+
+bool AudioSession::audioRoute(std::string& route) const {
+    if (!routePresent_) return false;
+    route = route_;
+    return true;
+}
+
+void AudioSession::setAudioRouteForTesting(bool present, const std::string& route) {
+    routePresent_ = present;
+    route_ = route;
+}
+
+void AudioSession::beginInterruption() {
+    if (interrupted_) return;
+    interrupted_ = true;
+    interruptedPlayers_.clear();
+    // A copy: a delegate may destroy players while it is told.
+    const std::vector<AudioPlayer*> players = players_;
+    for (AudioPlayer* player : players) {
+        if (std::find(players_.begin(), players_.end(), player) == players_.end()) continue;
+        if (!player->isPlaying()) continue;
+        player->pause();
+        interruptedPlayers_.push_back(player);
+        player->notifyInterruption(true);
+    }
+    if (delegate_) delegate_->beginInterruption();
+}
+
+void AudioSession::endInterruption() {
+    if (!interrupted_) return;
+    interrupted_ = false;
+    if (delegate_) delegate_->endInterruption();
+    const std::vector<AudioPlayer*> players = interruptedPlayers_;
+    interruptedPlayers_.clear();
+    for (AudioPlayer* player : players) {
+        if (std::find(players_.begin(), players_.end(), player) == players_.end()) continue;
+        player->notifyInterruption(false);
+    }
+}
+
+void AudioSession::addPlayer(AudioPlayer* player) {
+    players_.push_back(player);
+}
+
+void AudioSession::removePlayer(AudioPlayer* player) {
+    players_.erase(std::remove(players_.begin(), players_.end(), player), players_.end());
+    interruptedPlayers_.erase(std::remove(interruptedPlayers_.begin(), interruptedPlayers_.end(), player),
+                              interruptedPlayers_.end());
+}
+
+void AudioSession::resetForTesting() {
+    delegate_ = nullptr;
+    category_ = Category::SoloAmbient;
+    active_ = false;
+    otherAudioPlaying_ = false;
+    routePresent_ = true;
+    route_ = "Speaker";
+    interrupted_ = false;
+    failingActivations_ = 0;
+    activationAttempts_ = 0;
+    deactivations_ = 0;
+    interruptedPlayers_.clear();
+}
+
+} // namespace host

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "host/app/RunLoop.h"
+#include "host/audio/AudioDevice.h"
+#include "host/audio/AudioSession.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace audio_testing {
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWav8 = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+
+// Sound on OpenAL Soft's loopback device: nothing reaches a speaker, and the
+// mixer advances only when render() asks, so what is heard is exact.
+class LoopbackAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::AudioDevice::useLoopbackForTesting(true);
+        host::AudioSession::shared().resetForTesting();
+        host::RunLoop::main().reset();
+    }
+    void TearDown() override;
+
+    // A mono 1 kHz sine at amplitude 0.5 in the temporary folder.
+    std::string tone(const std::string& name, double seconds, int format = kWav16, int channels = 1,
+                     int rate = 44100) {
+        const std::string path = folder_ / name;
+        EXPECT_TRUE(host::testing::writeTone(path, format, channels, rate, seconds));
+        return path;
+    }
+
+    // `frames` stereo frames of the mix.
+    static std::vector<float> render(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(host::AudioDevice::renderLoopback(out.data(), frames));
+        return out;
+    }
+
+    // Renders and runs the main loop until `done`, at most 5 s of wall time.
+    template <class Done> static bool pump(Done done) {
+        std::vector<float> block(2 * 1024);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            host::AudioDevice::renderLoopback(block.data(), 1024);
+            host::RunLoop::main().runOnce();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    host::testing::TempFolder folder_;
+};
+
+// Root mean square of one channel (0 left, 1 right) of interleaved stereo.
+inline double rms(const std::vector<float>& stereo, int channel) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = static_cast<size_t>(channel); i < stereo.size(); i += 2, ++n)
+        sum += double(stereo[i]) * stereo[i];
+    return n ? std::sqrt(sum / n) : 0.0;
+}
+
+inline float peak(const std::vector<float>& samples) {
+    float top = 0.0f;
+    for (float s : samples)
+        top = std::max(top, std::fabs(s));
+    return top;
+}
+
+// Stereo frames whose left or right sample is above `threshold`.
+inline int loudFrames(const std::vector<float>& stereo, float threshold = 1e-3f) {
+    int count = 0;
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2)
+        count += std::fabs(stereo[i]) > threshold || std::fabs(stereo[i + 1]) > threshold;
+    return count;
+}
+
+} // namespace audio_testing
