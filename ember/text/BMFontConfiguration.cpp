@@ -86,6 +86,17 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
     return nullptr;
 }
 
+BMFontConfiguration* BMFontConfiguration::createWithData(const unsigned char* data, size_t size,
+                                                         const std::string& fntFile) {
+    auto* configuration = new (std::nothrow) BMFontConfiguration();
+    if (configuration && configuration->initWithData(data, size, fntFile)) {
+        configuration->autorelease();
+        return configuration;
+    }
+    delete configuration;
+    return nullptr;
+}
+
 BMFontConfiguration::~BMFontConfiguration() = default;
 
 bool BMFontConfiguration::initWithFNTfile(const std::string& fntFile) {

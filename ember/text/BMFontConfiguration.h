@@ -37,6 +37,9 @@ public:
     // Autoreleased; null, with one log line, for a missing or empty file or
     // one that defines no characters.
     static BMFontConfiguration* create(const std::string& fntFile);
+    // A description held in memory; fntFile places the page image. Null,
+    // without logging, when it defines no characters.
+    static BMFontConfiguration* createWithData(const unsigned char* data, size_t size, const std::string& fntFile);
 
     ~BMFontConfiguration() override;
 
