@@ -182,10 +182,10 @@ TEST_F(LabelAtlasTest, DISABLED_TextLongerThanOneDrawCallDrawsEveryGlyphInItsPla
     writePng("cells.png", 16, 8, [](int x, int) { return x < 8 ? Color4B(0, 0, 0, 0) : Color4B(255, 255, 255, 255); });
     Label* label = Label::create();
     ASSERT_TRUE(label->setCharMap("cells.png", 8, 8, '0'));
-    // 128 columns of blanks a line, 200 lines: 25,600 glyphs; the last line
-    // holds ink cells only.
+    // 600 lines of 31 glyphs: 18,600 quads. Blank cells but for the last
+    // line, whose quads lie past the first 16,384.
     std::string text;
-    for (int line = 0; line < 199; ++line) text += std::string(31, '0') + "\n";
+    for (int line = 0; line < 599; ++line) text += std::string(31, '0') + "\n";
     text += std::string(31, '1');
     label->setString(text);
     label->setAnchorPoint(Vec2::ZERO);
