@@ -12,8 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (configuration) {
         volatile int64_t sum = configuration->getLineHeight() + configuration->getPadding().left +
                                static_cast<int64_t>(configuration->getPageImagePath().size());
-        for (const ember::BMFontCharDef& d : configuration->getFontDefinitions())
-            sum = sum + d.charId + d.xAdvance + static_cast<int64_t>(d.rect.size.width);
+        volatile float extent = 0;
+        for (const ember::BMFontCharDef& d : configuration->getFontDefinitions()) {
+            sum = sum + d.charId + d.xAdvance;
+            extent = extent + d.rect.size.width + d.rect.origin.y;
+        }
         for (uint32_t id : configuration->getCharacterSet())
             sum = sum + configuration->kerningAmount(id, id + 1);
     }
