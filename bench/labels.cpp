@@ -87,7 +87,7 @@ struct Result {
     const Kind* kind = nullptr;
     int glyphs = 0;
     double layoutNsPerFrame = 0; // setString + layout or drawing
-    double frameNs = 0;          // the whole frame, CPU (update, visit, render; not rasterising)
+    double frameNs = 0;          // the whole frame, including the wait for rasterisation
     double glyphsPerMs = 0;
     double staticFrameNs = 0;
     unsigned staticUpdates = 0;
