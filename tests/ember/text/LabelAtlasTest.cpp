@@ -141,6 +141,40 @@ TEST_F(LabelAtlasTest, StaticLabelDoesNoWorkAfterItsFirstFrame) {
     EXPECT_EQ(director()->getRenderer()->getDrawnBatches(), 1u);
 }
 
+TEST_F(LabelAtlasTest, TextColourNodeColourAndOpacityTintTheLetters) {
+    struct Case {
+        const char* name;
+        Color4B text;
+        Color3B node;
+        uint8_t opacity;
+        Color4B expected; // the brightest pixel of the glyphs, on black
+    };
+    const Case cases[] = {
+        {"white", Color4B(255, 255, 255, 255), Color3B::WHITE, 255, Color4B(255, 255, 255, 255)},
+        {"red text", Color4B(255, 0, 0, 255), Color3B::WHITE, 255, Color4B(255, 0, 0, 255)},
+        {"green node", Color4B(255, 255, 255, 255), Color3B(0, 255, 0), 255, Color4B(0, 255, 0, 255)},
+        {"half opacity", Color4B(255, 255, 255, 255), Color3B::WHITE, 128, Color4B(128, 128, 128, 255)},
+    };
+    for (const Case& c : cases) {
+        Label* label = ttf("HIH", 60);
+        label->setPosition(Vec2(10, 10));
+        label->setTextColor(c.text);
+        label->setColor(c.node);
+        label->setOpacity(c.opacity);
+        render(label);
+        Color4B brightest(0, 0, 0, 0);
+        for (int y = 10; y < 80; ++y) {
+            for (int x = 10; x < 200; ++x) {
+                const Color4B p = pixel(x, y);
+                if (p.r + p.g + p.b > brightest.r + brightest.g + brightest.b) brightest = p;
+            }
+        }
+        EXPECT_NEAR(brightest.r, c.expected.r, 3) << c.name;
+        EXPECT_NEAR(brightest.g, c.expected.g, 3) << c.name;
+        EXPECT_NEAR(brightest.b, c.expected.b, 3) << c.name;
+    }
+}
+
 TEST_F(LabelAtlasTest, GlowOnBitmapFontsDoesNothingAndOutlineOfZeroOnlyStoresItsColour) {
     test::FntFont font = test::monospaceFont("mono.png");
     writeFile("mono.fnt", test::fntText(font));
