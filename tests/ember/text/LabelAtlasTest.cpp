@@ -49,6 +49,41 @@ TEST_F(LabelAtlasTest, OutlineFontLettersAppearInTheirBox) {
     EXPECT_EQ(label->getLabelType(), Label::LabelType::TTF);
 }
 
+TEST_F(LabelAtlasTest, ChineseAndLatinInOutlineAndBitmapFonts) {
+    Label* outline = Label::create();
+    ASSERT_TRUE(outline->setTTFConfig(TTFConfig(test::kWenQuanYi, 30)));
+    outline->setString("桃木剑 Key");
+    outline->setAnchorPoint(Vec2::ZERO);
+    outline->setPosition(Vec2(10, 150));
+
+    const std::u16string chinese = u"桃木剑";
+    writeFile("mono.fnt", test::fntText(test::monospaceFont("mono.png", chinese)));
+    writePng("mono.png", 128, 128, [](int x, int y) {
+        const bool frame = x % 8 == 0 || x % 8 == 7 || y % 16 == 0 || y % 16 == 15;
+        return frame ? Color4B(0, 0, 0, 0) : Color4B(255, 255, 255, 255);
+    });
+    Label* bitmap = Label::create();
+    ASSERT_TRUE(bitmap->setBMFontFilePath("mono.fnt"));
+    bitmap->setString("桃木剑 Key");
+    bitmap->setAnchorPoint(Vec2::ZERO);
+    bitmap->setPosition(Vec2(10, 50));
+
+    auto* node = Layer::create();
+    node->addChild(outline);
+    node->addChild(bitmap);
+    std::vector<std::string> lines;
+    lines = logged([&] { render(node); });
+    saveWindow("chinese-and-latin-atlas-fonts");
+    EXPECT_TRUE(lines.empty()) << lines.front(); // every letter has a glyph
+    // Each half of the outline label (Chinese, Latin) has ink.
+    const float width = outline->getContentSize().width;
+    EXPECT_GT(width, 120);
+    EXPECT_GT(countPixels(10, 150, 10 + static_cast<int>(width / 2), 200, white), 100);
+    EXPECT_GT(countPixels(10 + static_cast<int>(width / 2), 150, 10 + static_cast<int>(width), 200, white), 50);
+    EXPECT_EQ(bitmap->getContentSize(), Size(7 * 8, 16));
+    EXPECT_EQ(countPixels(10, 50, 66, 66, white), 7 * 6 * 14); // the space has a cell too
+}
+
 TEST_F(LabelAtlasTest, OutlineGlowAndShadowAreVisiblyPresent) {
     Label* outlined = ttf("Key", 40);
     outlined->setTextColor(Color4B(255, 255, 255, 255));

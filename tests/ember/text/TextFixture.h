@@ -32,6 +32,8 @@ namespace ember::test {
 // in the repository.
 inline const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Chinese and Latin (fonts-wqy-microhei; a collection, its first face).
+inline const char* const kWenQuanYi = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 // The shared context's 256 x 256 pbuffer as the director's window.
 class PbufferView : public GLView {
