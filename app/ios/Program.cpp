@@ -80,7 +80,8 @@ bool Program::launch(std::string* error) {
     if (!options_.resourcesDir.empty()) {
         const std::string root = absolutePath(options_.resourcesDir);
         if (root.empty() || !isFolder(root))
-            return badValue("the resources folder " + printableLine(options_.resourcesDir, 200) + " does not exist");
+            return badValue("the resources folder " + printableLine(options_.resourcesDir, 200) +
+                            " does not exist");
         host::Bundle::main().setRoot(root);
     }
     if (!host::DataFolders::setUp(options_.dataDir)) {

@@ -47,8 +47,8 @@ size_t printableSequence(const std::string& text, size_t i) {
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
     }
     const unsigned char next = static_cast<unsigned char>(text[i + 1]);
-    if (c == 0xC2 && next < 0xA0) return 0;                   // C1 controls
-    if ((c == 0xE0 && next < 0xA0) || (c == 0xF0 && next < 0x90)) return 0; // overlong
+    if (c == 0xC2 && next < 0xA0) return 0;                                   // C1 controls
+    if ((c == 0xE0 && next < 0xA0) || (c == 0xF0 && next < 0x90)) return 0;   // overlong
     if ((c == 0xED && next >= 0xA0) || (c == 0xF4 && next >= 0x90)) return 0; // surrogates, past U+10FFFF
     return length;
 }

@@ -212,7 +212,8 @@ bool UserDefaults::synchronize() {
 void UserDefaults::reportWrite(bool written, int error) {
     if (written) {
         if (error != 0 && error != reportedWriteError_) {
-            std::fprintf(stderr, "morvane: the keys are saved to %s, but its folder could not be synced (%s)\n",
+            std::fprintf(stderr,
+                         "morvane: the keys are saved to %s, but its folder could not be synced (%s)\n",
                          storePath_.c_str(), std::strerror(error));
         } else if (error == 0 && reportedWriteError_ != 0) {
             std::fprintf(stderr, "morvane: the keys are saved to %s again\n", storePath_.c_str());

@@ -182,7 +182,8 @@ int removeStaleTemporaryFiles(const std::string& path) {
             continue;
         const std::string full = folder + "/" + name;
         struct stat info {};
-        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0) ++removed;
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
     }
     ::closedir(dir);
     return removed;

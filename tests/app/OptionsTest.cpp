@@ -96,10 +96,8 @@ TEST(ScriptFileTest, OnlySmallRegularFilesAreRead) {
         const char* mentions;
     };
     const Case cases[] = {
-        {folder.path(), "not a regular file"},
-        {folder / "pipe", "not a regular file"},
-        {"/dev/zero", "not a regular file"},
-        {folder / "big.txt", "larger than 1048576 bytes"},
+        {folder.path(), "not a regular file"},    {folder / "pipe", "not a regular file"},
+        {"/dev/zero", "not a regular file"},      {folder / "big.txt", "larger than 1048576 bytes"},
         {folder / "missing.txt", "No such file"},
     };
     for (const Case& c : cases) {
@@ -123,8 +121,8 @@ TEST(ScriptTest, AByteOrderMarkIsSkippedAndAZeroByteInANumberIsAnError) {
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].frames, 2);
 
-    for (const std::string& line : {std::string("wait 1\0" "2", 8), std::string("tap 1\0" "9 2", 9),
-                                     std::string("tap 1 2\0", 8)}) {
+    const std::string zero(1, '\0');
+    for (const std::string& line : {"wait 1" + zero + "2", "tap 1" + zero + "9 2", "tap 1 2" + zero}) {
         SCOPED_TRACE(printableLine(line));
         commands.clear();
         EXPECT_FALSE(parseScript(line + "\n", commands, error));
@@ -154,8 +152,8 @@ TEST(PrintableLineTest, EscapesWhatATerminalWouldActOn) {
         {"tap 1 2", "tap 1 2"},
         {"shot \xE6\xA0\x87\xE9\xA2\x98", "shot \xE6\xA0\x87\xE9\xA2\x98"}, // 标题 stays
         {"a\tb\rc\x7f", "a\\tb\\x0dc\\x7f"},
-        {"\xC2\x9B" "31m", "\\xc2\\x9b" "31m"},             // a C1 control
-        {"\xFF\xE6\xA0", "\\xff\\xe6\\xa0"},             // not UTF-8, cut short
+        {"\xC2\x9B[31m", "\\xc2\\x9b[31m"},                      // a C1 control
+        {"\xFF\xE6\xA0", "\\xff\\xe6\\xa0"},                     // not UTF-8, cut short
         {"\xC0\xAF \xED\xA0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"}, // overlong, surrogate
         {std::string(100, 'x'), std::string(80, 'x') + "..."},
         {std::string(80, 'x'), std::string(80, 'x')},

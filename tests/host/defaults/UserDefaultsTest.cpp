@@ -265,8 +265,7 @@ size_t countOf(const std::string& haystack, const std::string& needle) {
 }
 
 // Runs `body` with every file descriptor taken, so any open fails with EMFILE.
-template <typename Body>
-void withNoFreeDescriptors(Body body) {
+template <typename Body> void withNoFreeDescriptors(Body body) {
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit low = saved;
@@ -288,7 +287,8 @@ TEST_F(UserDefaultsTest, StaleTemporaryFilesOfTheStoreGoWhenItIsOpened) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string stale = storePath() + ".tmp." + std::to_string(child) + ".12";
     ASSERT_TRUE(writeFixture(stale, "<plist version=\"1.0\"><dict><key>lev"));
-    ASSERT_TRUE(writeFixture(storePath(), R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)"));
+    ASSERT_TRUE(writeFixture(
+        storePath(), R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)"));
 
     EXPECT_EQ(restart().integerForKey("level"), 3);
     EXPECT_NE(::access(stale.c_str(), F_OK), 0);
@@ -298,7 +298,8 @@ TEST_F(UserDefaultsTest, StaleTemporaryFilesOfTheStoreGoWhenItIsOpened) {
 // Only content that fails to parse is moved aside; a store that could not be read
 // at all stays where it is, and is not written over.
 TEST_F(UserDefaultsTest, AStoreThatCannotBeReadIsReportedAndLeftAlone) {
-    const std::string good = R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)";
+    const std::string good =
+        R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)";
     struct Case {
         const char* why;
         bool folder;

@@ -190,8 +190,8 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheLeftoversOfProcessesThatAreGone) {
     const Case cases[] = {
         {"store.plist.tmp." + gone + ".0", true},
         {"store.plist.tmp." + gone + ".417", true},
-        {"store.plist.tmp." + own + ".3", false},  // a write of this process
-        {"store.plist.tmp.1.3", false},            // a process that still runs
+        {"store.plist.tmp." + own + ".3", false}, // a write of this process
+        {"store.plist.tmp.1.3", false},           // a process that still runs
         {"store.plist.tmp." + gone + ".3.bak", false},
         {"store.plist.tmp." + gone, false},
         {"store.plist.tmp.x.3", false},
