@@ -55,3 +55,5 @@ endif()
 
 # The window backend of the host layer.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Only to ask whether the X server that DISPLAY names is there.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

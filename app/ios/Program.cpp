@@ -4,16 +4,25 @@
 #include "ember/platform/ios/Application.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "host/app/PngWriter.h"
+#include "host/defaults/UserDefaults.h"
 #include "host/files/Bundle.h"
 #include "host/files/DataFolders.h"
 
 #include <sys/stat.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+
+// Async-signal-safe: only the flag; the run loop does the rest.
+void requestStop(int) {
+    stopRequested = 1;
+}
+
 bool isFolder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -35,30 +44,59 @@ bool Program::isHeadless() const {
     return shell_.getSurface() ? shell_.getSurface()->isHeadless() : options_.headless;
 }
 
+void Program::installStopSignals() {
+    stopRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    // A second signal is not caught: it ends a program stuck before its loop.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void Program::removeStopSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    stopRequested = 0;
+}
+
+bool Program::stopSignalled() {
+    return stopRequested != 0;
+}
+
 bool Program::launch(std::string* error) {
     if (launched_) return true;
+    badInput_ = false;
     if (!ember::Application::getInstance()) {
         if (error) *error = "there is no application object";
         return false;
     }
+    auto badValue = [&](const std::string& message) {
+        if (error) *error = message;
+        badInput_ = true;
+        return false;
+    };
     if (!options_.resourcesDir.empty()) {
         const std::string root = absolutePath(options_.resourcesDir);
-        if (root.empty() || !isFolder(root)) {
-            if (error) *error = "the resources folder " + options_.resourcesDir + " does not exist";
-            return false;
-        }
+        if (root.empty() || !isFolder(root))
+            return badValue("the resources folder " + printableLine(options_.resourcesDir, 200) +
+                            " does not exist");
         host::Bundle::main().setRoot(root);
     }
     if (!host::DataFolders::setUp(options_.dataDir)) {
-        if (error) *error = "cannot set up the data folder";
-        return false;
+        if (options_.dataDir.empty()) {
+            if (error) *error = "cannot set up the data folder";
+            return false;
+        }
+        return badValue("cannot set up the data folder " + printableLine(options_.dataDir, 200));
     }
     if (!options_.shotsDir.empty() &&
         !host::makeFolders(options_.shotsDir[0] == '/' ? options_.shotsDir
-                                                       : absolutePath(".") + "/" + options_.shotsDir)) {
-        if (error) *error = "cannot make the shots folder " + options_.shotsDir;
-        return false;
-    }
+                                                       : absolutePath(".") + "/" + options_.shotsDir))
+        return badValue("cannot make the shots folder " + printableLine(options_.shotsDir, 200));
+    // Opened now, so a damaged store is reported at start, not first at exit.
+    host::UserDefaults::standard();
     host::ShellOptions shellOptions;
     shellOptions.headless = options_.headless;
     if (!shell_.launch(shellOptions, &controller_, error)) return false;
@@ -66,12 +104,13 @@ bool Program::launch(std::string* error) {
     for (const ScriptCommand& command : options_.script) {
         if (command.kind == ScriptCommand::Kind::Shot) shell_.getSurface()->setKeepPresentedFrame(true);
     }
-    playScript();
+    // The script starts once the first frame is drawn (by the first step), so
+    // a shot on its first line has a frame to show.
     return true;
 }
 
 void Program::run() {
-    while (launched_ && !stopped_ && !shell_.isQuitRequested()) {
+    while (launched_ && !stopped_ && !shell_.isQuitRequested() && !stopSignalled()) {
         if (options_.frames > 0 && static_cast<int64_t>(shell_.getRefreshCount()) >= options_.frames) break;
         step(1);
     }
@@ -162,7 +201,7 @@ bool Program::writeShot(const std::string& name) {
     std::vector<uint8_t> pixels;
     if (!shell_.getSurface()->presentedFrame(pixels, width, height)) pixels = capture(&width, &height);
     if (pixels.empty() || !host::writePng(file, pixels.data(), width, height)) {
-        std::fprintf(stderr, "morvane: could not write the shot %s\n", file.c_str());
+        std::fprintf(stderr, "morvane: could not write the shot %s\n", printableLine(file, 200).c_str());
         return false;
     }
     return true;
@@ -177,6 +216,7 @@ int Program::stop() {
 }
 
 int Program::main(int argc, const char* const* argv) {
+    installStopSignals();
     ProgramOptions options;
     std::string error;
     if (!parseProgramOptions(argc, argv, options, error)) {
@@ -192,7 +232,7 @@ int Program::main(int argc, const char* const* argv) {
         Program program(std::move(options));
         if (!program.launch(&error)) {
             std::fprintf(stderr, "morvane: %s\n", error.c_str());
-            status = 1;
+            status = program.failedOnBadInput() ? 2 : 1;
         } else {
             if (program.getShell().fellBackToHeadless())
                 std::fprintf(stderr, "morvane: no display found; running headless\n");

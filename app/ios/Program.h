@@ -21,13 +21,24 @@ public:
     Program& operator=(const Program&) = delete;
 
     // The whole program: parses the command line, runs, stops. Exit status
-    // 0 after a clean stop, 2 for a bad option or script line, 1 when the
-    // program could not start or a shot could not be written.
+    // 0 after a clean stop (SIGINT and SIGTERM included), 2 for a bad option,
+    // option value or script line, 1 when the program could not start or a
+    // shot could not be written.
     static int main(int argc, const char* const* argv);
 
-    // False with the reason in *error.
+    // From now on SIGINT and SIGTERM ask the run loop to stop as closing the
+    // window does; a second one ends the process at once.
+    static void installStopSignals();
+    // Puts the signals' default actions back and forgets a pending request.
+    static void removeStopSignals();
+    static bool stopSignalled();
+
+    // False with the reason in *error; failedOnBadInput() then tells whether
+    // an option's value was at fault.
     bool launch(std::string* error);
-    // Runs until the window closes, the script quits or the frame limit.
+    bool failedOnBadInput() const { return badInput_; }
+    // Runs until the window closes, the script quits, the frame limit or a
+    // stop signal.
     void run();
     // n refreshes, with scripted input played between them.
     void step(int64_t n = 1);
@@ -63,4 +74,5 @@ private:
     bool launched_ = false;
     bool stopped_ = false;
     bool shotFailed_ = false;
+    bool badInput_ = false;
 };

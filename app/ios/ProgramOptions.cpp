@@ -3,18 +3,22 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Whole-text integers only: "12abc", "", "-3" and overflow are refused.
+// Whole-text integers only: "12abc", "", "-3", "1\0" 2" and overflow are refused
+// (the end is checked against the text's size, so a zero byte cannot cut it short).
 bool parseCount(const std::string& text, int64_t& value) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     errno = 0;
     char* end = nullptr;
     const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
     value = parsed;
     return true;
 }
@@ -24,10 +28,52 @@ bool parseCoordinate(const std::string& text, float& value) {
     errno = 0;
     char* end = nullptr;
     const double parsed = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed < -1e6 || parsed > 1e6) return false;
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed) || parsed < -1e6 ||
+        parsed > 1e6)
+        return false;
     value = static_cast<float>(parsed);
     return true;
 }
+
+// Length of the well-formed UTF-8 sequence at text[i] that is not a control
+// character, or 0.
+size_t printableSequence(const std::string& text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) return 1;
+    size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (c >= 0xF5) length = 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+    if (c == 0xC2 && next < 0xA0) return 0;                                   // C1 controls
+    if ((c == 0xE0 && next < 0xA0) || (c == 0xF0 && next < 0x90)) return 0;   // overlong
+    if ((c == 0xED && next >= 0xA0) || (c == 0xF4 && next >= 0x90)) return 0; // surrogates, past U+10FFFF
+    return length;
+}
+
+} // namespace
+
+std::string printableLine(const std::string& line, size_t maxCharacters) {
+    std::string shown;
+    size_t characters = 0;
+    for (size_t i = 0; i < line.size(); ++characters) {
+        if (characters == maxCharacters) return shown + "...";
+        const size_t length = printableSequence(line, i);
+        if (length > 0) {
+            shown.append(line, i, length);
+            i += length;
+            continue;
+        }
+        static const char hex[] = "0123456789abcdef";
+        const unsigned char c = static_cast<unsigned char>(line[i++]);
+        shown += c == '\t' ? std::string("\\t") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    }
+    return shown;
+}
+
+namespace {
 
 // A shot is written inside the shots folder and nowhere else.
 bool isPlainFileName(const std::string& name) {
@@ -38,14 +84,53 @@ bool isPlainFileName(const std::string& name) {
     return true;
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    text = buffer.str();
-    return true;
+bool readAll(int fd, std::string& text, std::string& error, const std::string& name) {
+    char chunk[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot read the script " + name + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) return true;
+        text.append(chunk, static_cast<size_t>(got));
+        if (text.size() > kMaxScriptBytes) {
+            error = "the script " + name + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+            return false;
+        }
+    }
+}
+
+// A regular file, or "-" for standard input, of at most kMaxScriptBytes. Folders,
+// pipes given by name and devices are refused without being read.
+bool readScript(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
+    if (path == "-") return readAll(STDIN_FILENO, text, error, "on standard input");
+    const std::string name = printableLine(path, 200);
+    // Non-blocking: opening a named pipe must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot read the script " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        error = "cannot read the script " + name + ": " + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = "the script " + name + " is not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(info.st_size) > kMaxScriptBytes) {
+        error = "the script " + name + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        ok = false;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        ok = readAll(fd, text, error, name);
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -54,7 +139,8 @@ const char* programUsage() {
     return "Usage: morvane [options]\n"
            "  --headless        draw offscreen, without a window\n"
            "  --frames N        stop cleanly after N frames\n"
-           "  --script FILE     scripted input, one command a line:\n"
+           "  --script FILE     scripted input (a file of at most 1 MiB, or - for standard\n"
+           "                    input), one command a line:\n"
            "                      wait N | tap X Y | down X Y | move X Y | up X Y | shot NAME | quit\n"
            "                    (X Y in window points, origin top-left)\n"
            "  --shots DIR       folder the script's shots are written to (PNG)\n"
@@ -64,7 +150,9 @@ const char* programUsage() {
 }
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {
-    std::istringstream lines(text);
+    // A byte-order mark, as some editors write one, is not part of the first line.
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::istringstream lines(text.substr(start));
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
@@ -99,7 +187,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
             ok = parts.size() == 1;
         }
         if (!ok) {
-            error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            error = "script line " + std::to_string(number) + ": cannot read \"" + printableLine(line) + "\"";
             return false;
         }
         commands.push_back(command);
@@ -130,7 +218,7 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             std::string text;
             if (!value(text)) return false;
             if (!parseCount(text, options.frames) || options.frames <= 0) {
-                error = "option --frames needs a positive whole number, not \"" + text + "\"";
+                error = "option --frames needs a positive whole number, not \"" + printableLine(text) + "\"";
                 return false;
             }
         } else if (option == "--script") {
@@ -142,18 +230,15 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
         } else if (option == "--resources") {
             if (!value(options.resourcesDir)) return false;
         } else {
-            error = "unknown option \"" + option + "\"";
+            error = "unknown option \"" + printableLine(option) + "\"";
             return false;
         }
     }
     if (!options.scriptPath.empty()) {
         std::string text;
-        if (!readFile(options.scriptPath, text)) {
-            error = "cannot read the script " + options.scriptPath;
-            return false;
-        }
+        if (!readScript(options.scriptPath, text, error)) return false;
         if (!parseScript(text, options.script, error)) {
-            error = options.scriptPath + ": " + error;
+            error = printableLine(options.scriptPath, 200) + ": " + error;
             return false;
         }
     }

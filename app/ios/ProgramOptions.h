@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct ProgramOptions {
     std::string resourcesDir;
 };
 
+// The largest script accepted, in bytes.
+constexpr size_t kMaxScriptBytes = 1 << 20;
+
 // Parses the command line (argv[0] is the program). False with a message
 // naming the culprit in *error; the script file is read and parsed too.
 bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& options, std::string& error);
@@ -34,3 +38,7 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error);
 
 const char* programUsage();
+
+// `line` fit for a message on a terminal: control characters and bytes that are not
+// UTF-8 written as \xNN (a tab as \t), cut after maxCharacters characters with "...".
+std::string printableLine(const std::string& line, size_t maxCharacters = 80);

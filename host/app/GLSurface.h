@@ -51,7 +51,8 @@ std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height,
 std::unique_ptr<GLSurface> createHeadlessGLSurface(int width, int height, std::string* error);
 std::unique_ptr<GLSurface> createWindowGLSurface(int width, int height, std::string* error);
 
-// True when an X server (or Wayland compositor) is named in the environment.
+// True when a Wayland compositor is named in the environment, or the X server
+// that DISPLAY names accepts a connection.
 bool displayAvailable();
 
 } // namespace host

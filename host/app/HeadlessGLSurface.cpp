@@ -2,6 +2,8 @@
 
 #include "host/gl/HeadlessGLContext.h"
 
+#include <GLES2/gl2.h>
+
 #include <new>
 
 namespace host {
@@ -20,7 +22,9 @@ public:
     int getWidth() const override { return width_; }
     int getHeight() const override { return height_; }
     bool makeCurrent() override { return context_->makeCurrent(); }
-    void present(unsigned, int, int) override {}
+    // Nothing reaches a screen, so nothing else ever hands the frame's commands to
+    // the driver: without this flush they pile up in it frame after frame.
+    void present(unsigned, int, int) override { glFlush(); }
     bool pollEvents(std::vector<InputEvent>&) override { return true; }
 
 private:

@@ -107,12 +107,24 @@ void UserDefaults::load() {
         std::fprintf(stderr, "morvane: no data folder; saved keys live in memory only\n");
         return;
     }
+    // Left by writes that a kill cut short; the store itself is always whole.
+    removeStaleTemporaryFiles(storePath_);
     if (!entryExists(storePath_)) return;
 
     std::string bytes;
+    int error = 0;
+    if (!readWholeFile(storePath_, bytes, &error)) {
+        // Too many open files, a permission, a folder in its place: nothing says the
+        // content is bad, so it is neither moved nor written over.
+        writeBlocked_ = true;
+        std::fprintf(stderr,
+                     "morvane: the saved keys in %s could not be read (%s); they are left as they are "
+                     "and nothing will be saved until the next start\n",
+                     storePath_.c_str(), error == EINVAL ? "not a regular file" : std::strerror(error));
+        return;
+    }
     PlistValue root;
-    if (readWholeFile(storePath_, bytes) && parsePropertyList(bytes.data(), bytes.size(), root) &&
-        root.kind() == PlistValue::Kind::Dictionary) {
+    if (parsePropertyList(bytes.data(), bytes.size(), root) && root.kind() == PlistValue::Kind::Dictionary) {
         store_ = std::move(root);
         return;
     }
@@ -187,12 +199,34 @@ void UserDefaults::removeObject(const std::string& key) {
 
 bool UserDefaults::synchronize() {
     if (storePath_.empty() || writeBlocked_) return false;
-    if (!writePropertyListFile(storePath_, store_)) {
-        std::fprintf(stderr, "morvane: could not save the keys to %s\n", storePath_.c_str());
-        return false;
-    }
+    WriteStatus status;
+    const bool written = writePropertyListFile(storePath_, store_, &status);
+    reportWrite(written, status.error);
+    if (!written) return false;
     dirty_ = false;
     return true;
+}
+
+// A full disk fails every flush, and the game flushes after every write: one line
+// per change of state, not one per flush.
+void UserDefaults::reportWrite(bool written, int error) {
+    if (written) {
+        if (error != 0 && error != reportedWriteError_) {
+            std::fprintf(stderr,
+                         "morvane: the keys are saved to %s, but its folder could not be synced (%s)\n",
+                         storePath_.c_str(), std::strerror(error));
+        } else if (error == 0 && reportedWriteError_ != 0) {
+            std::fprintf(stderr, "morvane: the keys are saved to %s again\n", storePath_.c_str());
+        }
+        reportedWriteError_ = error;
+        return;
+    }
+    if (error == 0) error = EIO;
+    if (error != reportedWriteError_) {
+        std::fprintf(stderr, "morvane: could not save the keys to %s (%s)\n", storePath_.c_str(),
+                     std::strerror(error));
+    }
+    reportedWriteError_ = error;
 }
 
 bool UserDefaults::removePersistentDomain() {
@@ -203,6 +237,10 @@ bool UserDefaults::removePersistentDomain() {
 
 bool UserDefaults::flushIfDirty() {
     return dirty_ ? synchronize() : true;
+}
+
+bool UserDefaults::isDurable() const {
+    return !storePath_.empty() && !writeBlocked_ && !dirty_;
 }
 
 std::vector<std::string> UserDefaults::preferredLanguages() const {

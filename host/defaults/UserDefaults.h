@@ -28,12 +28,16 @@ public:
     void setInteger(const std::string& key, int64_t value);
     void removeObject(const std::string& key);
 
-    // Writes the whole store atomically now; returns the real result.
+    // Writes the whole store atomically now; returns the real result. A failing
+    // store is reported once, then again only when the error changes or it works again.
     bool synchronize();
     // Drops every key of the application and writes that through at once.
     bool removePersistentDomain();
     // Writes unflushed changes; the application calls it at orderly exit.
     bool flushIfDirty();
+    // Whether everything in memory is on disk: no unflushed change, and a store
+    // file that was read (or absent) rather than left alone.
+    bool isDurable() const;
 
     // "AppleLanguages": the store's own array of texts when it holds one, else the
     // preferred languages from LANGUAGE, LC_ALL, LC_MESSAGES, LANG (e.g. "zh_CN.UTF-8"
@@ -50,12 +54,16 @@ private:
     explicit UserDefaults(std::string storePath);
     void load();
     void setObject(const std::string& key, PlistValue value);
+    void reportWrite(bool written, int error);
 
     std::string storePath_;
     PlistValue store_ = PlistValue::makeDictionary();
     bool dirty_ = false;
-    // Set when a bad store file could not be moved aside: it is then never written over.
+    // Set when the store file could not be read, or was unparsable and could not be
+    // moved aside: it is then never written over.
     bool writeBlocked_ = false;
+    // errno of the failing writes last reported; 0 while writes work.
+    int reportedWriteError_ = 0;
 };
 
 // The preferred-language list for the given environment texts (LANGUAGE, LC_ALL,

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,38 +37,71 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The rename is only durable once the folder entry itself reaches the disk.
-bool syncFolder(const std::string& folder) {
+// The rename is only durable once the folder entry itself reaches the disk. 0 or
+// the errno value.
+int syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    if (fd < 0) return errno;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL) error = errno; // some file systems cannot sync folders
     closeQuietly(fd);
-    return ok;
+    return error;
 }
+
+const char kTemporaryMark[] = ".tmp.";
 
 // Opens a fresh temporary file beside `path`; the permissions follow the umask.
 int openTemporaryBeside(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        tempPath = path + kTemporaryMark + std::to_string(::getpid()) + "." + std::to_string(counter++);
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
+// Whole decimal number without sign or leading zero, as getpid writes it.
+bool isProcessNumber(const std::string& text, pid_t& pid) {
+    if (text.empty() || text.size() > 9 || text[0] == '0') return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    pid = static_cast<pid_t>(std::atol(text.c_str()));
+    return true;
+}
+
+bool isDigits(const std::string& text) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool processIsGone(pid_t pid) {
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool fail(int* error, int value) {
+    if (error) *error = value;
+    return false;
+}
+
 } // namespace
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
     bytes.clear();
-    if (path.empty()) return false;
+    if (error) *error = 0;
+    if (path.empty()) return fail(error, ENOENT);
     // Non-blocking so that a FIFO cannot stall the open; it is refused just below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(error, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int why = S_ISREG(info.st_mode) ? errno : EINVAL;
         closeQuietly(fd);
-        return false;
+        return fail(error, why);
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -77,9 +113,10 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
         ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
+            const int why = errno;
             closeQuietly(fd);
             bytes.clear();
-            return false;
+            return fail(error, why);
         }
         if (got == 0) break;
         bytes.append(chunk, static_cast<size_t>(got));
@@ -88,21 +125,68 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size) {
-    if (path.empty() || path.back() == '/' || (bytes == nullptr && size > 0)) return false;
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, WriteStatus* status) {
+    WriteStatus local;
+    WriteStatus& result = status ? *status : local;
+    result = WriteStatus{};
+    if (path.empty() || path.back() == '/' || (bytes == nullptr && size > 0)) {
+        result.error = EINVAL;
+        return false;
+    }
     std::string tempPath;
     int fd = openTemporaryBeside(path, tempPath);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        result.error = errno;
+        return false;
+    }
 
     bool ok = writeAll(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
+    if (!ok) result.error = errno;
     // close can report a deferred write error (NFS, quotas).
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (::close(fd) != 0 && ok) {
+        result.error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        result.error = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlink(tempPath.c_str());
         return false;
     }
-    return syncFolder(folderOf(path));
+    // The new content is in place whatever the folder sync says; only its
+    // durability is in doubt, and the caller is told so.
+    result.error = syncFolder(folderOf(path));
+    result.folderNotSynced = result.error != 0;
+    return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& path) {
+    if (path.empty() || path.back() == '/') return 0;
+    const std::string folder = folderOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<pid>.<n>" exactly: anything else is not ours to delete.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dot = rest.find('.');
+        pid_t pid = 0;
+        if (dot == std::string::npos || !isProcessNumber(rest.substr(0, dot), pid) ||
+            !isDigits(rest.substr(dot + 1)) || !processIsGone(pid))
+            continue;
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 } // namespace host

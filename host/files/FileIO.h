@@ -6,12 +6,29 @@
 namespace host {
 
 // Reads a regular file to its end (never trusting a size read up front). False for a
-// missing file, a folder or a read error; `bytes` is then empty.
-bool readWholeFile(const std::string& path, std::string& bytes);
+// missing file, a folder or a read error; `bytes` is then empty and *error (when
+// given) holds the errno value, EINVAL for something that is not a regular file.
+bool readWholeFile(const std::string& path, std::string& bytes, int* error = nullptr);
+
+// What an atomic write achieved, beyond its yes or no.
+struct WriteStatus {
+    // errno value of the first failure; 0 when everything went through.
+    int error = 0;
+    // The new content is in place but the folder could not be synced, so the rename
+    // may not survive a power cut (`error` says why).
+    bool folderNotSynced = false;
+};
 
 // Temporary file in the same folder, write, fsync, rename over the target, fsync the
-// folder. Returns the real result; on failure the old file is untouched and no
+// folder. True once the new content is in place under `path` (even when the folder
+// sync then failed: see WriteStatus). On false the old file is untouched and no
 // temporary file is left behind.
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
+                         WriteStatus* status = nullptr);
+
+// Removes the temporary files of writeFileAtomically for `path` that a process killed
+// mid-write left behind ("<path>.tmp.<pid>.<n>" whose process is gone). Returns how
+// many went.
+int removeStaleTemporaryFiles(const std::string& path);
 
 } // namespace host

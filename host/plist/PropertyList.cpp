@@ -3,6 +3,7 @@
 #include "host/files/FileIO.h"
 #include "host/plist/Base64.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -598,10 +599,13 @@ bool readPropertyListFile(const std::string& path, PlistValue& root) {
     return parsePropertyList(bytes.data(), bytes.size(), root);
 }
 
-bool writePropertyListFile(const std::string& path, const PlistValue& root) {
+bool writePropertyListFile(const std::string& path, const PlistValue& root, WriteStatus* status) {
     std::string text = serializePropertyList(root);
-    if (text.empty()) return false;
-    return writeFileAtomically(path, text.data(), text.size());
+    if (text.empty()) {
+        if (status) *status = WriteStatus{EINVAL, false};
+        return false;
+    }
+    return writeFileAtomically(path, text.data(), text.size(), status);
 }
 
 } // namespace host

@@ -8,6 +8,8 @@
 
 namespace host {
 
+struct WriteStatus;
+
 // One node of a property list. Values are plain copies; a dictionary keeps its keys
 // in document order (a key given twice keeps its first place and its last value).
 class PlistValue {
@@ -85,7 +87,7 @@ std::string serializePropertyList(const PlistValue& root);
 
 bool readPropertyListFile(const std::string& path, PlistValue& root);
 // Atomic (see writeFileAtomically); the real result. A tree that cannot be serialised
-// is refused and the file left as it was.
-bool writePropertyListFile(const std::string& path, const PlistValue& root);
+// is refused (EINVAL) and the file left as it was.
+bool writePropertyListFile(const std::string& path, const PlistValue& root, WriteStatus* status = nullptr);
 
 } // namespace host

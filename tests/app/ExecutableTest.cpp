@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +72,20 @@ RunResult runChild(const std::vector<std::string>& args, const std::string& outp
     return result;
 }
 
+// Whether the process has handlers for both SIGINT and SIGTERM (its
+// /proc status lists the caught signals as a hexadecimal mask).
+bool catchesStopSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "SigCgt:") != 0) continue;
+        const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+        return (mask & wanted) == wanted;
+    }
+    return false;
+}
+
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
@@ -109,6 +129,102 @@ TEST_F(ExecutableTest, BadOptionsAndScriptLinesExitWithStatusTwo) {
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.output.find(c.mentions), std::string::npos) << result.output;
     }
+}
+
+// Bad folder values are bad input, like a bad option: status 2.
+TEST_F(ExecutableTest, BadFolderValuesExitWithStatusTwo) {
+    writeText(folder_ / "file", "a file, not a folder");
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--resources", folder_ / "missing"}, "resources folder"},
+        {{"--data-dir", folder_ / "file"}, "data folder"},
+        {{"--shots", folder_ / "file/shots"}, "shots folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--frames", "1"});
+        if (c.args[0] != "--data-dir") args.insert(args.end(), {"--data-dir", folder_ / "data"});
+        const RunResult result = run(args);
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_NE(result.output.find(c.mentions), std::string::npos) << result.output;
+    }
+}
+
+TEST_F(ExecutableTest, ScriptsThatAreNotRegularFilesExitWithStatusTwo) {
+    ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    for (const std::string& script : {folder_.path(), folder_ / "pipe", std::string("/dev/zero")}) {
+        SCOPED_TRACE(script);
+        const RunResult result = run({"--headless", "--script", script});
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_NE(result.output.find("not a regular file"), std::string::npos) << result.output;
+    }
+}
+
+// SIGINT and SIGTERM stop a run as closing the window does: the director is
+// ended, the defaults flushed, the exit status is 0.
+TEST_F(ExecutableTest, StopSignalsEndAHeadlessRunCleanly) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string output = folder_ / "signal.txt";
+        std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless", "--data-dir", folder_ / "data"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!catchesStopSignals(pid) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Well into the run loop, not only past the handlers' installation.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::ifstream in(output);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << text;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+        EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+    }
+}
+
+// DISPLAY names a server that is not there: said, and run headless.
+TEST_F(ExecutableTest, ADisplayThatDoesNotAnswerRunsHeadless) {
+    struct stat info {};
+    if (stat("/tmp/.X11-unix/X97", &info) == 0) GTEST_SKIP() << "an X server may listen on :97";
+    const RunResult result = runChild({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
+                                      folder_ / "output.txt", false, {"DISPLAY=:97"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("no display found; running headless"), std::string::npos) << result.output;
+}
+
+// A shot on the script's first line shows the first frame; a shot replaces its
+// file whole, never writing into the old one.
+TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWhole) {
+    ASSERT_EQ(mkdir((folder_ / "shots").c_str(), 0700), 0);
+    writeText(folder_ / "shots/first.png", "an older shot");
+    ASSERT_EQ(link((folder_ / "shots/first.png").c_str(), (folder_ / "older.png").c_str()), 0);
+    writeText(folder_ / "script.txt", "shot first\nquit\n");
+    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
+                                  folder_ / "shots", "--data-dir", folder_ / "data"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const apptest::Picture first = apptest::readPng(folder_ / "shots/first.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(apptest::near(first.rgb(5, 5), rgbOf(ColourAppDelegate::kColours[0])));
+    std::ifstream older(folder_ / "older.png");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(older)), std::istreambuf_iterator<char>()),
+              "an older shot");
 }
 
 TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrames) {

@@ -1,7 +1,11 @@
 #include "app/ios/ProgramOptions.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -77,6 +81,86 @@ TEST(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
         EXPECT_FALSE(parseScript(std::string("wait 1\n") + line + "\n", commands, error));
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     }
+}
+
+// Only regular files up to the stated size are read; a folder, a named pipe or
+// a device is refused at once, without reading (a pipe would block for ever,
+// /dev/zero would never end).
+TEST(ScriptFileTest, OnlySmallRegularFilesAreRead) {
+    host::testing::TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::ofstream(folder / "big.txt") << std::string(kMaxScriptBytes + 1, '#');
+    std::ofstream(folder / "good.txt") << std::string(kMaxScriptBytes - 7, '#') << "\nquit\n";
+    struct Case {
+        std::string path;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {folder.path(), "not a regular file"},    {folder / "pipe", "not a regular file"},
+        {"/dev/zero", "not a regular file"},      {folder / "big.txt", "larger than 1048576 bytes"},
+        {folder / "missing.txt", "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(parse({"--script", c.path.c_str()}, options, error));
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--script", (folder / "good.txt").c_str()}, options, error)) << error;
+    ASSERT_EQ(options.script.size(), 1u);
+    EXPECT_EQ(options.script[0].kind, ScriptCommand::Kind::Quit);
+}
+
+TEST(ScriptTest, AByteOrderMarkIsSkippedAndAZeroByteInANumberIsAnError) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parseScript("\xEF\xBB\xBFwait 2\nquit\n", commands, error)) << error;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].frames, 2);
+
+    const std::string zero(1, '\0');
+    for (const std::string& line : {"wait 1" + zero + "2", "tap 1" + zero + "9 2", "tap 1 2" + zero}) {
+        SCOPED_TRACE(printableLine(line));
+        commands.clear();
+        EXPECT_FALSE(parseScript(line + "\n", commands, error));
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+        EXPECT_NE(error.find("\\x00"), std::string::npos) << error;
+    }
+}
+
+TEST(ScriptTest, ErrorMessagesShowLinesEscapedAndCut) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(parseScript("jump \x1b]2;pwned\x07 \x1b[31m\n", commands, error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    EXPECT_NE(error.find("jump \\x1b]2;pwned\\x07 \\x1b[31m"), std::string::npos) << error;
+
+    EXPECT_FALSE(parseScript("tap " + std::string(5000, '9') + " 1\n", commands, error));
+    EXPECT_LT(error.size(), 150u) << error;
+    EXPECT_NE(error.find("...\""), std::string::npos) << error;
+}
+
+TEST(PrintableLineTest, EscapesWhatATerminalWouldActOn) {
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"tap 1 2", "tap 1 2"},
+        {"shot \xE6\xA0\x87\xE9\xA2\x98", "shot \xE6\xA0\x87\xE9\xA2\x98"}, // 标题 stays
+        {"a\tb\rc\x7f", "a\\tb\\x0dc\\x7f"},
+        {"\xC2\x9B[31m", "\\xc2\\x9b[31m"},                      // a C1 control
+        {"\xFF\xE6\xA0", "\\xff\\xe6\\xa0"},                     // not UTF-8, cut short
+        {"\xC0\xAF \xED\xA0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"}, // overlong, surrogate
+        {std::string(100, 'x'), std::string(80, 'x') + "..."},
+        {std::string(80, 'x'), std::string(80, 'x')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(printableLine(c.line), c.shown) << c.shown;
+    EXPECT_EQ(printableLine("\xE6\xA0\x87\xE9\xA2\x98\xE6\xA0\x87", 2), "\xE6\xA0\x87\xE9\xA2\x98...");
 }
 
 } // namespace

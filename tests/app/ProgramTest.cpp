@@ -11,7 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <fstream>
 #include <vector>
+
+// Every call of glFlush in this binary is counted on its way to the driver.
+namespace {
+int glFlushCalls = 0;
+}
+
+extern "C" void glFlush(void) {
+    using Flush = void (*)(void);
+    static Flush real = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, "glFlush"));
+    ++glFlushCalls;
+    if (real) real();
+}
 
 namespace {
 
@@ -157,6 +174,61 @@ TEST_F(ProgramTest, StoppingEndsTheDirectorInsideItsOwnTickAndFlushesDefaults) {
     EXPECT_EQ(program_->stop(), 0);
     host::UserDefaults::resetStandardForTesting();
     EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 7) << store;
+}
+
+// Headless, nothing else hands a frame's commands to the driver: left
+// unflushed they pile up in it, about 100 MB a second.
+TEST_F(ProgramTest, EveryHeadlessFrameIsFlushedToTheDriver) {
+    int frames = 0;
+    ember::Director* director = ember::Director::getInstance();
+    auto* listener = director->getEventDispatcher()->addCustomEventListener(
+        ember::Director::EVENT_AFTER_DRAW, [&](ember::EventCustom*) { ++frames; });
+    const int before = glFlushCalls;
+    program_->step(30);
+    director->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_GE(frames, 30);
+    EXPECT_GE(glFlushCalls - before, frames);
+}
+
+// A signal only sets a flag; the run loop notices it and the program stops as
+// closing the window does.
+TEST_F(ProgramTest, AStopSignalEndsTheRunAndTheStopFlushesTheDefaults) {
+    Program::installStopSignals();
+    program_->step(2);
+    host::UserDefaults::standard().setInteger("progress", 11);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(Program::stopSignalled());
+    program_->run(); // no frame limit: only the signal ends it
+    EXPECT_EQ(program_->stop(), 0);
+    Program::removeStopSignals();
+    EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 0);
+    host::UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 11);
+}
+
+// A store that cannot be parsed is moved aside (and said so) at launch, not
+// first when the program stops.
+class DamagedStoreProgramTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        const std::string preferences = data_ / "Library/Preferences";
+        for (const std::string& folder : {data_ / "Library", preferences})
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(preferences + "/com.morvane.game.plist") << "<plist version=\"1.0\"><dict><key>lev";
+        ProgramTest::SetUp();
+    }
+};
+
+TEST_F(DamagedStoreProgramTest, IsMovedAsideAtLaunch) {
+    std::vector<std::string> aside;
+    if (DIR* dir = opendir((data_ / "Library/Preferences").c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.find(".corrupt-") != std::string::npos) aside.push_back(name);
+        }
+        closedir(dir);
+    }
+    EXPECT_EQ(aside.size(), 1u);
 }
 
 class ScriptedProgramTest : public ProgramTest {

@@ -24,6 +24,9 @@ std::string s_legacyPath;
 // Set by the first failed flush, cleared by the next good one: the game
 // flushes after every write, so a broken disk would otherwise flood the log.
 bool s_flushFailureReported = false;
+// The same for rewrites of the legacy file, retried at every lookup of a key
+// still in it.
+bool s_legacyFailureReported = false;
 
 const char* const kLegacyFileName = "UserDefault.xml";
 
@@ -67,6 +70,7 @@ void UserDefault::resetForTesting() {
     destroyInstance();
     s_legacyPath.clear();
     s_flushFailureReported = false;
+    s_legacyFailureReported = false;
 }
 
 const std::string& UserDefault::legacyPath() {
@@ -86,13 +90,16 @@ bool UserDefault::getBoolForKey(const char* key) {
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     if (!key) return defaultValue;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (const char* text = findLegacyText(key, doc)) {
+    const char* text = findLegacyText(key, doc);
+    host::UserDefaults& defaults = host::UserDefaults::standard();
+    if (text && !defaults.hasObject(key)) {
         const bool value = parseLegacyBool(text);
         storeBool(key, value);
         finishMigration(key, doc);
         return value;
     }
-    const host::UserDefaults& defaults = host::UserDefaults::standard();
+    // A legacy copy beside a stored value is stale: the store was written after it.
+    if (text) finishMigration(key, doc);
     return defaults.hasObject(key) ? defaults.boolForKey(key) : defaultValue;
 }
 
@@ -103,13 +110,16 @@ int UserDefault::getIntegerForKey(const char* key) {
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     if (!key) return defaultValue;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (const char* text = findLegacyText(key, doc)) {
+    const char* text = findLegacyText(key, doc);
+    host::UserDefaults& defaults = host::UserDefaults::standard();
+    if (text && !defaults.hasObject(key)) {
         const int value = parseLegacyInteger(text);
         storeInteger(key, value);
         finishMigration(key, doc);
         return value;
     }
-    const host::UserDefaults& defaults = host::UserDefaults::standard();
+    // A legacy copy beside a stored value is stale: the store was written after it.
+    if (text) finishMigration(key, doc);
     // The store keeps 64 bits; this interface has always handed out an int.
     return defaults.hasObject(key) ? static_cast<int>(defaults.integerForKey(key)) : defaultValue;
 }
@@ -184,8 +194,11 @@ void UserDefault::removeLegacyElement(tinyxml2::XMLDocument& doc, const char* ke
     doc.Print(&printer);
     // CStrSize counts the terminating zero.
     const size_t size = static_cast<size_t>(printer.CStrSize()) - 1;
-    if (!host::writeFileAtomically(legacyPath(), printer.CStr(), size)) {
+    if (host::writeFileAtomically(legacyPath(), printer.CStr(), size)) {
+        s_legacyFailureReported = false;
+    } else if (!s_legacyFailureReported) {
         log("UserDefault: could not rewrite %s", legacyPath().c_str());
+        s_legacyFailureReported = true;
     }
     doc.Clear();
 }
@@ -199,16 +212,15 @@ const char* UserDefault::findLegacyText(const char* key, tinyxml2::XMLDocument& 
 }
 
 void UserDefault::finishMigration(const char* key, tinyxml2::XMLDocument& doc) {
-    if (synchronizeDefaults()) removeLegacyElement(doc, key);
+    if (host::UserDefaults::standard().isDurable() || synchronizeDefaults()) removeLegacyElement(doc, key);
 }
 
 void UserDefault::dropLegacyKey(const char* key) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!findLegacyElement(key, doc)) return;
-    // The legacy copy goes even when the new value could not be made durable:
-    // left behind, it would be migrated over the new value at the next read.
-    synchronizeDefaults();
-    removeLegacyElement(doc, key);
+    // Until the new value is durable the legacy copy is all a crash would leave;
+    // it never wins over the stored value, so keeping it costs nothing.
+    finishMigration(key, doc);
 }
 
 bool UserDefault::synchronizeDefaults() {

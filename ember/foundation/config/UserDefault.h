@@ -30,6 +30,7 @@ public:
 
     // Visible to reads at once; durable only after flush, except when the key
     // was still in the legacy file (its removal waits for a durable value).
+    // Once the store holds a key, a legacy copy of it never wins over it.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
 
@@ -61,10 +62,11 @@ private:
     // The key's legacy text, or null. An element without text is removed on
     // the way; on a hit `doc` keeps the text alive for the caller.
     static const char* findLegacyText(const char* key, tinyxml2::XMLDocument& doc);
-    // After the migrated value is stored: make it durable, then drop the
-    // legacy copy. The copy stays when the value could not be made durable.
+    // After the key's value is stored: make it durable, then drop the legacy
+    // copy. The copy stays when the value could not be made durable.
     static void finishMigration(const char* key, tinyxml2::XMLDocument& doc);
-    // After a write: drops the key from the legacy file if it is there.
+    // After a write: drops the key from the legacy file if it is there and
+    // the store could be made durable.
     static void dropLegacyKey(const char* key);
     static bool synchronizeDefaults();
 };

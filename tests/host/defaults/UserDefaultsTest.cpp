@@ -2,11 +2,14 @@
 
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
+#include "tests/support/SyncFaults.h"
 #include "tests/support/TempFolder.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +255,114 @@ TEST_F(UserDefaultsTest, EveryKeySynchronisedBeforeAKillSurvivesIt) {
     EXPECT_TRUE(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-").empty());
     EXPECT_EQ(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist").size(), 1u)
         << "temporary files or moved-aside stores were left";
+}
+
+size_t countOf(const std::string& haystack, const std::string& needle) {
+    size_t count = 0;
+    for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+// Runs `body` with every file descriptor taken, so any open fails with EMFILE.
+template <typename Body> void withNoFreeDescriptors(Body body) {
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    body();
+    for (int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(UserDefaultsTest, StaleTemporaryFilesOfTheStoreGoWhenItIsOpened) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string stale = storePath() + ".tmp." + std::to_string(child) + ".12";
+    ASSERT_TRUE(writeFixture(stale, "<plist version=\"1.0\"><dict><key>lev"));
+    ASSERT_TRUE(writeFixture(
+        storePath(), R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)"));
+
+    EXPECT_EQ(restart().integerForKey("level"), 3);
+    EXPECT_NE(::access(stale.c_str(), F_OK), 0);
+    EXPECT_EQ(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist").size(), 1u);
+}
+
+// Only content that fails to parse is moved aside; a store that could not be read
+// at all stays where it is, and is not written over.
+TEST_F(UserDefaultsTest, AStoreThatCannotBeReadIsReportedAndLeftAlone) {
+    const std::string good =
+        R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)";
+    struct Case {
+        const char* why;
+        bool folder;
+    };
+    for (const Case& c : {Case{"too many open files", false}, Case{"a folder in its place", true}}) {
+        SCOPED_TRACE(c.why);
+        TempFolder temp;
+        ASSERT_TRUE(DataFolders::setUp(temp.path()));
+        if (c.folder) {
+            ASSERT_EQ(::mkdir(storePath().c_str(), 0700), 0);
+        } else {
+            ASSERT_TRUE(writeFixture(storePath(), good));
+        }
+        UserDefaults::resetStandardForTesting();
+        ::testing::internal::CaptureStderr();
+        if (c.folder) {
+            UserDefaults::standard();
+        } else {
+            withNoFreeDescriptors([] { UserDefaults::standard(); });
+        }
+        const std::string output = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(output.find("could not be read"), std::string::npos) << output;
+
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setInteger("level", 1);
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_FALSE(defaults.isDurable());
+        EXPECT_TRUE(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-").empty());
+        if (!c.folder) {
+            std::string kept;
+            ASSERT_TRUE(readWholeFile(storePath(), kept));
+            EXPECT_EQ(kept, good);
+            EXPECT_EQ(restart().integerForKey("level"), 3) << "the next start reads it";
+        }
+    }
+}
+
+TEST_F(UserDefaultsTest, AFailingStoreIsReportedOnceUntilItsErrorChangesOrItRecovers) {
+    UserDefaults& defaults = UserDefaults::standard();
+    ::testing::internal::CaptureStderr();
+    {
+        testing::SyncFaultScope fault(DataFolders::preferences(), ENOSPC);
+        for (int i = 0; i < 50; ++i) {
+            defaults.setInteger("level", i);
+            EXPECT_FALSE(defaults.synchronize());
+        }
+        testing::failSyncsUnder(DataFolders::preferences(), EIO);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_FALSE(defaults.flushIfDirty());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(defaults.synchronize());
+    {
+        testing::SyncFaultScope fault(DataFolders::preferences(), ENOSPC);
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    const std::string output = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(countOf(output, "could not save the keys"), 3u) << output;
+    EXPECT_EQ(countOf(output, "No space left on device"), 2u) << output;
+    EXPECT_EQ(countOf(output, "Input/output error"), 1u) << output;
+    EXPECT_EQ(countOf(output, "saved to " + storePath() + " again"), 1u) << output;
+    EXPECT_EQ(restart().integerForKey("level"), 49);
 }
 
 TEST(PreferredLanguages, FollowTheLocaleEnvironment) {

@@ -1,5 +1,6 @@
 #include "host/files/FileIO.h"
 
+#include "tests/support/SyncFaults.h"
 #include "tests/support/TempFolder.h"
 
 #include <dirent.h>
@@ -136,6 +137,77 @@ TEST(WriteFileAtomically, AWriteCutShortByAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write was reported as a success";
     EXPECT_EQ(contentOf(target), previous);
     EXPECT_EQ(entryCount(temp.path()), 1);
+}
+
+// The rename went through, so the new content is what the file holds: the write
+// must say so, and tell that only its durability is in doubt.
+TEST(WriteFileAtomically, AFolderThatCannotBeSyncedAfterTheRenameStillReportsTheNewContent) {
+    TempFolder temp;
+    std::string target = temp / "store.plist";
+    ASSERT_TRUE(writeFixture(target, "old"));
+    WriteStatus status;
+    {
+        testing::SyncFaultScope fault(temp.path(), EIO, true);
+        EXPECT_TRUE(writeFileAtomically(target, "new", 3, &status));
+    }
+    EXPECT_TRUE(status.folderNotSynced);
+    EXPECT_EQ(status.error, EIO);
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(entryCount(temp.path()), 1);
+
+    // A file that cannot be synced is a failure: the old content stays.
+    {
+        testing::SyncFaultScope fault(temp.path(), ENOSPC);
+        EXPECT_FALSE(writeFileAtomically(target, "newer", 5, &status));
+    }
+    EXPECT_EQ(status.error, ENOSPC);
+    EXPECT_FALSE(status.folderNotSynced);
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(entryCount(temp.path()), 1);
+
+    EXPECT_TRUE(writeFileAtomically(target, "last", 4, &status));
+    EXPECT_EQ(status.error, 0);
+    EXPECT_FALSE(status.folderNotSynced);
+}
+
+// A process id that no longer runs: a child that has exited and been reaped.
+pid_t goneProcess() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheLeftoversOfProcessesThatAreGone) {
+    TempFolder temp;
+    const std::string gone = std::to_string(goneProcess());
+    const std::string own = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"store.plist.tmp." + gone + ".0", true},
+        {"store.plist.tmp." + gone + ".417", true},
+        {"store.plist.tmp." + own + ".3", false}, // a write of this process
+        {"store.plist.tmp.1.3", false},           // a process that still runs
+        {"store.plist.tmp." + gone + ".3.bak", false},
+        {"store.plist.tmp." + gone, false},
+        {"store.plist.tmp.x.3", false},
+        {"store.plist.tmp.0" + gone + ".3", false},
+        {"other.plist.tmp." + gone + ".3", false},
+        {"store.plist", false},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(writeFixture(temp / c.name, "x")) << c.name;
+    ASSERT_EQ(::mkdir((temp / ("store.plist.tmp." + gone + ".9")).c_str(), 0700), 0);
+
+    EXPECT_EQ(removeStaleTemporaryFiles(temp / "store.plist"), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(::access((temp / c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    EXPECT_EQ(::access((temp / ("store.plist.tmp." + gone + ".9")).c_str(), F_OK), 0) << "a folder";
+    EXPECT_EQ(removeStaleTemporaryFiles(temp / "missing/store.plist"), 0);
 }
 
 } // namespace

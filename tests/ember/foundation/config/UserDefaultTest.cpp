@@ -2,6 +2,7 @@
 
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
+#include "tests/support/SyncFaults.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,9 @@ TEST_F(UserDefaultTest, ConvertsLegacyTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        // A stored value would win over the legacy text.
+        host::UserDefaults::standard().removeObject("b");
+        host::UserDefaults::standard().removeObject("i");
         writeLegacy(std::string("<r><b>") + c.text + "</b><i>" + c.text + "</i></r>");
         EXPECT_EQ(store_->getBoolForKey("b", !c.asBool), c.asBool);
         EXPECT_EQ(store_->getIntegerForKey("i", -1), c.asInteger);
@@ -270,6 +275,43 @@ TEST_F(UserDefaultTest, FlushFailureIsReportedAgainAfterARecovery) {
     const std::string output = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(countOf(output, "UserDefault: could not save the key-value store"), 2u);
+}
+
+// The legacy file cannot be rewritten (a full disk under Caches): the key
+// stays in it, but once the store holds the key the legacy copy never wins.
+TEST_F(UserDefaultTest, AStaleLegacyCopyNeverWinsOverTheStoredValue) {
+    writeLegacy("<r><k>3</k><other>1</other></r>");
+    {
+        host::testing::SyncFaultScope fault(host::DataFolders::caches(), ENOSPC);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(store_->getIntegerForKey("k"), 3);
+        store_->setIntegerForKey("k", 9);
+        store_->flush();
+        EXPECT_EQ(store_->getIntegerForKey("k"), 9);
+        EXPECT_EQ(store_->getIntegerForKey("k"), 9);
+        restart();
+        EXPECT_EQ(store_->getIntegerForKey("k"), 9);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(countOf(output, "UserDefault: could not rewrite"), 1u) << output;
+        EXPECT_EQ(countOf(readFile(legacyPath()), "<k>3</k>"), 1u);
+    }
+    // The disk has room again: the stale copy goes at the next lookup.
+    EXPECT_EQ(store_->getIntegerForKey("k"), 9);
+    EXPECT_EQ(countOf(readFile(legacyPath()), "<k>"), 0u);
+    EXPECT_EQ(countOf(readFile(legacyPath()), "<other>1</other>"), 1u);
+}
+
+// Neither the store nor the legacy file can be written: the newer value still
+// answers reads, and the legacy copy is kept for whatever a crash leaves.
+TEST_F(UserDefaultTest, ANewValueThatCannotBeSavedStillWinsOverItsLegacyCopy) {
+    breakPreferencesFolder();
+    writeLegacy("<r><k>3</k></r>");
+    testing::internal::CaptureStdout();
+    store_->setIntegerForKey("k", 9);
+    EXPECT_EQ(store_->getIntegerForKey("k"), 9);
+    EXPECT_TRUE(store_->getBoolForKey("k"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOf(readFile(legacyPath()), "<k>3</k>"), 1u);
 }
 
 } // namespace
