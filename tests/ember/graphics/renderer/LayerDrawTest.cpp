@@ -8,7 +8,7 @@
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLProgramState.h"
 #include "ember/graphics/shaders/GLStateCache.h"
-#include "tests/ember/graphics/renderer/PixelTarget.h"
+#include "tests/support/PixelTarget.h"
 #include "tests/support/HeadlessGLContext.h"
 
 #include <gtest/gtest.h>

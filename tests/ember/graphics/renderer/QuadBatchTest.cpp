@@ -8,7 +8,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureAtlas.h"
-#include "tests/ember/graphics/renderer/PixelTarget.h"
+#include "tests/support/PixelTarget.h"
 #include "tests/support/HeadlessGLContext.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/TextureAtlas.h"
 #include "ember/graphics/textures/TextureCache.h"
-#include "tests/ember/graphics/renderer/PixelTarget.h"
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/PixelTarget.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/TempFolder.h"
 

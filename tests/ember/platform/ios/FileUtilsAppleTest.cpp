@@ -2,7 +2,7 @@
 
 #include "host/files/DataFolders.h"
 #include "host/plist/PropertyList.h"
-#include "tests/ember/foundation/files/TempBundle.h"
+#include "tests/support/TempBundle.h"
 
 #include <gtest/gtest.h>
 
