@@ -1,6 +1,6 @@
-#include "ember/foundation/debug/Log.h"
-
 #include "ember/graphics/director/Console.h"
+
+#include "ember/foundation/debug/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace ember {
 namespace {
 
-class LogTest : public ::testing::Test {
+class ConsoleLogTest : public ::testing::Test {
 protected:
     void TearDown() override { Console::setActive(nullptr); }
 
@@ -24,19 +24,7 @@ protected:
     }
 };
 
-TEST_F(LogTest, WritesTheFormattedLineWithANewline) {
-    std::string out = captureStdout([] { log("room %d: %s", 3, "cellar"); });
-    EXPECT_EQ(out, "room 3: cellar\n");
-}
-
-TEST_F(LogTest, CutsLongTextAt16380Characters) {
-    std::string longText(20000, 'x');
-    std::string out = captureStdout([&] { log("%s", longText.c_str()); });
-    ASSERT_EQ(out.size(), 16381u);
-    EXPECT_EQ(out, std::string(16380, 'x') + "\n");
-}
-
-TEST_F(LogTest, ForwardsToTheActiveConsoleOnlyWhileForwardingIsOn) {
+TEST_F(ConsoleLogTest, ForwardsToTheActiveConsoleOnlyWhileForwardingIsOn) {
     Console console;
     Console::setActive(&console);
     std::string reply;
@@ -57,7 +45,7 @@ TEST_F(LogTest, ForwardsToTheActiveConsoleOnlyWhileForwardingIsOn) {
     EXPECT_TRUE(console.takeDebugMessages().empty());
 }
 
-TEST_F(LogTest, KeepsOnlyTheNewestMessages) {
+TEST_F(ConsoleLogTest, KeepsOnlyTheNewestMessages) {
     Console console;
     Console::setActive(&console);
     std::string reply;
@@ -75,7 +63,7 @@ TEST_F(LogTest, KeepsOnlyTheNewestMessages) {
     EXPECT_EQ(messages.back(), std::to_string(total - 1) + "\n");
 }
 
-TEST_F(LogTest, AnInactiveConsoleReceivesNothing) {
+TEST_F(ConsoleLogTest, AnInactiveConsoleReceivesNothing) {
     Console active;
     Console other;
     std::string reply;
@@ -91,7 +79,7 @@ TEST_F(LogTest, AnInactiveConsoleReceivesNothing) {
     EXPECT_TRUE(other.takeDebugMessages().empty());
 }
 
-TEST_F(LogTest, ADestroyedConsoleStopsBeingActive) {
+TEST_F(ConsoleLogTest, ADestroyedConsoleStopsBeingActive) {
     {
         Console console;
         Console::setActive(&console);
@@ -104,7 +92,7 @@ TEST_F(LogTest, ADestroyedConsoleStopsBeingActive) {
 
 // Consoles come and go while other threads log; the sanitizer build turns a
 // use of a destroyed console into a failure.
-TEST_F(LogTest, LogOnOtherThreadsWhileConsolesComeAndGo) {
+TEST_F(ConsoleLogTest, LogOnOtherThreadsWhileConsolesComeAndGo) {
     std::atomic<bool> done{false};
     std::string out = captureStdout([&] {
         std::vector<std::thread> threads;
