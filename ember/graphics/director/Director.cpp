@@ -77,6 +77,7 @@ bool Director::init() {
     Console::setActive(console_);
     console_->setWritablePath(FileUtils::getInstance()->getWritablePath());
     scheduler_ = new (std::nothrow) Scheduler();
+    AsyncTaskPool::setMainLoopScheduler(scheduler_);
     actionManager_ = new (std::nothrow) ActionManager();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::PRIORITY_SYSTEM, false);
 
@@ -133,6 +134,7 @@ Director::~Director() {
     safeRelease(batchesLabel_);
     safeRelease(runningScene_);
     safeRelease(overlayNode_);
+    if (scheduler_) AsyncTaskPool::setMainLoopScheduler(nullptr);
     safeRelease(scheduler_);
     safeRelease(actionManager_);
 
