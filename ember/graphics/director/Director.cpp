@@ -11,6 +11,7 @@
 #include "ember/graphics/director/Console.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/events/EventCustom.h"
+#include "ember/foundation/events/Touch.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/BlendFunc.h"
@@ -54,6 +55,10 @@ EventCustom* makeDirectorEvent(const char* name, Director* director) {
     return event;
 }
 
+Vec2 touchToScene(const Vec2& point) {
+    return sharedDirector ? sharedDirector->convertToGL(point) : point;
+}
+
 } // namespace
 
 Director* Director::getInstance() {
@@ -78,6 +83,7 @@ bool Director::init() {
     console_->setWritablePath(FileUtils::getInstance()->getWritablePath());
     scheduler_ = new (std::nothrow) Scheduler();
     AsyncTaskPool::setMainLoopScheduler(scheduler_);
+    Touch::setViewToScene(&touchToScene);
     actionManager_ = new (std::nothrow) ActionManager();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::PRIORITY_SYSTEM, false);
 
@@ -135,6 +141,7 @@ Director::~Director() {
     safeRelease(runningScene_);
     safeRelease(overlayNode_);
     if (scheduler_) AsyncTaskPool::setMainLoopScheduler(nullptr);
+    if (sharedDirector == this) Touch::setViewToScene(nullptr);
     safeRelease(scheduler_);
     safeRelease(actionManager_);
 
