@@ -1,6 +1,5 @@
 #include "ember/foundation/events/Touch.h"
 
-
 #include <gtest/gtest.h>
 
 namespace ember {
