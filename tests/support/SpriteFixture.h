@@ -3,6 +3,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/base/Value.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/Vertex.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
         // Textures are refused until the GPU's limits are known.
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         previousRoot_ = host::Bundle::main().root();
         char pattern[] = "/tmp/ember-sprites-XXXXXX";

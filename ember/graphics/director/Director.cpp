@@ -7,6 +7,7 @@
 #include "ember/foundation/base/ScriptEngineManager.h"
 #include "ember/foundation/base/Value.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/config/UserDefault.h"
 #include "ember/graphics/director/Console.h"
 #include "ember/foundation/scheduler/Scheduler.h"
@@ -410,7 +411,7 @@ void Director::destroyTextureCache() {
 void Director::setOpenGLView(GLView* view) {
     if (view == glView_) return;
 
-    Configuration::getInstance()->gatherGPUInfo();
+    gatherGPUInfo(Configuration::getInstance());
 
     safeAssign(glView_, view);
     if (!glView_) return;

@@ -1,6 +1,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
@@ -13,7 +14,7 @@ class GLStateCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         glGenTextures(2, textures_);
     }

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/nodes/LayerGradient.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
@@ -25,7 +26,7 @@ class LayerDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         renderer_ = std::make_unique<Renderer>();
         renderer_->initGLView();

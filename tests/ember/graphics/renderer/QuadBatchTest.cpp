@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
@@ -33,7 +34,7 @@ class QuadBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         renderer_ = std::make_unique<Renderer>();
         renderer_->initGLView();

@@ -1,6 +1,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/CustomCommand.h"
@@ -23,7 +24,7 @@ class RendererGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         renderer_ = std::make_unique<Renderer>();
         renderer_->initGLView();

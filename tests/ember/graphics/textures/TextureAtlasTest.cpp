@@ -1,6 +1,7 @@
 #include "ember/graphics/textures/TextureAtlas.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/Renderer.h"
@@ -26,7 +27,7 @@ class TextureAtlasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         texture_ = new Texture2D();
         atlas_ = new TextureAtlas();

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
@@ -57,7 +58,7 @@ class TextureUploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         GL::invalidateStateCache();
         savedFormat_ = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
@@ -331,7 +332,7 @@ TEST(TextureWithoutContextTest, CreationReportsFailure) {
     {
         test::HeadlessGLContext context;
         ASSERT_TRUE(context.isCurrent());
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         ASSERT_TRUE(Configuration::getInstance()->supportsS3TC());
         const Bytes file = test::makeDds(4, 4, 1, "DXT1", RED_DXT1_BLOCK);
         ASSERT_TRUE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
