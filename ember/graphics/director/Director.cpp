@@ -29,7 +29,6 @@
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "ember/graphics/view/GLView.h"
-#include "ember/platform/ios/Application.h"
 #include "host/clock/Clock.h"
 
 #include <cmath>
@@ -46,6 +45,7 @@ const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace {
 
 Director* sharedDirector = nullptr;
+DisplayLinkDirector::DisplayLinkInterval displayLinkInterval = nullptr;
 
 constexpr float kZEyeDivisor = 1.1566f;
 constexpr double kPausedAnimationInterval = 1.0 / 4;
@@ -194,14 +194,14 @@ void DisplayLinkDirector::setAnimationInterval(double seconds) {
     }
 }
 
+void DisplayLinkDirector::setDisplayLinkInterval(DisplayLinkInterval apply) { displayLinkInterval = apply; }
+
 void DisplayLinkDirector::stopAnimation() { animationStopped_ = true; }
 
 void DisplayLinkDirector::startAnimation() {
     host::Clock::current().now(*frameStartTime_);
     animationStopped_ = false;
-    if (Application* application = Application::getInstance()) {
-        application->setAnimationInterval(animationInterval_);
-    }
+    if (displayLinkInterval) displayLinkInterval(animationInterval_);
     zeroNextDelta_ = true;
 }
 

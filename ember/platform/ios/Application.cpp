@@ -1,6 +1,7 @@
 #include "ember/platform/ios/Application.h"
 
 #include "ember/platform/ios/ApplicationPlatform.h"
+#include "ember/graphics/director/Director.h"
 
 #include <cstring>
 
@@ -36,13 +37,19 @@ std::string currentLanguageCode() {
     if (!platformServices) return std::string();
     return Application::languageCodeOf(platformServices->firstPreferredLanguage());
 }
+
+void applyAnimationInterval(double seconds) {
+    if (sharedApplication) sharedApplication->setAnimationInterval(seconds);
+}
 } // namespace
 
 Application::Application() {
     sharedApplication = this;
+    DisplayLinkDirector::setDisplayLinkInterval(&applyAnimationInterval);
 }
 
 Application::~Application() {
+    if (sharedApplication == this) DisplayLinkDirector::setDisplayLinkInterval(nullptr);
     sharedApplication = nullptr;
 }
 
