@@ -1,6 +1,7 @@
 #include "ember/platform/ios/Application.h"
 
 #include "ember/platform/ios/ApplicationPlatform.h"
+#include "ember/platform/ios/Device.h"
 #include "ember/graphics/director/Director.h"
 
 #include <cstring>
@@ -46,6 +47,7 @@ void applyAnimationInterval(double seconds) {
 Application::Application() {
     sharedApplication = this;
     DisplayLinkDirector::setDisplayLinkInterval(&applyAnimationInterval);
+    Device::installServices();
 }
 
 Application::~Application() {
