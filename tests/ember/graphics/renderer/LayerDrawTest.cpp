@@ -2,7 +2,6 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/nodes/LayerGradient.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
@@ -10,7 +9,7 @@
 #include "ember/graphics/shaders/GLProgramState.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "tests/support/PixelTarget.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +21,8 @@ namespace {
 
 using test::Rgba;
 
-class LayerDrawTest : public ::testing::Test {
+class LayerDrawTest : public test::RendererTest {
 protected:
-    void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        gatherGPUInfo(Configuration::getInstance());
-        GL::invalidateStateCache();
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->initGLView();
-    }
-
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
     void drawLayer(LayerColor* layer, const Mat4& modelView = Mat4::IDENTITY) {
@@ -39,8 +30,6 @@ protected:
         renderer_->render();
     }
 
-    test::HeadlessGLContext context_;
-    std::unique_ptr<Renderer> renderer_;
 };
 
 TEST_F(LayerDrawTest, ColourLayerFillsItsRectangleWithStraightAlpha) {

@@ -2,7 +2,6 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
@@ -10,7 +9,7 @@
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureAtlas.h"
 #include "tests/support/PixelTarget.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -30,14 +29,11 @@ const Rgba RED = {255, 0, 0, 255};
 const Rgba GREEN = {0, 255, 0, 255};
 const Rgba WHITE = {255, 255, 255, 255};
 
-class QuadBatchTest : public ::testing::Test {
+class QuadBatchTest : public test::RendererTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        gatherGPUInfo(Configuration::getInstance());
-        GL::invalidateStateCache();
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->initGLView();
+        test::RendererTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(renderer_->isGLViewAssigned());
         texturedState_ = GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
@@ -75,8 +71,6 @@ protected:
         return command;
     }
 
-    test::HeadlessGLContext context_;
-    std::unique_ptr<Renderer> renderer_;
     GLProgramState* texturedState_ = nullptr;
     std::vector<Texture2D*> textures_;
     std::deque<QuadCommand> commands_;

@@ -1,14 +1,13 @@
 #include "ember/graphics/renderer/Renderer.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/GroupCommand.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/shaders/GLStateCache.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -20,15 +19,8 @@
 namespace ember {
 namespace {
 
-class RendererGLTest : public ::testing::Test {
+class RendererGLTest : public test::RendererTest {
 protected:
-    void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        gatherGPUInfo(Configuration::getInstance());
-        GL::invalidateStateCache();
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->initGLView();
-    }
 
     // A custom command that writes its name into the trace when drawn.
     CustomCommand* traced(const char* name, float globalOrder) {
@@ -39,8 +31,6 @@ protected:
         return command;
     }
 
-    test::HeadlessGLContext context_;
-    std::unique_ptr<Renderer> renderer_;
     std::vector<std::unique_ptr<CustomCommand>> commands_;
     std::vector<std::string> trace_;
 };

@@ -1,13 +1,12 @@
 #include "ember/graphics/textures/TextureAtlas.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Texture2D.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +22,11 @@ ColorTexQuad quadMarked(float mark) {
     return quad;
 }
 
-class TextureAtlasTest : public ::testing::Test {
+class TextureAtlasTest : public test::GLTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        gatherGPUInfo(Configuration::getInstance());
-        GL::invalidateStateCache();
+        test::GLTest::SetUp();
+        if (IsSkipped()) return;
         texture_ = new Texture2D();
         atlas_ = new TextureAtlas();
         ASSERT_TRUE(atlas_->initWithTexture(texture_, 4));
@@ -54,7 +52,6 @@ protected:
         }
     }
 
-    test::HeadlessGLContext context_;
     Texture2D* texture_ = nullptr;
     TextureAtlas* atlas_ = nullptr;
 };

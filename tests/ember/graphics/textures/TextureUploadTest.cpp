@@ -2,7 +2,6 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
@@ -14,7 +13,7 @@
 #include "ember/graphics/textures/TextureCache.h"
 #include "tests/support/PixelTarget.h"
 #include "tests/support/ImageFixtures.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <GLES2/gl2.h>
@@ -55,12 +54,11 @@ Bytes words(std::initializer_list<uint16_t> values) {
     return bytes;
 }
 
-class TextureUploadTest : public ::testing::Test {
+class TextureUploadTest : public test::GLTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        gatherGPUInfo(Configuration::getInstance());
-        GL::invalidateStateCache();
+        test::GLTest::SetUp();
+        if (IsSkipped()) return;
         savedFormat_ = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
         texture_ = new Texture2D();
@@ -79,7 +77,6 @@ protected:
         return image;
     }
 
-    test::HeadlessGLContext context_;
     Texture2D* texture_ = nullptr;
     PixelFormat savedFormat_ = PixelFormat::AUTO;
 };
