@@ -4,9 +4,8 @@
 
 #include "bench/GLTimingHooks.h"
 #include "bench/HeapCounter.h"
+#include "bench/MovingSprites.h"
 
-#include "ember/animation/ActionComposition.h"
-#include "ember/animation/MoveBy.h"
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
@@ -15,7 +14,6 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/sprites/Sprite.h"
-#include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/view/GLView.h"
 #include "host/clock/VirtualClock.h"
@@ -86,26 +84,6 @@ private:
     FrameMarks* marks_;
 };
 
-ember::Texture2D* makeTexture(const unsigned char rgb[3]) {
-    constexpr int side = 16;
-    std::vector<unsigned char> pixels(side * side * 4);
-    for (int i = 0; i < side * side; ++i) {
-        std::memcpy(&pixels[static_cast<size_t>(i) * 4], rgb, 3);
-        pixels[static_cast<size_t>(i) * 4 + 3] = 255;
-    }
-    auto* image = new (std::nothrow) ember::Image();
-    auto* texture = new (std::nothrow) ember::Texture2D();
-    const bool ok = image && texture &&
-                    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), side, side, 8, false) &&
-                    texture->initWithImage(image);
-    if (image) image->release();
-    if (!ok && texture) {
-        texture->release();
-        return nullptr;
-    }
-    return texture;
-}
-
 struct Case {
     int sprites;
     int textures;
@@ -119,8 +97,6 @@ struct Result {
     bool moved = false;
 };
 
-// Every sprite drifts back and forth forever, so every frame moves every
-// sprite and every transform is dirty. *first is set to the first sprite.
 ember::Scene* buildScene(const Case& c, ember::Texture2D* const textures[2], FrameMarks* marks, ember::Sprite** first) {
     ember::Scene* scene = ember::Scene::create();
     if (!scene) return nullptr;
@@ -129,23 +105,8 @@ ember::Scene* buildScene(const Case& c, ember::Texture2D* const textures[2], Fra
         scene->addChild(marker, std::numeric_limits<int>::max());
         marker->release();
     }
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
-    for (int i = 0; i < c.sprites; ++i) {
-        ember::Sprite* sprite = ember::Sprite::createWithTexture(textures[i % c.textures]);
-        if (!sprite) return nullptr;
-        sprite->setPosition(40 + next() * (kWidth - 80), 40 + next() * (kHeight - 80));
-        const ember::Vec2 step(10 + next() * 20, 10 + next() * 20);
-        auto* there = ember::MoveBy::create(0.5f + next(), step);
-        auto* back = there->reverse();
-        sprite->runAction(ember::RepeatForever::create(ember::Sequence::create(there, back, nullptr)));
-        scene->addChild(sprite);
-        if (i == 0) *first = sprite;
-    }
-    return scene;
+    *first = bench::addMovingSprites(scene, c.sprites, textures, c.textures, kWidth, kHeight);
+    return *first ? scene : nullptr;
 }
 
 Result runCase(const Case& c, ember::Texture2D* const textures[2], host::VirtualClock& clock, PbufferView& view,
@@ -266,7 +227,7 @@ int main(int argc, char** argv) {
     });
 
     const unsigned char red[3] = {230, 60, 60}, blue[3] = {60, 90, 230};
-    ember::Texture2D* textures[2] = {makeTexture(red), makeTexture(blue)};
+    ember::Texture2D* textures[2] = {bench::makeSolidTexture(red), bench::makeSolidTexture(blue)};
     if (!textures[0] || !textures[1]) {
         std::fprintf(stderr, "sprites: textures could not be made\n");
         return 1;

@@ -19,13 +19,35 @@ function(ember_configure_target target)
   endif()
 endfunction()
 
-# ember_add_library(name SOURCES ...): a static library rooted at the source tree,
-# so that includes read "ember/foundation/base/Ref.h".
-function(ember_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+# ember_add_layer(name DIRS <folder>... [DEPENDS <layer or library>...] [SOURCES ...])
+# One layer: a static library whose include root (build/layers/<name>) holds
+# only its own folders, linked to each folder of the source tree. Includes
+# read "ember/graphics/nodes/Node.h"; a layer sees its own folders and those
+# of the layers it DEPENDS on (they arrive through linking), so an include of
+# a layer above is a compile error. Each folder with a CMakeLists.txt (other
+# than the caller's own) is added; its sources go to target_sources(<name>).
+function(ember_add_layer name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPENDS;SOURCES" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   ember_configure_target(${name})
+  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  foreach(dir IN LISTS ARG_DIRS)
+    ember_link_include_root(${root} ${dir})
+    set(source ${PROJECT_SOURCE_DIR}/${dir})
+    if(EXISTS ${source}/CMakeLists.txt AND NOT source STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      add_subdirectory(${source})
+    endif()
+  endforeach()
+endfunction()
+
+# ember_link_include_root(root folder): root/<folder> becomes a link to the
+# source tree's folder.
+function(ember_link_include_root root dir)
+  get_filename_component(parent ${root}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
 endfunction()
 
 # OpenAL Soft in every test process: the null driver and the project's own
@@ -45,6 +67,8 @@ function(ember_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   ember_configure_target(${name})
+  # "tests/..." includes only: the engine's folders come with its layers.
+  target_include_directories(${name} PRIVATE ${EMBER_TESTS_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   # Mesa's shader disk cache is off: tests write nothing to the home folder,
   # and the cache's writer thread, still busy at exit, crashes

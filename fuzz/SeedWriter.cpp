@@ -1,6 +1,6 @@
 // Writes a few small valid files of every format into <dir>/<family>/, the
 // starting corpus of the fuzzers.
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <cstdio>
 #include <string>

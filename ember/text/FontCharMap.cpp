@@ -38,10 +38,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
         return nullptr;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image);
-    if (!texture) {
-        log("FontCharMap: cannot load \"%s\": its image \"%s\" cannot be loaded", plistFile.c_str(), image.c_str());
-        return nullptr;
-    }
+    if (!texture) return nullptr; // the texture cache has said why
     return create(texture, width, height, intValue(map, "firstChar"));
 }
 
@@ -51,10 +48,7 @@ FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, 
         return nullptr;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(charMapFile);
-    if (!texture) {
-        log("FontCharMap: cannot load \"%s\": the image cannot be loaded", charMapFile.c_str());
-        return nullptr;
-    }
+    if (!texture) return nullptr; // the texture cache has said why
     return create(texture, itemWidth, itemHeight, startCharMap);
 }
 

@@ -15,11 +15,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     BMFontConfiguration* configuration = loadFntConfiguration(fntFilePath);
     if (!configuration) return nullptr;
     Texture2D* page = Director::getInstance()->getTextureCache()->addImage(configuration->getPageImagePath());
-    if (!page) {
-        log("FontFNT: cannot load \"%s\": its page image \"%s\" cannot be loaded", fntFilePath.c_str(),
-            configuration->getPageImagePath().c_str());
-        return nullptr;
-    }
+    if (!page) return nullptr; // the texture cache has said why
     auto* font = new (std::nothrow) FontFNT(configuration, imageOffset);
     if (font) font->autorelease();
     return font;

@@ -1,6 +1,5 @@
 #include "ember/foundation/base/AsyncTaskPool.h"
 
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 
 #include <new>
@@ -10,6 +9,7 @@ namespace ember {
 
 namespace {
 AsyncTaskPool* sharedPool = nullptr;
+Scheduler* mainLoopScheduler = nullptr;
 } // namespace
 
 // ---- worker ----------------------------------------------------------------
@@ -68,11 +68,12 @@ void AsyncTaskPool::Worker::run() {
 // ---- pool ------------------------------------------------------------------
 
 AsyncTaskPool* AsyncTaskPool::getInstance() {
-    if (!sharedPool) {
-        Director* director = Director::getInstance();
-        sharedPool = new (std::nothrow) AsyncTaskPool(director ? director->getScheduler() : nullptr);
-    }
+    if (!sharedPool) sharedPool = new (std::nothrow) AsyncTaskPool(mainLoopScheduler);
     return sharedPool;
+}
+
+void AsyncTaskPool::setMainLoopScheduler(Scheduler* scheduler) {
+    mainLoopScheduler = scheduler;
 }
 
 void AsyncTaskPool::destroyInstance() {

@@ -20,8 +20,12 @@ public:
     using Task = std::function<void()>;
     using TaskCallback = std::function<void(void*)>;
 
-    // Main thread only: the pool is bound to the director's scheduler.
+    // Main thread only: the pool is bound to the scheduler installed when it
+    // is made (the director installs its own).
     static AsyncTaskPool* getInstance();
+    // The scheduler whose main-loop queue runs the completions of a pool made
+    // from now on; null (the default) drops them. Main thread only.
+    static void setMainLoopScheduler(Scheduler* scheduler);
     // Stops the workers (queued work is dropped, a running task finishes)
     // and frees the pool. Without a pool it does nothing, however often.
     static void destroyInstance();

@@ -1,9 +1,6 @@
 #include "ember/foundation/config/Configuration.h"
 
 #include "ember/foundation/base/Version.h"
-#include "ember/foundation/debug/Log.h"
-
-#include <GLES2/gl2.h>
 
 #include <new>
 
@@ -11,20 +8,6 @@ namespace ember {
 
 namespace {
 Configuration* sharedConfiguration = nullptr;
-
-// Not a GL ES 2 core enum; GL ES 3 contexts answer it.
-constexpr GLenum maxSamplesEnum = 0x8D57;
-
-std::string glText(GLenum name) {
-    const GLubyte* text = glGetString(name);
-    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-int glInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 } // namespace
 
 Configuration* Configuration::getInstance() {
@@ -52,33 +35,20 @@ bool Configuration::init() {
     return true;
 }
 
-void Configuration::gatherGPUInfo() {
-    // With the dispatch library no context means every GL query is a no-op;
-    // a version text proves one is current, whichever window system made it.
-    if (!glGetString(GL_VERSION)) {
-        log("Configuration: no current GL context, GPU information not gathered");
-        return;
-    }
+void Configuration::setGPUInfo(const GPUInfo& info) {
+    infoMap_["gl.vendor"] = Value(info.vendor);
+    infoMap_["gl.renderer"] = Value(info.renderer);
+    infoMap_["gl.version"] = Value(info.version);
 
-    infoMap_["gl.vendor"] = Value(glText(GL_VENDOR));
-    infoMap_["gl.renderer"] = Value(glText(GL_RENDERER));
-    infoMap_["gl.version"] = Value(glText(GL_VERSION));
+    hasExtensionText_ = info.hasExtensions;
+    extensionText_ = info.hasExtensions ? info.extensions : "";
 
-    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
-    hasExtensionText_ = extensions != nullptr;
-    extensionText_ = hasExtensionText_ ? reinterpret_cast<const char*>(extensions) : "";
-
-    maxTextureSize_ = glInteger(GL_MAX_TEXTURE_SIZE);
+    maxTextureSize_ = info.maxTextureSize;
     infoMap_["gl.max_texture_size"] = Value(maxTextureSize_);
-    maxTextureUnits_ = glInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    maxTextureUnits_ = info.maxTextureUnits;
     infoMap_["gl.max_texture_units"] = Value(maxTextureUnits_);
-    maxSamples_ = glInteger(maxSamplesEnum);
+    maxSamples_ = info.maxSamples;
     infoMap_["gl.max_samples_allowed"] = Value(maxSamples_);
-    // A GL ES 2 context rejects the samples query; drop that error so the
-    // next caller checking glGetError does not inherit it. Bounded: a lost
-    // context may keep reporting.
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 
     supportsETC1_ = recordExtension("GL_OES_compressed_ETC1_RGB8_texture", "gl.supports_ETC1");
     supportsS3TC_ = recordExtension("GL_EXT_texture_compression_s3tc", "gl.supports_S3TC");

@@ -7,6 +7,19 @@
 
 namespace ember {
 
+// What the graphics layer reads from a GL context (gatherGPUInfo in
+// GPUInfo.h); the configuration keeps no GL of its own.
+struct GPUInfo {
+    std::string vendor;
+    std::string renderer;
+    std::string version;
+    bool hasExtensions = false;
+    std::string extensions;
+    int maxTextureSize = 0;
+    int maxTextureUnits = 0;
+    int maxSamples = 0;
+};
+
 // The engine's settings and the GPU's capabilities. The "ember.*" entries are
 // filled at creation; GPU entries and flags only once the director has a GL
 // view (gatherGPUInfo). Before that every flag is false and every limit 0.
@@ -20,9 +33,9 @@ public:
 
     ~Configuration() override;
 
-    // Reads vendor, renderer, version, limits and extensions from the
-    // current GL context. Does nothing when no context is current.
-    void gatherGPUInfo();
+    // Stores vendor, renderer, version, limits and extensions as entries and
+    // derives the capability flags from the extension text.
+    void setGPUInfo(const GPUInfo& info);
 
     // Whether the extension text is known and contains the name anywhere
     // (a substring test, not a whole-word match).

@@ -1,7 +1,6 @@
 #include "ember/foundation/debug/Log.h"
 
-#include "ember/graphics/director/Console.h"
-
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -10,7 +9,12 @@ namespace ember {
 namespace {
 constexpr int kBufferSize = 16 * 1024;
 constexpr int kMaxLength = 16380;
+std::atomic<LogForwarder> forwarder{nullptr};
 } // namespace
+
+void setLogForwarder(LogForwarder newForwarder) {
+    forwarder.store(newForwarder);
+}
 
 void log(const char* format, ...) {
     char buffer[kBufferSize];
@@ -27,7 +31,7 @@ void log(const char* format, ...) {
     std::fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
     std::fflush(stdout);
 
-    Console::forwardToActive(buffer, static_cast<size_t>(length) + 1);
+    if (LogForwarder forward = forwarder.load()) forward(buffer, static_cast<size_t>(length) + 1);
 }
 
 } // namespace ember

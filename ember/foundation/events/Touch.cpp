@@ -1,8 +1,18 @@
 #include "ember/foundation/events/Touch.h"
 
-#include "ember/graphics/director/Director.h"
-
 namespace ember {
+
+namespace {
+Touch::ViewToScene viewToScene = nullptr;
+
+Vec2 toScene(const Vec2& point) {
+    return viewToScene ? viewToScene(point) : point;
+}
+} // namespace
+
+void Touch::setViewToScene(ViewToScene convert) {
+    viewToScene = convert;
+}
 
 Touch::Touch() = default;
 
@@ -21,15 +31,15 @@ void Touch::setTouchInfo(int id, float x, float y) {
 }
 
 Vec2 Touch::getLocation() const {
-    return Director::getInstance()->convertToGL(point_);
+    return toScene(point_);
 }
 
 Vec2 Touch::getPreviousLocation() const {
-    return Director::getInstance()->convertToGL(prevPoint_);
+    return toScene(prevPoint_);
 }
 
 Vec2 Touch::getStartLocation() const {
-    return Director::getInstance()->convertToGL(startPoint_);
+    return toScene(startPoint_);
 }
 
 Vec2 Touch::getDelta() const {

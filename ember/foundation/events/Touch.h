@@ -10,7 +10,7 @@ namespace ember {
 //
 // Points are stored in view coordinates: design units, origin at the top left,
 // y growing downwards. The plain getters convert to scene coordinates
-// (bottom-left origin) through the director.
+// (bottom-left origin) through the installed converter (the director's).
 class Touch : public Ref {
 public:
     Touch();
@@ -33,6 +33,11 @@ public:
     // getLocation minus the previous point in scene coordinates; each point is
     // converted on its own.
     Vec2 getDelta() const;
+
+    // Maps a view point to scene coordinates. The director installs its own
+    // while it exists; null (the default) leaves points as they are.
+    using ViewToScene = Vec2 (*)(const Vec2& viewPoint);
+    static void setViewToScene(ViewToScene convert);
 
 private:
     int id_ = 0;

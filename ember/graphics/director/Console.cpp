@@ -208,6 +208,8 @@ Console::~Console() {
 }
 
 void Console::setActive(Console* console) {
+    // The log lives below the console and learns of it here.
+    setLogForwarder(&Console::forwardToActive);
     std::lock_guard<std::mutex> lock(activeMutex);
     activeConsole.store(console);
 }

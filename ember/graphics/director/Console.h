@@ -40,9 +40,10 @@ public:
     Console();
     ~Console() override;
 
-    // The console that ember::log forwards to. The director sets its console
-    // after making it and clears it (null) before deleting it; a console
-    // being destroyed also clears itself.
+    // The console that ember::log forwards to (installing the log's
+    // forwarder). The director sets its console after making it and clears
+    // it (null) before deleting it; a console being destroyed also clears
+    // itself.
     static void setActive(Console* console);
     static Console* getActive();
     // Called by ember::log with the finished line: kept by the active

@@ -7,10 +7,12 @@
 #include "ember/foundation/base/ScriptEngineManager.h"
 #include "ember/foundation/base/Value.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/config/UserDefault.h"
 #include "ember/graphics/director/Console.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/events/EventCustom.h"
+#include "ember/foundation/events/Touch.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/BlendFunc.h"
@@ -27,7 +29,6 @@
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "ember/graphics/view/GLView.h"
-#include "ember/platform/ios/Application.h"
 #include "host/clock/Clock.h"
 
 #include <cmath>
@@ -44,6 +45,7 @@ const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace {
 
 Director* sharedDirector = nullptr;
+DisplayLinkDirector::DisplayLinkInterval displayLinkInterval = nullptr;
 
 constexpr float kZEyeDivisor = 1.1566f;
 constexpr double kPausedAnimationInterval = 1.0 / 4;
@@ -52,6 +54,10 @@ EventCustom* makeDirectorEvent(const char* name, Director* director) {
     auto* event = new (std::nothrow) EventCustom(name);
     if (event) event->setUserData(director);
     return event;
+}
+
+Vec2 touchToScene(const Vec2& point) {
+    return sharedDirector ? sharedDirector->convertToGL(point) : point;
 }
 
 } // namespace
@@ -77,6 +83,8 @@ bool Director::init() {
     Console::setActive(console_);
     console_->setWritablePath(FileUtils::getInstance()->getWritablePath());
     scheduler_ = new (std::nothrow) Scheduler();
+    AsyncTaskPool::setMainLoopScheduler(scheduler_);
+    Touch::setViewToScene(&touchToScene);
     actionManager_ = new (std::nothrow) ActionManager();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::PRIORITY_SYSTEM, false);
 
@@ -133,6 +141,8 @@ Director::~Director() {
     safeRelease(batchesLabel_);
     safeRelease(runningScene_);
     safeRelease(overlayNode_);
+    if (scheduler_) AsyncTaskPool::setMainLoopScheduler(nullptr);
+    if (sharedDirector == this) Touch::setViewToScene(nullptr);
     safeRelease(scheduler_);
     safeRelease(actionManager_);
 
@@ -184,14 +194,14 @@ void DisplayLinkDirector::setAnimationInterval(double seconds) {
     }
 }
 
+void DisplayLinkDirector::setDisplayLinkInterval(DisplayLinkInterval apply) { displayLinkInterval = apply; }
+
 void DisplayLinkDirector::stopAnimation() { animationStopped_ = true; }
 
 void DisplayLinkDirector::startAnimation() {
     host::Clock::current().now(*frameStartTime_);
     animationStopped_ = false;
-    if (Application* application = Application::getInstance()) {
-        application->setAnimationInterval(animationInterval_);
-    }
+    if (displayLinkInterval) displayLinkInterval(animationInterval_);
     zeroNextDelta_ = true;
 }
 
@@ -401,7 +411,7 @@ void Director::destroyTextureCache() {
 void Director::setOpenGLView(GLView* view) {
     if (view == glView_) return;
 
-    Configuration::getInstance()->gatherGPUInfo();
+    gatherGPUInfo(Configuration::getInstance());
 
     safeAssign(glView_, view);
     if (!glView_) return;

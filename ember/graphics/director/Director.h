@@ -199,6 +199,11 @@ class DisplayLinkDirector : public Director {
 public:
     DisplayLinkDirector() = default;
 
+    // Tells the platform's display link the wanted time between frames. The
+    // platform port installs it; null (the default) only records the interval.
+    using DisplayLinkInterval = void (*)(double seconds);
+    static void setDisplayLinkInterval(DisplayLinkInterval apply);
+
     void setAnimationInterval(double seconds) override;
     void stopAnimation() override;
     void startAnimation() override;

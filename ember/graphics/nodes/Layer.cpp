@@ -1,11 +1,11 @@
 #include "ember/graphics/nodes/Layer.h"
 
 #include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/Accelerometer.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerAcceleration.h"
 #include "ember/foundation/events/EventListenerKeyboard.h"
 #include "ember/foundation/events/EventListenerTouch.h"
-#include "ember/platform/ios/Device.h"
 
 #include <cstdio>
 #include <new>
@@ -148,7 +148,7 @@ void Layer::onKeyReleased(EventKeyboard::KeyCode, Event*) {}
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (accelerometerEnabled_ == enabled) return;
     accelerometerEnabled_ = enabled;
-    Device::setAccelerometerEnabled(enabled);
+    if (Accelerometer* accelerometer = Accelerometer::installed()) accelerometer->setEnabled(enabled);
     removeListener(accelerationListener_);
     if (!enabled || !eventDispatcher_) return;
     EventListenerAcceleration* listener = EventListenerAcceleration::create(
@@ -160,7 +160,9 @@ void Layer::setAccelerometerEnabled(bool enabled) {
 
 void Layer::setAccelerometerInterval(double interval) {
     // Only a layer that is listening may retune the shared sensor.
-    if (accelerometerEnabled_ && running_) Device::setAccelerometerInterval(static_cast<float>(interval));
+    if (!accelerometerEnabled_ || !running_) return;
+    if (Accelerometer* accelerometer = Accelerometer::installed())
+        accelerometer->setInterval(static_cast<float>(interval));
 }
 
 void Layer::legacyAccelerate(Acceleration*) {}

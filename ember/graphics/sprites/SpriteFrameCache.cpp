@@ -94,12 +94,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
     const Director* director = Director::getInstance();
     TextureCache* textures = director ? director->getTextureCache() : nullptr;
+    // A texture that cannot be loaded was reported by the texture cache.
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
-    if (!texture) {
-        log("SpriteFrameCache: texture %s of sprite sheet %s cannot be loaded", texturePath.c_str(),
-            plist.c_str());
-        return;
-    }
+    if (!texture) return;
     addSpriteFramesWithDictionary(dictionary, texture);
     loadedFileNames_.insert(plist);
 }

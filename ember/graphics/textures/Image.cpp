@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/Data.h"
 #include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/debug/Log.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/utils/ZipUtils.h"
 #include "ember/graphics/textures/ATITCDecoder.h"
@@ -201,6 +202,41 @@ int halve(int v) {
     return v > 1 ? v / 2 : 1;
 }
 
+// Why a decoder refused: without a known signature every file goes to the TGA
+// reader, so a refusal there means the format is not known.
+bool failed(Image::Format format, const char** reason) {
+    switch (format) {
+    case Image::Format::PNG:
+        *reason = "corrupt, truncated or too large PNG";
+        break;
+    case Image::Format::JPG:
+        *reason = "corrupt, truncated or too large JPEG";
+        break;
+    case Image::Format::TIFF:
+        *reason = "corrupt, truncated or too large TIFF";
+        break;
+    case Image::Format::WEBP:
+        *reason = "corrupt, truncated or too large WebP";
+        break;
+    case Image::Format::PVR:
+        *reason = "corrupt, truncated, too large or unsupported PVR";
+        break;
+    case Image::Format::ETC:
+        *reason = "corrupt, truncated or too large ETC";
+        break;
+    case Image::Format::S3TC:
+        *reason = "corrupt, truncated or too large S3TC";
+        break;
+    case Image::Format::ATITC:
+        *reason = "corrupt, truncated or too large ATITC";
+        break;
+    default:
+        *reason = "unknown format (or a corrupt TGA)";
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 Image::Image() = default;
@@ -230,21 +266,45 @@ void Image::reset() {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    filePath_ = FileUtils::getInstance()->fullPathForFilename(path);
-    const Data data = FileUtils::getInstance()->getDataFromFile(filePath_);
-    if (data.isNull()) return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    return loadFile(path, FileUtils::getInstance()->fullPathForFilename(path));
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
+    return loadFile(fullPath, fullPath);
+}
+
+// The one place a failed image file is reported: callers up the chain (the
+// texture cache, sprites, sheets) stay silent about it.
+bool Image::loadFile(const std::string& name, const std::string& fullPath) {
     filePath_ = fullPath;
-    const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
-    if (data.isNull()) return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    FileUtils* files = FileUtils::getInstance();
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        reset();
+        log("Image: cannot load %s: not found", name.c_str());
+        return false;
+    }
+    const Data data = files->getDataFromFile(fullPath);
+    if (data.isNull()) {
+        reset();
+        log("Image: cannot load %s: empty or unreadable", name.c_str());
+        return false;
+    }
+    const char* reason = "";
+    if (unpackAndDecode(data.getBytes(), data.getSize(), &reason)) return true;
+    log("Image: cannot load %s: %s", name.c_str(), reason);
+    return false;
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
+    const char* reason = "";
+    if (unpackAndDecode(data, dataLen, &reason)) return true;
+    log("Image: cannot decode %ld bytes of image data: %s", static_cast<long>(dataLen), reason);
+    return false;
+}
+
+bool Image::unpackAndDecode(const unsigned char* data, ssize_t dataLen, const char** reason) {
     reset();
+    *reason = "no data";
     if (!data || dataLen <= 0) return false;
 
     unsigned char* unpacked = nullptr;
@@ -253,6 +313,7 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
         // A scrambled container is descrambled in place; work on a copy so
         // the caller's bytes (possibly read-only) stay as they were.
         auto* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(dataLen)));
+        *reason = "out of memory";
         if (!copy) return false;
         std::memcpy(copy, data, static_cast<size_t>(dataLen));
         unpackedLen = ZipUtils::inflateEMZBuffer(copy, dataLen, &unpacked);
@@ -261,13 +322,14 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
         // Inflating only reads its input.
         unpackedLen = ZipUtils::inflateMemory(const_cast<unsigned char*>(data), dataLen, &unpacked);
     } else {
-        return decodeData(data, dataLen);
+        return decodeData(data, dataLen) || failed(detectFormat(data, dataLen), reason);
     }
     if (!unpacked || unpackedLen <= 0) {
         std::free(unpacked);
+        *reason = "corrupt, truncated or too large compressed container";
         return false;
     }
-    const bool decoded = decodeData(unpacked, unpackedLen);
+    const bool decoded = decodeData(unpacked, unpackedLen) || failed(detectFormat(unpacked, unpackedLen), reason);
     std::free(unpacked);
     return decoded;
 }

@@ -99,6 +99,11 @@ private:
     // construction (the file path is kept).
     void reset();
     bool decodeData(const unsigned char* data, ssize_t dataLen);
+    // initWithImageData without its log line: on failure *reason says why.
+    bool unpackAndDecode(const unsigned char* data, ssize_t dataLen, const char** reason);
+    // Reads and decodes the file at fullPath (name is what the caller asked
+    // for); logs one line with the name and the reason on failure.
+    bool loadFile(const std::string& name, const std::string& fullPath);
     // Cuts the PVR levels that follow the header out of data_; see the .cpp.
     bool cutPVRLevels(Texture2D::PixelFormat fileFormat, uint64_t usableLength, int maxLevels);
 

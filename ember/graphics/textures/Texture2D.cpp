@@ -8,7 +8,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/FontDefinition.h"
 #include "ember/graphics/textures/Image.h"
-#include "ember/platform/ios/Device.h"
+#include "ember/graphics/textures/TextDrawing.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -408,23 +408,23 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
     uint32_t align = 0;
     switch (fontDefinition.vertAlignment) {
     case TextVAlignment::TOP:
-        align = Device::kAlignTop;
+        align = TextDrawing::kAlignTop;
         break;
     case TextVAlignment::CENTER:
-        align = Device::kAlignVCenter;
+        align = TextDrawing::kAlignVCenter;
         break;
     case TextVAlignment::BOTTOM:
-        align = Device::kAlignBottom;
+        align = TextDrawing::kAlignBottom;
         break;
     default:
         return false;
     }
     if (fontDefinition.alignment == TextHAlignment::CENTER) {
-        align |= Device::kAlignHCenter;
+        align |= TextDrawing::kAlignHCenter;
     } else if (fontDefinition.alignment == TextHAlignment::LEFT) {
-        align |= Device::kAlignLeft;
+        align |= TextDrawing::kAlignLeft;
     } else {
-        align |= Device::kAlignRight;
+        align |= TextDrawing::kAlignRight;
     }
 
     // The platform draws in pixels, without shadows.
@@ -439,7 +439,12 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    const Data pixels = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    TextDrawing* drawing = TextDrawing::installed();
+    if (!drawing) {
+        log("Texture2D: no text drawing installed, text not drawn");
+        return false;
+    }
+    const Data pixels = drawing->getTextureDataForText(text, scaled, align, width, height, premultiplied);
     if (pixels.isNull()) return false;
 
     unsigned char* converted = pixels.getBytes();

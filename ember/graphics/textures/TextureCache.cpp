@@ -1,5 +1,7 @@
 #include "ember/graphics/textures/TextureCache.h"
 
+#include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/files/FileUtils.h"
@@ -53,14 +55,23 @@ void TextureCache::storeTexture(const std::string& key, Texture2D* texture) {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = fullPathForKey(path);
-    if (fullPath.empty()) return nullptr;
+    if (fullPath.empty()) {
+        log("TextureCache: cannot load %s: not found", path.c_str());
+        return nullptr;
+    }
     auto it = textures_.find(fullPath);
     if (it != textures_.end()) return it->second;
 
     Image* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullPath)) {
+    // The image reports its own failures; the cache adds only the GPU's limit.
+    const int maxSize = Configuration::getInstance()->getMaxTextureSize();
+    const bool decoded = image->initWithImageFile(fullPath);
+    if (decoded && (image->getWidth() > maxSize || image->getHeight() > maxSize)) {
+        log("TextureCache: cannot load %s: %d x %d pixels is larger than the GPU's largest texture (%d)",
+            path.c_str(), image->getWidth(), image->getHeight(), maxSize);
+    } else if (decoded) {
         texture = new (std::nothrow) Texture2D();
         if (texture && texture->initWithImage(image)) {
             storeTexture(fullPath, texture);

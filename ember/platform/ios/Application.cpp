@@ -1,6 +1,8 @@
 #include "ember/platform/ios/Application.h"
 
 #include "ember/platform/ios/ApplicationPlatform.h"
+#include "ember/platform/ios/Device.h"
+#include "ember/graphics/director/Director.h"
 
 #include <cstring>
 
@@ -36,13 +38,20 @@ std::string currentLanguageCode() {
     if (!platformServices) return std::string();
     return Application::languageCodeOf(platformServices->firstPreferredLanguage());
 }
+
+void applyAnimationInterval(double seconds) {
+    if (sharedApplication) sharedApplication->setAnimationInterval(seconds);
+}
 } // namespace
 
 Application::Application() {
     sharedApplication = this;
+    DisplayLinkDirector::setDisplayLinkInterval(&applyAnimationInterval);
+    Device::installServices();
 }
 
 Application::~Application() {
+    if (sharedApplication == this) DisplayLinkDirector::setDisplayLinkInterval(nullptr);
     sharedApplication = nullptr;
 }
 

@@ -3,7 +3,9 @@
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/events/EventAcceleration.h"
+#include "ember/graphics/events/Accelerometer.h"
 #include "ember/graphics/events/EventDispatcher.h"
+#include "ember/graphics/textures/TextDrawing.h"
 #include "ember/graphics/textures/FontDefinition.h"
 #include "host/motion/MotionManager.h"
 #include "host/text/TextRenderer.h"
@@ -91,7 +93,38 @@ private:
     Acceleration acceleration_;
 };
 
+static_assert(Device::kAlignLeft == TextDrawing::kAlignLeft && Device::kAlignRight == TextDrawing::kAlignRight &&
+                  Device::kAlignHCenter == TextDrawing::kAlignHCenter && Device::kAlignTop == TextDrawing::kAlignTop &&
+                  Device::kAlignBottom == TextDrawing::kAlignBottom &&
+                  Device::kAlignVCenter == TextDrawing::kAlignVCenter,
+              "the engine's alignment codes are the device's");
+
+// The device's services as the layers below see them.
+class DeviceAccelerometer : public Accelerometer {
+public:
+    void setEnabled(bool enabled) override { Device::setAccelerometerEnabled(enabled); }
+    void setInterval(float seconds) override { Device::setAccelerometerInterval(seconds); }
+};
+
+class DeviceTextDrawing : public TextDrawing {
+public:
+    Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, uint32_t align, int& width,
+                               int& height, bool& hasPremultipliedAlpha) override {
+        return Device::getTextureDataForText(text, textDefinition, align, width, height, hasPremultipliedAlpha);
+    }
+    Size measureText(const char* text, const FontDefinition& font, const Size& maxSize) override {
+        return Device::measureText(text, font, maxSize);
+    }
+};
+
 } // namespace
+
+void Device::installServices() {
+    static DeviceAccelerometer accelerometer;
+    static DeviceTextDrawing textDrawing;
+    Accelerometer::install(&accelerometer);
+    TextDrawing::install(&textDrawing);
+}
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, uint32_t align,
                                    int& width, int& height, bool& hasPremultipliedAlpha) {

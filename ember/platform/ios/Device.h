@@ -36,6 +36,10 @@ public:
     // dispatcher, on the main thread, corrected for the interface orientation.
     static void setAccelerometerEnabled(bool isEnabled);
     static void setAccelerometerInterval(float interval); // seconds
+
+    // Installs the accelerometer and text drawing above for the engine's
+    // layers below the platform. The application does it when it is made.
+    static void installServices();
 };
 
 } // namespace ember

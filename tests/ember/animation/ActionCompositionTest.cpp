@@ -6,8 +6,8 @@
 #include "ember/animation/Fades.h"
 #include "ember/animation/MoveBy.h"
 #include "ember/animation/ScaleTo.h"
-#include "tests/ember/animation/ActionFixture.h"
-#include "tests/ember/animation/ProbeAction.h"
+#include "tests/support/ActionFixture.h"
+#include "tests/support/ProbeAction.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ember/animation/Fades.h"
 #include "ember/animation/MoveBy.h"
 #include "ember/animation/ScaleTo.h"
-#include "tests/ember/animation/ActionFixture.h"
+#include "tests/support/ActionFixture.h"
 
 #include <gtest/gtest.h>
 

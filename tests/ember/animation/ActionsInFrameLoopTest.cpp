@@ -7,7 +7,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
 #include "host/clock/VirtualClock.h"
-#include "tests/ember/animation/ActionFixture.h"
+#include "tests/support/ActionFixture.h"
 #include "tests/support/RecordingScene.h"
 
 #include <gtest/gtest.h>

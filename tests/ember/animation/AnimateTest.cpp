@@ -6,7 +6,7 @@
 #include "ember/animation/CallFunc.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/graphics/events/EventDispatcher.h"
-#include "tests/ember/animation/ActionFixture.h"
+#include "tests/support/ActionFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ember/animation/MoveBy.h"
 
-#include "tests/ember/animation/ActionFixture.h"
+#include "tests/support/ActionFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ember/animation/ScaleTo.h"
 
 #include "ember/animation/ActionComposition.h"
-#include "tests/ember/animation/ActionFixture.h"
+#include "tests/support/ActionFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,12 @@
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "ember/graphics/view/GLView.h"
+#include "ember/platform/ios/Device.h"
 #include "host/app/PngWriter.h"
-#include "host/files/Bundle.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SurfacelessView.h"
+#include "tests/support/TempBundle.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -20,9 +23,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,56 +37,36 @@ inline const char* const kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/Dej
 // Chinese and Latin (fonts-wqy-microhei; a collection, its first face).
 inline const char* const kWenQuanYi = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-// The shared context's 256 x 256 pbuffer as the director's window.
-class PbufferView : public GLView {
-public:
-    PbufferView() {
-        setFrameSize(256, 256);
-        setDesignResolutionSize(256, 256, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    }
-};
-
-// Every test starts with a fresh director drawing into the pbuffer with a
-// 2-D projection (one point a pixel, origin bottom-left) and a fresh empty
-// bundle for the font files it writes; the director is purged after it.
-class TextTest : public ::testing::Test {
+// Every test starts with a fresh director drawing into the shared context's
+// 256 x 256 pbuffer with a 2-D projection (one point a pixel, origin
+// bottom-left) and a fresh empty bundle for the font files it writes; the
+// director is purged after it.
+class TextTest : public GLTest {
 protected:
     static constexpr int kSide = 256;
 
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-        previousRoot_ = host::Bundle::main().root();
-        char pattern[] = "/tmp/ember-text-XXXXXX";
-        if (::mkdtemp(pattern)) root_ = pattern;
-        host::Bundle::main().setRoot(root_);
-        FileUtils::destroyInstance();
-        auto* view = new PbufferView();
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        // System-font text is drawn by the platform's text service, as in the
+        // program.
+        Device::installServices();
+        bundle_ = std::make_unique<TempBundle>();
+        auto* view = new SurfacelessView(kSide, kSide, ResolutionPolicy::EXACT_FIT);
         director()->setOpenGLView(view);
         view->release();
         director()->setProjection(Director::PROJECTION_2D);
+        glViewport(0, 0, kSide, kSide);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
     }
 
     void TearDown() override {
-        if (!context_.isCurrent()) return;
+        if (!bundle_) return;
         endFrame();
         Director::getInstance()->purgeDirector();
         endFrame();
-        host::Bundle::main().setRoot(previousRoot_);
-        if (!root_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(root_, ignored);
-        }
+        bundle_.reset();
     }
 
     static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
@@ -92,11 +74,9 @@ protected:
 
     // Writes bytes to a file of the bundle; returns its full path.
     std::string writeFile(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path target = std::filesystem::path(root_) / relative;
-        std::filesystem::create_directories(target.parent_path());
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return target.string();
+        const std::string path = bundle_->write(relative, bytes);
+        EXPECT_FALSE(path.empty()) << relative;
+        return path;
     }
 
     // A PNG of the bundle, each pixel from colourAt(x, y), y = 0 the top row.
@@ -109,7 +89,7 @@ protected:
                 pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
             }
         }
-        const std::string path = (std::filesystem::path(root_) / relative).string();
+        const std::string path = bundle_->path(relative);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         EXPECT_TRUE(host::writePng(path, pixels.data(), width, height)) << path;
         return path;
@@ -164,20 +144,9 @@ protected:
     }
 
     // Lines the engine logged while f ran.
-    static std::vector<std::string> logged(const std::function<void()>& f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        std::istringstream in(::testing::internal::GetCapturedStdout());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    static std::vector<std::string> logged(const std::function<void()>& f) { return captureLog(f); }
 
-    HeadlessGLContext context_;
-    std::string root_;
-
-private:
-    std::string previousRoot_;
+    std::unique_ptr<TempBundle> bundle_;
 };
 
 } // namespace ember::test

@@ -1,10 +1,7 @@
 #include "ember/foundation/base/AsyncTaskPool.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/scheduler/Scheduler.h"
-#include "host/clock/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +40,26 @@ private:
 
 class AsyncTaskPoolTest : public ::testing::Test {
 protected:
-    void SetUp() override { host::Clock::install(&clock_); }
+    void SetUp() override { AsyncTaskPool::setMainLoopScheduler(scheduler_); }
 
     void TearDown() override {
         AsyncTaskPool::destroyInstance();
-        Director::getInstance()->purgeDirector();
+        AsyncTaskPool::setMainLoopScheduler(nullptr);
+        scheduler_->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
-        host::Clock::install(nullptr);
     }
 
     // Runs the main-loop queue until done() holds; bounded so a lost
     // completion fails instead of hanging.
     template <typename Done> bool runMainLoopUntil(Done done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
-            Director::getInstance()->getScheduler()->update(0);
+            scheduler_->update(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
 
-    host::VirtualClock clock_;
+    Scheduler* scheduler_ = new Scheduler();
 };
 
 TEST_F(AsyncTaskPoolTest, DestroyingWithoutAPoolDoesNothingHoweverOften) {
@@ -163,7 +159,7 @@ TEST_F(AsyncTaskPoolTest, DestroyingDropsQueuedWorkAndTheRunningTasksCallback) {
 
     EXPECT_FALSE(AsyncTaskPool::hasInstance());
     EXPECT_EQ(tasksRun.load(), 1);
-    Director::getInstance()->getScheduler()->update(0);
+    scheduler_->update(0);
     EXPECT_EQ(callbacksRun, 0);
 }
 

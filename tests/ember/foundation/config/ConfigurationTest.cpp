@@ -1,8 +1,5 @@
 #include "ember/foundation/config/Configuration.h"
 
-#include "tests/support/HeadlessGLContext.h"
-
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,75 +69,42 @@ TEST_F(ConfigurationTest, InfoDescribesTheWholeMap) {
     EXPECT_EQ(info.substr(info.size() - 2), "}\n");
 }
 
-TEST_F(ConfigurationTest, GatheringWithoutAContextChangesNothing) {
+TEST_F(ConfigurationTest, GPUInformationBecomesEntriesLimitsAndFlags) {
     Configuration* config = Configuration::getInstance();
-    config->gatherGPUInfo();
-    EXPECT_TRUE(config->getValue("gl.version").isNull());
-    EXPECT_TRUE(config->getValue("gl.supports_NPOT").isNull());
-    EXPECT_FALSE(config->supportsNPOT());
-    EXPECT_EQ(config->getMaxTextureSize(), 0);
-}
+    GPUInfo info;
+    info.vendor = "Vendor";
+    info.renderer = "Renderer";
+    info.version = "OpenGL ES 2.0";
+    info.hasExtensions = true;
+    info.extensions = "GL_EXT_texture_compression_s3tc GL_EXT_texture_format_BGRA8888 GL_OES_vertex_array_object";
+    info.maxTextureSize = 4096;
+    info.maxTextureUnits = 16;
+    info.maxSamples = 4;
+    config->setGPUInfo(info);
+    info.extensions.clear(); // kept as a copy
 
-TEST_F(ConfigurationTest, GathersTheGPUOfTheCurrentContext) {
-    test::HeadlessGLContext context;
-    if (!context.isCurrent()) GTEST_SKIP() << context.error();
-
-    Configuration* config = Configuration::getInstance();
-    config->gatherGPUInfo();
-
-    EXPECT_EQ(config->getValue("gl.version").asString(),
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    EXPECT_FALSE(config->getValue("gl.vendor").asString().empty());
-    EXPECT_FALSE(config->getValue("gl.renderer").asString().empty());
-    EXPECT_GT(config->getMaxTextureSize(), 0);
-    EXPECT_EQ(config->getValue("gl.max_texture_size").asInt(), config->getMaxTextureSize());
-    EXPECT_GT(config->getValue("gl.max_texture_units").asInt(), 0);
-    EXPECT_EQ(config->getValue("gl.max_samples_allowed").asInt(), config->getMaxSamplesAllowed());
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-
-    const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    auto listed = [&](const char* name) { return extensions.find(name) != std::string::npos; };
-    struct Flag {
-        const char* key;
-        bool value;
-        bool expected;
-    };
-    const Flag flags[] = {
-        {"gl.supports_ETC1", config->checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture"),
-         listed("GL_OES_compressed_ETC1_RGB8_texture")},
-        {"gl.supports_S3TC", config->supportsS3TC(), listed("GL_EXT_texture_compression_s3tc")},
-        {"gl.supports_ATITC", config->supportsATITC(), listed("GL_AMD_compressed_ATC_texture")},
-        {"gl.supports_PVRTC", config->supportsPVRTC(), listed("GL_IMG_texture_compression_pvrtc")},
-        {"gl.supports_NPOT", config->supportsNPOT(), true},
-        {"gl.supports_BGRA8888", config->supportsBGRA8888(),
-         listed("GL_IMG_texture_format_BGRA888") || listed("GL_EXT_texture_format_BGRA8888") ||
-             listed("GL_APPLE_texture_format_BGRA8888")},
-        {"gl.supports_discard_framebuffer", config->supportsDiscardFramebuffer(),
-         listed("GL_EXT_discard_framebuffer")},
-        {"gl.supports_vertex_array_object", config->supportsShareableVAO(), listed("vertex_array_object")},
-    };
-    for (const Flag& flag : flags) {
-        EXPECT_EQ(flag.value, flag.expected) << flag.key;
-        EXPECT_EQ(config->getValue(flag.key), Value(flag.expected)) << flag.key;
-    }
-
-    // Substring, not whole-word, matching; ETC stays off whatever the GL lists.
-    if (listed("GL_OES_vertex_array_object")) {
-        EXPECT_TRUE(config->checkForGLExtension("vertex_array"));
-    }
+    EXPECT_EQ(config->getValue("gl.vendor"), Value("Vendor"));
+    EXPECT_EQ(config->getValue("gl.renderer"), Value("Renderer"));
+    EXPECT_EQ(config->getValue("gl.version"), Value("OpenGL ES 2.0"));
+    EXPECT_EQ(config->getMaxTextureSize(), 4096);
+    EXPECT_EQ(config->getValue("gl.max_texture_size").asInt(), 4096);
+    EXPECT_EQ(config->getMaxTextureUnits(), 16);
+    EXPECT_EQ(config->getMaxSamplesAllowed(), 4);
+    EXPECT_TRUE(config->supportsS3TC());
+    EXPECT_TRUE(config->supportsBGRA8888());
+    EXPECT_TRUE(config->supportsShareableVAO());
+    EXPECT_TRUE(config->supportsNPOT());
+    EXPECT_FALSE(config->supportsPVRTC());
+    EXPECT_FALSE(config->supportsATITC());
     EXPECT_FALSE(config->supportsETC());
-    EXPECT_FALSE(config->checkForGLExtension("GL_EMBER_no_such_extension"));
-}
+    EXPECT_EQ(config->getValue("gl.supports_PVRTC"), Value(false));
+    // Substring, not whole-word, matching.
+    EXPECT_TRUE(config->checkForGLExtension("vertex_array"));
 
-TEST_F(ConfigurationTest, GPUInformationOutlivesItsContext) {
-    Configuration* config = Configuration::getInstance();
-    {
-        test::HeadlessGLContext context;
-        if (!context.isCurrent()) GTEST_SKIP() << context.error();
-        config->gatherGPUInfo();
-    }
-    // The extension text was copied; the context that reported it is gone.
-    EXPECT_TRUE(config->checkForGLExtension("GL_"));
+    GPUInfo none;
+    config->setGPUInfo(none);
+    EXPECT_FALSE(config->checkForGLExtension(""));
+    EXPECT_FALSE(config->supportsS3TC());
 }
 
 } // namespace

@@ -1,20 +1,25 @@
 #include "ember/foundation/debug/Log.h"
 
-#include "ember/graphics/director/Console.h"
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ember {
 namespace {
 
+std::vector<std::string>* forwarded = nullptr;
+
+void recordForwarded(const char* text, size_t length) {
+    if (forwarded) forwarded->emplace_back(text, length);
+}
+
 class LogTest : public ::testing::Test {
 protected:
-    void TearDown() override { Console::setActive(nullptr); }
+    void TearDown() override {
+        setLogForwarder(nullptr);
+        forwarded = nullptr;
+    }
 
     // Runs fn with standard output captured and answers what it wrote.
     template <typename Fn> static std::string captureStdout(Fn fn) {
@@ -36,100 +41,20 @@ TEST_F(LogTest, CutsLongTextAt16380Characters) {
     EXPECT_EQ(out, std::string(16380, 'x') + "\n");
 }
 
-TEST_F(LogTest, ForwardsToTheActiveConsoleOnlyWhileForwardingIsOn) {
-    Console console;
-    Console::setActive(&console);
-    std::string reply;
+TEST_F(LogTest, TheInstalledForwarderGetsEachFinishedLineAndNullStopsIt) {
+    std::vector<std::string> lines;
+    forwarded = &lines;
+    captureStdout([] { log("nobody listens"); });
+    EXPECT_TRUE(lines.empty());
 
-    captureStdout([] { log("before"); });
-    EXPECT_TRUE(console.takeDebugMessages().empty());
+    setLogForwarder(&recordForwarded);
+    std::string out = captureStdout([] { log("door %d", 7); });
+    EXPECT_EQ(out, "door 7\n");
+    EXPECT_EQ(lines, std::vector<std::string>{"door 7\n"});
 
-    ASSERT_TRUE(console.runCommand("debugmsg on", reply));
-    EXPECT_EQ(reply, "");
-    captureStdout([] { log("door %d", 7); });
-    EXPECT_EQ(console.takeDebugMessages(), std::vector<std::string>{"door 7\n"});
-
-    ASSERT_TRUE(console.runCommand("debugmsg", reply));
-    EXPECT_EQ(reply, "Debug message is: on\n");
-
-    console.runCommand("debugmsg off", reply);
+    setLogForwarder(nullptr);
     captureStdout([] { log("after"); });
-    EXPECT_TRUE(console.takeDebugMessages().empty());
-}
-
-TEST_F(LogTest, KeepsOnlyTheNewestMessages) {
-    Console console;
-    Console::setActive(&console);
-    std::string reply;
-    console.runCommand("debugmsg on", reply);
-
-    const int total = static_cast<int>(Console::kMaxDebugMessages) + 5;
-    captureStdout([&] {
-        for (int i = 0; i < total; ++i)
-            log("%d", i);
-    });
-
-    std::vector<std::string> messages = console.takeDebugMessages();
-    ASSERT_EQ(messages.size(), Console::kMaxDebugMessages);
-    EXPECT_EQ(messages.front(), "5\n");
-    EXPECT_EQ(messages.back(), std::to_string(total - 1) + "\n");
-}
-
-TEST_F(LogTest, AnInactiveConsoleReceivesNothing) {
-    Console active;
-    Console other;
-    std::string reply;
-    active.runCommand("debugmsg on", reply);
-    other.runCommand("debugmsg on", reply);
-    Console::setActive(&active);
-
-    captureStdout([] { log("one"); });
-    Console::setActive(nullptr);
-    captureStdout([] { log("two"); });
-
-    EXPECT_EQ(active.takeDebugMessages(), std::vector<std::string>{"one\n"});
-    EXPECT_TRUE(other.takeDebugMessages().empty());
-}
-
-TEST_F(LogTest, ADestroyedConsoleStopsBeingActive) {
-    {
-        Console console;
-        Console::setActive(&console);
-        EXPECT_EQ(Console::getActive(), &console);
-    }
-    EXPECT_EQ(Console::getActive(), nullptr);
-    std::string out = captureStdout([] { log("still fine"); });
-    EXPECT_EQ(out, "still fine\n");
-}
-
-// Consoles come and go while other threads log; the sanitizer build turns a
-// use of a destroyed console into a failure.
-TEST_F(LogTest, LogOnOtherThreadsWhileConsolesComeAndGo) {
-    std::atomic<bool> done{false};
-    std::string out = captureStdout([&] {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 3; ++t) {
-            threads.emplace_back([&done, t] {
-                for (int i = 0; i < 2000 && !done.load(); ++i)
-                    log("thread %d line %d", t, i);
-            });
-        }
-        std::string reply;
-        for (int round = 0; round < 200; ++round) {
-            auto* console = new Console();
-            console->runCommand("debugmsg on", reply);
-            Console::setActive(console);
-            std::this_thread::yield();
-            Console::setActive(nullptr);
-            EXPECT_LE(console->takeDebugMessages().size(), Console::kMaxDebugMessages);
-            delete console;
-        }
-        done.store(true);
-        for (std::thread& thread : threads)
-            thread.join();
-    });
-    EXPECT_EQ(Console::getActive(), nullptr);
-    EXPECT_FALSE(out.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{"door 7\n"});
 }
 
 } // namespace

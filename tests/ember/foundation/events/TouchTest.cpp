@@ -1,11 +1,5 @@
 #include "ember/foundation/events/Touch.h"
 
-#include "ember/foundation/base/AutoreleasePool.h"
-#include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/director/Director.h"
-#include "ember/graphics/view/GLView.h"
-#include "tests/support/SurfacelessView.h"
-
 #include <gtest/gtest.h>
 
 namespace ember {
@@ -37,35 +31,21 @@ TEST(Touch, FirstUpdateSetsAllThreePointsAndLaterOnesKeepTheStart) {
     EXPECT_EQ(touch.getStartLocationInView(), Vec2(10.0f, 20.0f));
 }
 
-class TouchLocationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto* view = new test::SurfacelessView(960, 540, ResolutionPolicy::EXACT_FIT);
-        Director::getInstance()->setOpenGLView(view);
-        view->release();
-        Director::getInstance()->setProjection(Director::PROJECTION_2D);
-    }
-
-    void TearDown() override {
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
-    }
-};
-
-TEST_F(TouchLocationTest, LocationsAreInSceneCoordinatesAndTheFirstDeltaIsZero) {
+// Without a converter (no director) points stay in view coordinates.
+TEST(Touch, LocationsGoThroughTheInstalledConverterOnly) {
     Touch touch;
-    touch.setTouchInfo(0, 100.0f, 40.0f);
-    EXPECT_NEAR(touch.getLocation().x, 100.0f, 1e-2);
-    EXPECT_NEAR(touch.getLocation().y, 500.0f, 1e-2); // y flipped: origin at the bottom left
-    EXPECT_EQ(touch.getDelta(), Vec2::ZERO);
+    touch.setTouchInfo(0, 10.0f, 20.0f);
+    touch.setTouchInfo(0, 15.0f, 30.0f);
+    EXPECT_EQ(touch.getLocation(), Vec2(15.0f, 30.0f));
+    EXPECT_EQ(touch.getStartLocation(), Vec2(10.0f, 20.0f));
 
-    touch.setTouchInfo(0, 130.0f, 60.0f);
-    EXPECT_NEAR(touch.getDelta().x, 30.0f, 1e-2);
-    EXPECT_NEAR(touch.getDelta().y, -20.0f, 1e-2);
-    EXPECT_NEAR(touch.getPreviousLocation().y, 500.0f, 1e-2);
-    EXPECT_NEAR(touch.getStartLocation().x, 100.0f, 1e-2);
-    EXPECT_NEAR(touch.getStartLocation().y, 500.0f, 1e-2);
+    Touch::setViewToScene([](const Vec2& p) { return Vec2(p.x * 2, 100 - p.y); });
+    EXPECT_EQ(touch.getLocation(), Vec2(30.0f, 70.0f));
+    EXPECT_EQ(touch.getPreviousLocation(), Vec2(20.0f, 80.0f));
+    EXPECT_EQ(touch.getStartLocation(), Vec2(20.0f, 80.0f));
+    EXPECT_EQ(touch.getDelta(), Vec2(10.0f, -10.0f));
+    Touch::setViewToScene(nullptr);
+    EXPECT_EQ(touch.getLocation(), Vec2(15.0f, 30.0f));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "ember/platform/ios/FileUtilsApple.h"
+#include "ember/foundation/files/FileUtilsApple.h"
 
 #include "host/files/DataFolders.h"
 #include "host/plist/PropertyList.h"
-#include "tests/ember/foundation/files/TempBundle.h"
+#include "tests/support/TempBundle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ember/foundation/files/FileUtils.h"
 
-#include "tests/ember/foundation/files/TempBundle.h"
+#include "tests/support/TempBundle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ember/foundation/files/FileUtils.h"
 
 #include "ember/foundation/base/Data.h"
-#include "tests/ember/foundation/files/TempBundle.h"
+#include "tests/support/TempBundle.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>

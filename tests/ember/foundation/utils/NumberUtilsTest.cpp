@@ -1,10 +1,11 @@
 #include "ember/foundation/utils/NumberUtils.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,11 +18,10 @@ public:
         if (trySet()) {
             return;
         }
-        char pattern[] = "/tmp/ember-locale-XXXXXX";
-        if (!mkdtemp(pattern)) {
+        if (folder_.path().empty()) {
             return;
         }
-        dir_ = pattern;
+        dir_ = folder_.path();
         const std::string command = "localedef -i de_DE -f UTF-8 '" + dir_ + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
             setenv("LOCPATH", dir_.c_str(), 1);
@@ -32,8 +32,6 @@ public:
         std::setlocale(LC_NUMERIC, "C");
         if (!dir_.empty()) {
             unsetenv("LOCPATH");
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
         }
     }
     bool active() const { return active_; }
@@ -49,6 +47,7 @@ private:
         return false;
     }
 
+    host::testing::TempFolder folder_;
     std::string dir_;
     bool active_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
-#include "tests/ember/animation/ProbeAction.h"
+#include "tests/support/ProbeAction.h"
 #include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>

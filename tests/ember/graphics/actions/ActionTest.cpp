@@ -3,7 +3,7 @@
 #include "ember/graphics/actions/ActionInterval.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
-#include "tests/ember/animation/ProbeAction.h"
+#include "tests/support/ProbeAction.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/view/GLView.h"
-#include "ember/platform/ios/Application.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/CountedRef.h"
 #include "tests/support/RecordingScene.h"
@@ -26,14 +25,24 @@ using test::RecordingScene;
 using test::RecordingTransition;
 using Trace = std::vector<std::string>;
 
-// Records every interval the director hands to the platform.
-class RecordingApplication : public Application {
+// Records every interval the director hands to the platform's display link.
+class RecordingDisplayLink {
 public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-    void setAnimationInterval(double seconds) override { intervals.push_back(seconds); }
+    RecordingDisplayLink() {
+        current = this;
+        DisplayLinkDirector::setDisplayLinkInterval(&record);
+    }
+    ~RecordingDisplayLink() {
+        DisplayLinkDirector::setDisplayLinkInterval(nullptr);
+        current = nullptr;
+    }
     std::vector<double> intervals;
+
+private:
+    static void record(double seconds) {
+        if (current) current->intervals.push_back(seconds);
+    }
+    static inline RecordingDisplayLink* current = nullptr;
 };
 
 class DirectorTest : public ::testing::Test {
@@ -203,10 +212,10 @@ TEST_F(DirectorTest, EndPurgesTheDirectorAtTheNextTick) {
 }
 
 TEST_F(DirectorTest, ReplacingBeforeAnySceneRunsActsAsRunWithScene) {
-    RecordingApplication application;
+    RecordingDisplayLink link;
     director()->replaceScene(scene("a"));
     EXPECT_FALSE(director()->isSendCleanupToScene());
-    EXPECT_EQ(application.intervals, (std::vector<double>{1.0 / 60}));
+    EXPECT_EQ(link.intervals, (std::vector<double>{1.0 / 60}));
     tick();
     EXPECT_EQ(trace_, (Trace{"a.onEnter", "a.onEnterTransitionDidFinish", "a.render"}));
 }
@@ -290,15 +299,15 @@ TEST_F(DirectorTest, ResetRunsRegisteredTeardownsNewestFirstAndOnlyOnce) {
 }
 
 TEST_F(DirectorTest, SettingTheIntervalWhileStoppedOnlyStoresIt) {
-    RecordingApplication application;
+    RecordingDisplayLink link;
     auto* displayLink = static_cast<DisplayLinkDirector*>(director());
     displayLink->stopAnimation();
     displayLink->setAnimationInterval(1.0 / 30);
-    EXPECT_TRUE(application.intervals.empty());
+    EXPECT_TRUE(link.intervals.empty());
     displayLink->startAnimation();
-    EXPECT_EQ(application.intervals, (std::vector<double>{1.0 / 30}));
+    EXPECT_EQ(link.intervals, (std::vector<double>{1.0 / 30}));
     displayLink->setAnimationInterval(1.0 / 60);
-    EXPECT_EQ(application.intervals, (std::vector<double>{1.0 / 30, 1.0 / 60}));
+    EXPECT_EQ(link.intervals, (std::vector<double>{1.0 / 30, 1.0 / 60}));
 }
 
 TEST_F(DirectorTest, PauseSlowsToFourFramesASecondAndResumeRestores) {

@@ -2,16 +2,18 @@
 
 #include "ember/foundation/events/EventListener.h"
 #include "ember/foundation/events/EventListenerTouch.h"
+#include "ember/graphics/events/Accelerometer.h"
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/nodes/LayerGradient.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 #include "ember/graphics/renderer/Renderer.h"
-#include "host/motion/MotionManager.h"
 #include "tests/ember/graphics/nodes/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 namespace ember {
 namespace {
@@ -109,28 +111,34 @@ TEST_F(LayerTest, KeyboardAndAccelerometerListenersExistOnlyWhileEnabled) {
     EXPECT_EQ(layer->getAccelerationListener(), nullptr);
 }
 
+// Records what layers ask of the installed sensor.
+class RecordingAccelerometer : public Accelerometer {
+public:
+    RecordingAccelerometer() { Accelerometer::install(this); }
+    ~RecordingAccelerometer() override { Accelerometer::install(nullptr); }
+    void setEnabled(bool enabled) override { calls.push_back(enabled ? "on" : "off"); }
+    void setInterval(float seconds) override { calls.push_back(std::to_string(seconds)); }
+    std::vector<std::string> calls;
+};
+
 TEST_F(LayerTest, TheAccelerometerRunsWhileEnabledAndTakesIntervalsOnlyWhenRunning) {
-    host::MotionManager& motion = host::MotionManager::shared();
-    // The device's own default, which it sets when it first starts the sensor.
-    const double originalInterval = 0.02;
-    motion.setAccelerometerUpdateInterval(originalInterval);
     Layer* layer = Layer::create();
-
-    layer->setAccelerometerInterval(0.25);
-    EXPECT_EQ(motion.accelerometerUpdateInterval(), originalInterval) << "disabled";
+    {
+        RecordingAccelerometer sensor;
+        layer->setAccelerometerInterval(0.25); // disabled
+        layer->setAccelerometerEnabled(true);
+        layer->setAccelerometerEnabled(true); // no change, no call
+        layer->setAccelerometerInterval(0.25); // enabled but not running
+        layer->onEnter();
+        layer->setAccelerometerInterval(0.5);
+        layer->onExit();
+        layer->setAccelerometerEnabled(false);
+        EXPECT_EQ(sensor.calls, (std::vector<std::string>{"on", std::to_string(0.5f), "off"}));
+    }
+    // Without a sensor layers still listen; nothing else happens.
     layer->setAccelerometerEnabled(true);
-    EXPECT_TRUE(motion.isAccelerometerActive());
-    layer->setAccelerometerInterval(0.25);
-    EXPECT_EQ(motion.accelerometerUpdateInterval(), originalInterval) << "enabled but not running";
-
-    layer->onEnter();
-    layer->setAccelerometerInterval(0.25);
-    EXPECT_DOUBLE_EQ(motion.accelerometerUpdateInterval(), 0.25) << "enabled and running";
-    layer->onExit();
-
+    EXPECT_NE(layer->getAccelerationListener(), nullptr);
     layer->setAccelerometerEnabled(false);
-    EXPECT_FALSE(motion.isAccelerometerActive());
-    motion.setAccelerometerUpdateInterval(originalInterval);
 }
 
 TEST_F(LayerTest, AColourLayerHoldsItsCornersColoursAndBlend) {

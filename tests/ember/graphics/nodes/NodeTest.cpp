@@ -9,7 +9,7 @@
 #include "ember/graphics/nodes/Component.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/shaders/GLProgramState.h"
-#include "tests/ember/animation/ProbeAction.h"
+#include "tests/support/ProbeAction.h"
 #include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -9,12 +9,11 @@
 namespace ember {
 namespace {
 
-class GLStateCacheTest : public ::testing::Test {
+class GLStateCacheTest : public test::GLTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
+        test::GLTest::SetUp();
+        if (IsSkipped()) return;
         glGenTextures(2, textures_);
     }
 
@@ -33,7 +32,6 @@ protected:
         return name;
     }
 
-    test::HeadlessGLContext context_;
     GLuint textures_[2] = {0, 0};
 };
 

@@ -8,8 +8,8 @@
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLProgramState.h"
 #include "ember/graphics/shaders/GLStateCache.h"
-#include "tests/ember/graphics/renderer/PixelTarget.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/PixelTarget.h"
+#include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,8 @@ namespace {
 
 using test::Rgba;
 
-class LayerDrawTest : public ::testing::Test {
+class LayerDrawTest : public test::RendererTest {
 protected:
-    void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->initGLView();
-    }
-
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
     void drawLayer(LayerColor* layer, const Mat4& modelView = Mat4::IDENTITY) {
@@ -38,8 +30,6 @@ protected:
         renderer_->render();
     }
 
-    test::HeadlessGLContext context_;
-    std::unique_ptr<Renderer> renderer_;
 };
 
 TEST_F(LayerDrawTest, ColourLayerFillsItsRectangleWithStraightAlpha) {

@@ -8,8 +8,8 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureAtlas.h"
-#include "tests/ember/graphics/renderer/PixelTarget.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/PixelTarget.h"
+#include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -29,14 +29,11 @@ const Rgba RED = {255, 0, 0, 255};
 const Rgba GREEN = {0, 255, 0, 255};
 const Rgba WHITE = {255, 255, 255, 255};
 
-class QuadBatchTest : public ::testing::Test {
+class QuadBatchTest : public test::RendererTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->initGLView();
+        test::RendererTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(renderer_->isGLViewAssigned());
         texturedState_ = GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
@@ -74,8 +71,6 @@ protected:
         return command;
     }
 
-    test::HeadlessGLContext context_;
-    std::unique_ptr<Renderer> renderer_;
     GLProgramState* texturedState_ = nullptr;
     std::vector<Texture2D*> textures_;
     std::deque<QuadCommand> commands_;

@@ -7,7 +7,7 @@
 #include "ember/graphics/renderer/GroupCommand.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/shaders/GLStateCache.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -19,15 +19,8 @@
 namespace ember {
 namespace {
 
-class RendererGLTest : public ::testing::Test {
+class RendererGLTest : public test::RendererTest {
 protected:
-    void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-        renderer_ = std::make_unique<Renderer>();
-        renderer_->initGLView();
-    }
 
     // A custom command that writes its name into the trace when drawn.
     CustomCommand* traced(const char* name, float globalOrder) {
@@ -38,8 +31,6 @@ protected:
         return command;
     }
 
-    test::HeadlessGLContext context_;
-    std::unique_ptr<Renderer> renderer_;
     std::vector<std::unique_ptr<CustomCommand>> commands_;
     std::vector<std::string> trace_;
 };

@@ -1,6 +1,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
@@ -65,7 +66,7 @@ TEST_F(GLStateCacheSkipTest, TextureOnAnotherUnitActivatesItOnce) {
 }
 
 TEST_F(GLStateCacheSkipTest, AttributeMaskChangesOnlyTheDifferingBits) {
-    Configuration::getInstance()->gatherGPUInfo();
+    gatherGPUInfo(Configuration::getInstance());
     auto enabled = [](GLuint index) {
         GLint on = 0;
         glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);

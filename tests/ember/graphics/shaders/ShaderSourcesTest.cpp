@@ -133,14 +133,7 @@ TEST_F(ShaderSourcesTest, FragmentFormulasOfThe2DPrograms) {
     }
 }
 
-// Under ctest, LeakSanitizer's exit-time tracer crashes (a SIGSEGV inside the
-// sanitizer runtime, "Tracer caught signal 11") in the process that ran the
-// alpha-test program, after the test has passed. That process skips the
-// exit-time leak scan; every other test keeps it.
-bool skipExitLeakScan = false;
-
 TEST_F(ShaderSourcesTest, AlphaTestDiscardsAtOrBelowTheThreshold) {
-    skipExitLeakScan = true;
     GLProgramState* state = ownState("ShaderPositionTextureColorAlphaTest");
     ASSERT_NE(state, nullptr);
     GLProgram* program = state->getGLProgram();
@@ -171,12 +164,4 @@ TEST_F(ShaderSourcesTest, LitSourcesBuildWithoutAnyLight) {
 }
 
 } // namespace
-
-bool skipExitLeakScanForThisProcess() { return skipExitLeakScan; }
-
 } // namespace ember
-
-// Read by LeakSanitizer before its exit-time scan.
-extern "C" int __lsan_is_turned_off() {
-    return ember::skipExitLeakScanForThisProcess() ? 1 : 0;
-}

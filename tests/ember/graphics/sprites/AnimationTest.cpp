@@ -2,7 +2,7 @@
 
 #include "ember/graphics/sprites/AnimationCache.h"
 #include "ember/graphics/sprites/AnimationFrame.h"
-#include "tests/ember/animation/ActionFixture.h"
+#include "tests/support/ActionFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/TextureAtlas.h"
-#include "tests/ember/graphics/sprites/SpriteFixture.h"
+#include "tests/support/SpriteFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/sprites/SpriteFrame.h"
-#include "tests/ember/graphics/sprites/SpriteFixture.h"
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/SpriteFixture.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

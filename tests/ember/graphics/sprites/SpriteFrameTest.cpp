@@ -1,7 +1,7 @@
 #include "ember/graphics/sprites/SpriteFrame.h"
 
-#include "tests/ember/graphics/sprites/SpriteFixture.h"
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/SpriteFixture.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

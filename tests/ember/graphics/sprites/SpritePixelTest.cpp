@@ -4,8 +4,8 @@
 #include "ember/graphics/sprites/SpriteBatchNode.h"
 #include "ember/graphics/sprites/SpriteFrameCache.h"
 #include "ember/graphics/view/GLView.h"
-#include "tests/ember/graphics/sprites/SpriteFixture.h"
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/SpriteFixture.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

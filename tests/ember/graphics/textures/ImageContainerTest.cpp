@@ -1,6 +1,7 @@
 #include "ember/graphics/textures/Image.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/shaders/GPUInfo.h"
 #include "tests/ember/graphics/textures/ImageTestSupport.h"
 #include "tests/support/HeadlessGLContext.h"
 
@@ -421,7 +422,7 @@ protected:
     void SetUp() override {
         ImageDecodingTest::SetUp();
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         if (!Configuration::getInstance()->supportsS3TC()) GTEST_SKIP() << "GL without S3TC";
     }
 

@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/textures/Image.h"
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

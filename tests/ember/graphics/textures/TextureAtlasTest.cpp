@@ -6,7 +6,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/Texture2D.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,11 @@ ColorTexQuad quadMarked(float mark) {
     return quad;
 }
 
-class TextureAtlasTest : public ::testing::Test {
+class TextureAtlasTest : public test::GLTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
+        test::GLTest::SetUp();
+        if (IsSkipped()) return;
         texture_ = new Texture2D();
         atlas_ = new TextureAtlas();
         ASSERT_TRUE(atlas_->initWithTexture(texture_, 4));
@@ -53,7 +52,6 @@ protected:
         }
     }
 
-    test::HeadlessGLContext context_;
     Texture2D* texture_ = nullptr;
     TextureAtlas* atlas_ = nullptr;
 };

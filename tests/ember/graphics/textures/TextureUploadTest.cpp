@@ -8,11 +8,12 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/textures/FontDefinition.h"
 #include "ember/graphics/textures/Image.h"
+#include "ember/graphics/textures/TextDrawing.h"
 #include "ember/graphics/textures/TextureAtlas.h"
 #include "ember/graphics/textures/TextureCache.h"
-#include "tests/ember/graphics/renderer/PixelTarget.h"
-#include "tests/ember/graphics/textures/ImageFixtures.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/PixelTarget.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/GLFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <GLES2/gl2.h>
@@ -53,12 +54,11 @@ Bytes words(std::initializer_list<uint16_t> values) {
     return bytes;
 }
 
-class TextureUploadTest : public ::testing::Test {
+class TextureUploadTest : public test::GLTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
+        test::GLTest::SetUp();
+        if (IsSkipped()) return;
         savedFormat_ = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
         texture_ = new Texture2D();
@@ -77,7 +77,6 @@ protected:
         return image;
     }
 
-    test::HeadlessGLContext context_;
     Texture2D* texture_ = nullptr;
     PixelFormat savedFormat_ = PixelFormat::AUTO;
 };
@@ -310,18 +309,49 @@ TEST_F(TextureUploadTest, FilteringFollowsAntialiasAndMipmaps) {
     empty->release();
 }
 
-TEST_F(TextureUploadTest, TextBecomesAPremultipliedTexture) {
+// Draws a fixed 4x2 bitmap and records the alignment code it was asked for.
+class FixedTextDrawing : public TextDrawing {
+public:
+    FixedTextDrawing() { TextDrawing::install(this); }
+    ~FixedTextDrawing() override { TextDrawing::install(nullptr); }
+    Data getTextureDataForText(const char*, const FontDefinition& font, uint32_t align, int& width, int& height,
+                               bool& premultiplied) override {
+        aligns.push_back(align);
+        fontSizes.push_back(font.fontSize);
+        Data data;
+        std::vector<unsigned char> pixels(4 * 2 * 4, 0x80);
+        data.copy(pixels.data(), static_cast<ssize_t>(pixels.size()));
+        width = 4;
+        height = 2;
+        premultiplied = true;
+        return data;
+    }
+    Size measureText(const char*, const FontDefinition&, const Size&) override { return Size(4, 2); }
+    std::vector<uint32_t> aligns;
+    std::vector<int> fontSizes;
+};
+
+TEST_F(TextureUploadTest, TextBecomesAPremultipliedTextureThroughTheInstalledDrawing) {
     FontDefinition font;
     font.fontName = "Helvetica";
     font.fontSize = 16;
+    EXPECT_FALSE(texture_->initWithString("Morvane", font)) << "no drawing installed";
+
+    FixedTextDrawing drawing;
+    font.alignment = TextHAlignment::RIGHT;
+    font.vertAlignment = TextVAlignment::BOTTOM;
     ASSERT_TRUE(texture_->initWithString("Morvane", font));
     EXPECT_NE(texture_->getName(), 0u);
-    EXPECT_GT(texture_->getPixelsWide(), texture_->getPixelsHigh());
+    EXPECT_EQ(texture_->getPixelsWide(), 4);
+    EXPECT_EQ(texture_->getPixelsHigh(), 2);
     EXPECT_TRUE(texture_->hasPremultipliedAlpha());
     EXPECT_EQ(texture_->getPixelFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(drawing.aligns, std::vector<uint32_t>{TextDrawing::kAlignRight | TextDrawing::kAlignBottom});
+    EXPECT_EQ(drawing.fontSizes, std::vector<int>{16});
 
     font.vertAlignment = static_cast<TextVAlignment>(7);
     EXPECT_FALSE(texture_->initWithString("Morvane", font));
+    EXPECT_EQ(drawing.aligns.size(), 1u);
 }
 
 // Without a current context no GL names can be had: textures and atlases
@@ -331,7 +361,7 @@ TEST(TextureWithoutContextTest, CreationReportsFailure) {
     {
         test::HeadlessGLContext context;
         ASSERT_TRUE(context.isCurrent());
-        Configuration::getInstance()->gatherGPUInfo();
+        gatherGPUInfo(Configuration::getInstance());
         ASSERT_TRUE(Configuration::getInstance()->supportsS3TC());
         const Bytes file = test::makeDds(4, 4, 1, "DXT1", RED_DXT1_BLOCK);
         ASSERT_TRUE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));

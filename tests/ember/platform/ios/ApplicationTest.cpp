@@ -2,6 +2,8 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/base/ScriptEngineManager.h"
+#include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/director/Director.h"
 #include "ember/platform/ios/ApplicationPlatform.h"
 #include "tests/support/CountedRef.h"
 
@@ -79,6 +81,22 @@ TEST_F(ApplicationTest, AnimationIntervalGoesToTheDisplayLink) {
     TestApplication app;
     Application::getInstance()->setAnimationInterval(1.0 / 30);
     EXPECT_EQ(platform.intervals, std::vector<double>{1.0 / 30});
+}
+
+// The director lies below the platform: the application installs the path
+// from the director's interval to the display link, and removes it.
+TEST_F(ApplicationTest, TheDirectorsIntervalReachesTheDisplayLinkWhileAnApplicationLives) {
+    auto* director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+    {
+        TestApplication app;
+        director->setAnimationInterval(1.0 / 20);
+        EXPECT_EQ(platform.intervals, std::vector<double>{1.0 / 20});
+    }
+    director->setAnimationInterval(1.0 / 60);
+    EXPECT_EQ(platform.intervals, std::vector<double>{1.0 / 20});
+    director->purgeDirector();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    Configuration::destroyInstance();
 }
 
 TEST_F(ApplicationTest, WithoutAPlatformNothingIsForwarded) {

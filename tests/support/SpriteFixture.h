@@ -11,14 +11,13 @@
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
-#include "host/files/Bundle.h"
-#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/TempBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,12 @@ namespace ember::test {
 // Tests of sprites, which need GL for their textures and atlases. Every test
 // starts with a fresh director, texture cache and sprite-frame cache, and a
 // fresh empty resource bundle for sheets and images.
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public GLTest {
 protected:
     void SetUp() override {
-        if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
-        // Textures are refused until the GPU's limits are known.
-        Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
-        previousRoot_ = host::Bundle::main().root();
-        char pattern[] = "/tmp/ember-sprites-XXXXXX";
-        if (::mkdtemp(pattern)) root_ = pattern;
-        host::Bundle::main().setRoot(root_);
-        FileUtils::destroyInstance();
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        bundle_ = std::make_unique<TempBundle>();
     }
 
     void TearDown() override {
@@ -46,11 +39,7 @@ protected:
         SpriteFrameCache::destroyInstance();
         Director::getInstance()->purgeDirector();
         endFrame();
-        host::Bundle::main().setRoot(previousRoot_);
-        if (!root_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(root_, ignored);
-        }
+        bundle_.reset();
     }
 
     static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
@@ -82,11 +71,9 @@ protected:
 
     // Writes bytes to a file of the bundle; returns its full path.
     std::string writeFile(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path target = std::filesystem::path(root_) / relative;
-        std::filesystem::create_directories(target.parent_path());
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return target.string();
+        const std::string path = bundle_->write(relative, bytes);
+        EXPECT_FALSE(path.empty()) << relative;
+        return path;
     }
     std::string writeFile(const std::string& relative, const std::vector<uint8_t>& bytes) const {
         return writeFile(relative, std::string(bytes.begin(), bytes.end()));
@@ -98,11 +85,7 @@ protected:
         return path;
     }
 
-    HeadlessGLContext context_;
-    std::string root_;
-
-private:
-    std::string previousRoot_;
+    std::unique_ptr<TempBundle> bundle_;
 };
 
 // Corner accessors by name, so tables read as the sprite's corners.

@@ -1,4 +1,4 @@
-#include "tests/ember/foundation/files/TempBundle.h"
+#include "tests/support/TempBundle.h"
 
 #include "ember/foundation/files/FileUtils.h"
 #include "host/files/Bundle.h"

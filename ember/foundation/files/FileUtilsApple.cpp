@@ -1,4 +1,4 @@
-#include "ember/platform/ios/FileUtilsApple.h"
+#include "ember/foundation/files/FileUtilsApple.h"
 
 #include "host/files/Bundle.h"
 #include "host/files/DataFolders.h"

@@ -1,4 +1,4 @@
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include "ember/foundation/utils/ZipUtils.h"
 
