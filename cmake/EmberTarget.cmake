@@ -78,5 +78,10 @@ function(ember_add_test name)
   if(ARG_ENVIRONMENT)
     string(APPEND environment ";${ARG_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  # Every test process starts through env(1) with these variables, for
+  # discovery too. (Handed to the discovered tests as their ENVIRONMENT
+  # property, the list would be split at its semicolons on the way, and only
+  # its first variable would reach them.)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
