@@ -55,11 +55,13 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 // A file cut short would otherwise decode "successfully" with the missing
-// rows painted grey; that is a failure. Other warnings the library recovers
-// from are kept quiet.
+// rows painted grey; that is a failure, whether the bytes simply end or a
+// marker comes where the scan still needed data. Other warnings the library
+// recovers from are kept quiet.
 void jpegEmitMessage(j_common_ptr info, int level) {
     if (level < 0) {
-        if (info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
+        const int code = info->err->msg_code;
+        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) jpegErrorExit(info);
         info->err->num_warnings++;
     }
 }

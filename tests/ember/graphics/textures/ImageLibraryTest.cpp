@@ -162,6 +162,28 @@ TEST_F(ImageJpegTest, StubsAndTruncationsFail) {
     expectEveryPrefixFails(makeJpeg(16, 16, 3, rgb, 90), "JPEG", 5);
 }
 
+TEST_F(ImageJpegTest, ScanCutShortBeforeAMarkerFails) {
+    std::vector<uint8_t> rgb(16 * 16 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i * 13);
+    const Bytes file = makeJpeg(16, 16, 3, rgb, 90);
+    size_t scan = 0; // first byte after the start-of-scan segment
+    for (size_t i = 0; i + 3 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+            scan = i + 2 + (static_cast<size_t>(file[i + 2]) << 8 | file[i + 3]);
+            break;
+        }
+    }
+    ASSERT_GT(scan, 0u);
+    // The library meets the end-of-image marker while the scan still needs
+    // bits, warns, and would paint the rest grey.
+    for (size_t cut = scan + 1; cut + 4 < file.size(); ++cut) {
+        Bytes damaged(file.begin(), file.begin() + static_cast<long>(cut));
+        damaged.insert(damaged.end(), {0xFF, 0xD9});
+        expectFails(damaged, "scan cut to " + std::to_string(cut - scan) + " bytes, then a marker");
+    }
+}
+
 using ImageTiffTest = ImageDecodingTest;
 
 TEST_F(ImageTiffTest, DecodesToTopDownRgba) {
