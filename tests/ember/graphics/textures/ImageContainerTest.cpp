@@ -3,6 +3,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "tests/ember/graphics/textures/ImageTestSupport.h"
 #include "tests/support/HeadlessGLContext.h"
+#include "tests/support/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,24 @@ TEST_F(ImageTgaTest, RefusalsAndHostileFiles) {
     expectEveryPrefixFails(makeTga(2, 2, 2, 24, 0x00, sequence(12), 4), "raw TGA");
     expectEveryPrefixFails(makeTga(10, 3, 1, 32, 0x20, {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}),
                            "run-length TGA");
+}
+
+TEST_F(ImageTgaTest, HeadersAloneAreRefusedBeforeAllocating) {
+    if (!LargestAllocation::available()) GTEST_SKIP() << "needs the address sanitizer";
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"raw 32-bit", makeTga(2, 16384, 16384, 32, 0x20, Bytes(64, 0))},
+        {"raw grey", makeTga(3, 16384, 16384, 8, 0x20, Bytes(64, 0))},
+        // One full run packet of 128 pixels: far too little for the image.
+        {"run-length 32-bit", makeTga(10, 16384, 16384, 32, 0x20, {0xFF, 1, 2, 3, 4})},
+    };
+    for (const auto& c : cases) {
+        LargestAllocation watch;
+        expectFails(c.file, c.name);
+        EXPECT_LT(watch.bytes(), size_t(1) << 20) << c.name;
+    }
 }
 
 // With a GL context the capabilities are llvmpipe's: S3TC and
