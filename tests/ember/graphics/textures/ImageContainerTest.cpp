@@ -338,6 +338,31 @@ TEST_F(ImageAtitcTest, RefusalsAndHostileHeaders) {
     expectEveryPrefixFails(makeKtx(0x8C93, 4, 4, 1, {Bytes(16, 0)}, 4), "KTX");
 }
 
+using ImageAlphaTest = ImageDecodingTest;
+
+// Straight-alpha data flagged as premultiplied would be blended too bright.
+TEST_F(ImageAlphaTest, OnlyPremultipliedSourcesAreFlaggedPremultiplied) {
+    const struct {
+        const char* name;
+        Bytes file;
+        bool premultiplied;
+    } cases[] = {
+        {"DXT5 decoded in software", makeDds(4, 4, 1, "DXT5", Bytes(16, 0x40)), false},
+        {"DXT1 decoded in software", makeDds(4, 4, 1, "DXT1", kRedDxt1Block), false},
+        {"ATC explicit alpha decoded in software", makeKtx(0x8C93, 4, 4, 1, {Bytes(16, 0x40)}), false},
+        {"ATC interpolated alpha decoded in software", makeKtx(0x87EE, 4, 4, 1, {Bytes(16, 0x40)}), false},
+        {"PVR 3 PVRTC without the flag", makePvrV3(8, 8, 3, 1, 0, {}, repeatBlock(kWhitePvrtcBlock, 4)), false},
+        {"PVR 3 PVRTC with the flag", makePvrV3(8, 8, 3, 1, 2, {}, repeatBlock(kWhitePvrtcBlock, 4)), true},
+        {"PVR 3 RGBA8888 without the flag", makePvrV3(2, 1, 0x0808080861626772ull, 1, 0, {}, sequence(8)), false},
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        ImagePtr image = decode(c.file, &ok);
+        ASSERT_TRUE(ok) << c.name;
+        EXPECT_EQ(image->hasPremultipliedAlpha(), c.premultiplied) << c.name;
+    }
+}
+
 using ImageTgaTest = ImageDecodingTest;
 
 TEST_F(ImageTgaTest, TrueColourAndGreyComeOutTopRowFirst) {
