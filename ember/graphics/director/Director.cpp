@@ -345,6 +345,11 @@ void Director::reset() {
     safeRelease(batchesLabel_);
     safeRelease(verticesLabel_);
 
+    // The texture cache's loader thread reads files through the file service:
+    // it stops before any service goes, or it would read through a deleted one
+    // (or make a new one off the main thread).
+    if (textureCache_) textureCache_->waitForQuit();
+
     runTeardowns();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
