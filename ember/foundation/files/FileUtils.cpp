@@ -41,7 +41,7 @@ bool isRegularFile(const std::string& path) {
 unsigned char* readCurrentEntry(unzFile archive, uLong expected, size_t* count) {
     *count = 0;
     if (expected > ZipUtils::MAX_INFLATED_SIZE) return nullptr;
-    constexpr size_t kFirstStep = size_t(1) << 20;
+    constexpr size_t kFirstStep = size_t(64) << 10;
     size_t capacity = expected < kFirstStep ? (expected > 0 ? expected : 1) : kFirstStep;
     auto* block = static_cast<unsigned char*>(std::malloc(capacity));
     size_t total = 0;
