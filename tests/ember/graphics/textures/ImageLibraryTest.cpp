@@ -222,6 +222,36 @@ TEST_F(ImageTiffTest, EveryTruncationFails) {
     expectEveryPrefixFails(makeTiff(4, 4, 3, samples), "TIFF", 5);
 }
 
+// Points the last strip of a little-endian, one-row-per-strip file (as
+// makeTiff writes it) past the end of the file.
+bool loseLastStrip(Bytes& file) {
+    auto read16 = [&file](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
+    auto read32 = [&file, &read16](size_t at) { return read16(at) | read16(at + 2) << 16; };
+    const size_t ifd = read32(4);
+    for (uint32_t i = 0, count = read16(ifd); i < count; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        if (read16(entry) != 273 || read16(entry + 2) != 4 || read32(entry + 4) < 2) continue;
+        const size_t last = read32(entry + 8) + 4 * (read32(entry + 4) - 1);
+        const uint32_t beyond = static_cast<uint32_t>(file.size() + 100);
+        for (int b = 0; b < 4; ++b)
+            file[last + b] = static_cast<uint8_t>(beyond >> (8 * b));
+        return true;
+    }
+    return false;
+}
+
+TEST_F(ImageTiffTest, AStripThatCannotBeReadFailsTheWholeImage) {
+    // A hostile header can also ask for thousands of huge strips that are not
+    // there: reading on past the first missing one takes seconds and fills
+    // the rest with the previous strip's bytes.
+    std::vector<uint8_t> samples(4 * 4 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(i);
+    Bytes file = makeTiff(4, 4, 3, samples);
+    ASSERT_TRUE(loseLastStrip(file));
+    expectFails(file, "TIFF with its last strip missing");
+}
+
 using ImageWebpTest = ImageDecodingTest;
 
 TEST_F(ImageWebpTest, LosslessDecodesExactlyWithoutPremultiplying) {
