@@ -27,7 +27,11 @@ std::string archivePath() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = archivePath();
+    static const std::string path = [] {
+        std::string made = archivePath();
+        std::atexit([] { std::remove(archivePath().c_str()); });
+        return made;
+    }();
     std::remove(path.c_str());
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
