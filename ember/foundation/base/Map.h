@@ -107,11 +107,19 @@ public:
         erase(found);
         return true;
     }
+    // The entry after the erased one. The release may destroy the object, and
+    // its destructor may change this map, so that entry is looked up again
+    // afterwards: end() when the destructor removed it too.
     iterator erase(const_iterator position) {
         V object = position->second;
         iterator next = data_.erase(position);
+        if (next == data_.end()) {
+            object->release();
+            return data_.end();
+        }
+        const K nextKey = next->first;
         object->release();
-        return next;
+        return data_.find(nextKey);
     }
     void erase(const std::vector<K>& keys) {
         for (const K& key : keys)

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/Data.h"
 #include "ember/foundation/debug/Log.h"
+#include "ember/foundation/utils/ZipUtils.h"
 
 #include <minizip/unzip.h>
 
@@ -33,23 +34,31 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Reads the open entry to its end or to `expected` bytes, whichever comes
-// first: the size in the archive is only a claim. Null on a read error.
+// Reads the open entry in steps, growing the block only as bytes arrive: the
+// size in the archive is only a claim, and a tiny archive can claim gigabytes.
+// Null on a read error, a claim past the inflation limit, or an entry that
+// holds fewer bytes than it claims (minizip checks no CRC then).
 unsigned char* readCurrentEntry(unzFile archive, uLong expected, size_t* count) {
     *count = 0;
-    if (expected > static_cast<uLong>(SSIZE_MAX)) return nullptr;
-    auto* block = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
-    if (!block) return nullptr;
+    if (expected > ZipUtils::MAX_INFLATED_SIZE) return nullptr;
+    constexpr size_t kFirstStep = size_t(64) << 10;
+    size_t capacity = expected < kFirstStep ? (expected > 0 ? expected : 1) : kFirstStep;
+    auto* block = static_cast<unsigned char*>(std::malloc(capacity));
     size_t total = 0;
-    while (total < expected) {
-        const size_t chunk = expected - total < (1u << 30) ? expected - total : (1u << 30);
-        const int got = unzReadCurrentFile(archive, block + total, static_cast<unsigned>(chunk));
-        if (got < 0) {
-            std::free(block);
-            return nullptr;
+    while (block && total < expected) {
+        if (total == capacity) {
+            capacity = capacity * 2 < expected ? capacity * 2 : expected;
+            auto* grown = static_cast<unsigned char*>(std::realloc(block, capacity));
+            if (!grown) break;
+            block = grown;
         }
-        if (got == 0) break;
+        const int got = unzReadCurrentFile(archive, block + total, static_cast<unsigned>(capacity - total));
+        if (got <= 0) break;
         total += static_cast<size_t>(got);
+    }
+    if (!block || total != expected) {
+        std::free(block);
+        return nullptr;
     }
     *count = total;
     return block;

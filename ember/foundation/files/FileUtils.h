@@ -41,8 +41,9 @@ public:
     // must never truncate what it was asked to read.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
     // One entry of a zip archive, found by exact, case-sensitive name, in a new
-    // block from malloc owned by the caller. `size` gets the count actually read
-    // (0 and null on any failure, including a damaged entry).
+    // block from malloc owned by the caller. `size` gets its length (0 and null
+    // on any failure: a damaged entry, one whose bytes fall short of the size it
+    // claims, or one claiming more than ZipUtils::MAX_INFLATED_SIZE).
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
                                               ssize_t* size);
 

@@ -256,6 +256,13 @@ int ZipUtils::inflateEMZBuffer(unsigned char* buffer, ssize_t length, unsigned c
     if (expected > static_cast<uint32_t>(INT_MAX) || expected > ZipUtils::MAX_INFLATED_SIZE) {
         return -1;
     }
+    // Deflate turns each byte into at most 1032 (258-byte matches coded in two
+    // bits): a claim the stream cannot reach is refused before its block is
+    // allocated, so a few bytes cannot ask for hundreds of megabytes.
+    constexpr uint64_t kMaxDeflateRatio = 1032;
+    if (expected > static_cast<uint64_t>(length - kEMZHeaderSize) * kMaxDeflateRatio) {
+        return -1;
+    }
     auto* block = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
     if (!block) {
         return -1;

@@ -277,11 +277,13 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == nextScene_) return;
 
-    if (nextScene_) {
+    // A pending scene that never ran is cleaned up here; the running scene,
+    // asked for again, is left to the switch, which exits it once.
+    if (nextScene_ && nextScene_ != runningScene_) {
         if (nextScene_->isRunning()) nextScene_->onExit();
         nextScene_->cleanup();
-        nextScene_ = nullptr;
     }
+    nextScene_ = nullptr;
 
     cleanupOutgoingScene_ = true;
     ssize_t last = static_cast<ssize_t>(sceneStack_.size()) - 1;
@@ -352,6 +354,11 @@ void Director::reset() {
     safeRelease(fpsLabel_);
     safeRelease(batchesLabel_);
     safeRelease(verticesLabel_);
+
+    // The texture cache's loader thread reads files through the file service:
+    // it stops before any service goes, or it would read through a deleted one
+    // (or make a new one off the main thread).
+    if (textureCache_) textureCache_->waitForQuit();
 
     runTeardowns();
     AnimationCache::destroyInstance();

@@ -162,7 +162,8 @@ EventListenerVector* EventDispatcher::findListeners(const std::string& listenerI
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) return;
 
-    for (auto entry = listenerMap_.begin(); entry != listenerMap_.end(); ++entry) {
+    // A stale entry was removed already; only a pending re-addition is left.
+    for (auto entry = listenerMap_.begin(); !isStale(listener) && entry != listenerMap_.end(); ++entry) {
         EventListenerVector* listeners = entry->second.get();
         std::vector<EventListener*>* list = &listeners->getSceneGraphPriorityListeners();
         int flag = DIRTY_SCENE_GRAPH_PRIORITY;
@@ -186,6 +187,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         if (dispatchDepth_ == 0) {
             list->erase(position);
             listener->release();
+        } else {
+            staleListeners_.push_back(listener);
         }
         setDirty(entry->first, flag);
         if (listeners->empty()) {
@@ -226,6 +229,7 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
                     dissociateNodeAndEventListener(node, listener);
                     listener->setAssociatedNode(nullptr);
                 }
+                if (dispatchDepth_ > 0 && !isStale(listener)) staleListeners_.push_back(listener);
             }
             if (dispatchDepth_ == 0) {
                 dropped.insert(dropped.end(), list->begin(), list->end());
@@ -354,6 +358,29 @@ bool EventDispatcher::isDispatching(const std::string& listenerID) const {
         if (*id == listenerID) return true;
     }
     return false;
+}
+
+bool EventDispatcher::isStale(EventListener* listener) const {
+    return !staleListeners_.empty() &&
+           std::find(staleListeners_.begin(), staleListeners_.end(), listener) != staleListeners_.end();
+}
+
+void EventDispatcher::dropStaleEntries(std::vector<EventListener*>& dropped) {
+    for (EventListener* listener : staleListeners_) {
+        EventListenerVector* listeners = findListeners(listener->getListenerID());
+        if (!listeners) continue;
+        for (auto* list :
+             {&listeners->getSceneGraphPriorityListeners(), &listeners->getFixedPriorityListeners()}) {
+            auto position = std::find(list->begin(), list->end(), listener);
+            if (position != list->end()) {
+                list->erase(position);
+                dropped.push_back(listener);
+                break;
+            }
+        }
+        listeners->setNegativeCount(countNegativePriorities(listeners->getFixedPriorityListeners()));
+    }
+    staleListeners_.clear();
 }
 
 void EventDispatcher::sortEventListeners(const std::string& listenerID) {
@@ -495,8 +522,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, O
     // unregister), so indices stay valid across callbacks.
     auto& fixed = listeners->getFixedPriorityListeners();
     auto& sceneGraph = listeners->getSceneGraphPriorityListeners();
-    auto takesPart = [](EventListener* listener) {
-        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+    auto takesPart = [this](EventListener* listener) {
+        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && !isStale(listener);
     };
 
     size_t index = 0;
@@ -667,6 +694,8 @@ void EventDispatcher::updateListeners(Event* event) {
     if (dispatchDepth_ > 1) return;
 
     std::vector<EventListener*> dropped;
+    // First, so that a listener removed and added back is listed once.
+    dropStaleEntries(dropped);
     auto compact = [this, &dropped](const std::string& listenerID) {
         EventListenerVector* listeners = findListeners(listenerID);
         if (!listeners) return;

@@ -113,6 +113,9 @@ private:
     void sortEventListenersOfSceneGraphPriority(const std::string& listenerID, Node* rootNode);
     void visitTarget(Node* node, bool isRootNode);
     bool isDispatching(const std::string& listenerID) const;
+    bool isStale(EventListener* listener) const;
+    // Takes the stale entries out of their lists into `dropped`.
+    void dropStaleEntries(std::vector<EventListener*>& dropped);
 
     template <typename OnEvent>
     void dispatchEventToListeners(EventListenerVector* listeners, OnEvent&& onEvent);
@@ -132,6 +135,10 @@ private:
     std::unordered_map<Node*, int> nodePriorityMap_;
     std::map<float, std::vector<Node*>> globalZOrderNodeMap_; // scratch of the priority walk
     std::vector<EventListener*> pendingListeners_;            // each holds our reference
+    // Listeners removed during a dispatch whose list entries still stand (each
+    // entry keeps its reference) until the outermost dispatch ends. Such an
+    // entry never runs again, even when the listener is added back meanwhile.
+    std::vector<EventListener*> staleListeners_;
     std::set<Node*> dirtyNodes_;
     int dispatchDepth_ = 0;
     bool enabled_ = false;

@@ -19,7 +19,7 @@
 
 namespace ember {
 
-int Node::globalOrderOfArrival_ = 1;
+int64_t Node::globalOrderOfArrival_ = 1;
 
 namespace {
 
@@ -103,7 +103,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
 }
 
-int Node::nextOrderOfArrival() {
+int64_t Node::nextOrderOfArrival() {
     return globalOrderOfArrival_++;
 }
 

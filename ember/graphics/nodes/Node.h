@@ -70,9 +70,10 @@ public:
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return globalZOrder_; }
     // Tie-break among siblings of equal local z; stamped from a process-wide
-    // counter whenever a child is added or reordered.
-    void setOrderOfArrival(int orderOfArrival) { orderOfArrival_ = orderOfArrival; }
-    int getOrderOfArrival() const { return orderOfArrival_; }
+    // counter whenever a child is added or reordered. 64 bits: a long-running
+    // program must never wrap it, or new children would sort before old ones.
+    void setOrderOfArrival(int64_t orderOfArrival) { orderOfArrival_ = orderOfArrival; }
+    int64_t getOrderOfArrival() const { return orderOfArrival_; }
 
     virtual void setScaleX(float scaleX);
     virtual float getScaleX() const { return scaleX_; }
@@ -371,7 +372,7 @@ protected:
     bool canAdopt(const Node* child) const;
     // The process-wide arrival counter's value, which then advances; every
     // added or reordered child (protected ones too) is stamped with it.
-    static int nextOrderOfArrival();
+    static int64_t nextOrderOfArrival();
 
     // Sets the three marks that make the transform be recomputed.
     void markTransformDirty();
@@ -435,7 +436,7 @@ protected:
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     GLProgramState* glProgramState_ = nullptr; // retained
-    int orderOfArrival_ = 0;
+    int64_t orderOfArrival_ = 0;
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
@@ -459,7 +460,7 @@ protected:
 
 private:
     // Process-wide arrival stamp, starting at 1.
-    static int globalOrderOfArrival_;
+    static int64_t globalOrderOfArrival_;
 };
 
 } // namespace ember

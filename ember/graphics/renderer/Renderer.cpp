@@ -371,14 +371,12 @@ void Renderer::drawPendingTriangles() {
 }
 
 void Renderer::flushBatches() {
-    if (pendingQuads_ > 0) {
-        drawPendingQuads();
-        lastMaterialID_ = 0;
-    }
-    if (filledIndices_ > 0) {
-        drawPendingTriangles();
-        lastMaterialID_ = 0;
-    }
+    if (pendingQuads_ > 0) drawPendingQuads();
+    if (filledIndices_ > 0) drawPendingTriangles();
+    // What runs next (a custom or batch command, another queue) may change GL
+    // state. The record goes even with nothing pending: a quad command that
+    // skipped batching went out at once and left its material recorded.
+    lastMaterialID_ = 0;
 }
 
 void Renderer::flushAll() {

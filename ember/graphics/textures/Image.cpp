@@ -581,7 +581,9 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     const uint64_t pixelsOffset = static_cast<uint64_t>(kPVRHeaderSize) + metadataLength;
     if (pixelsOffset >= static_cast<uint64_t>(dataLen)) return false;
 
-    if (flags & 2) premultipliedAlpha_ = true;
+    // Only the flag says the colours were premultiplied; without it they are
+    // straight, whether they go to the GPU or through the software decoder.
+    premultipliedAlpha_ = (flags & 2) != 0;
     const size_t length = static_cast<size_t>(static_cast<uint64_t>(dataLen) - pixelsOffset);
     data_ = static_cast<unsigned char*>(std::malloc(length));
     if (!data_) return false;
@@ -673,6 +675,8 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     if (levels == 0) return false;
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
+    // DXT1, DXT3 and DXT5 carry straight alpha, and so do their decoded pixels.
+    premultipliedAlpha_ = false;
 
     LevelStore store{data_, dataLen_, renderFormat_, mipmaps_, numberOfMipmaps_};
     return storeCompressedLevels(store, pixels, available, spans, levels, Configuration::getInstance()->supportsS3TC(),
@@ -724,6 +728,8 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     if (levels == 0) return false;
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
+    // ATC alpha is straight, and so is that of the decoded pixels.
+    premultipliedAlpha_ = false;
 
     LevelStore store{data_, dataLen_, renderFormat_, mipmaps_, numberOfMipmaps_};
     return storeCompressedLevels(store, levelsStart, available, spans, levels,

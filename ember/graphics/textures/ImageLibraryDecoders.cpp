@@ -55,11 +55,13 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 // A file cut short would otherwise decode "successfully" with the missing
-// rows painted grey; that is a failure. Other warnings the library recovers
-// from are kept quiet.
+// rows painted grey; that is a failure, whether the bytes simply end or a
+// marker comes where the scan still needed data. Other warnings the library
+// recovers from are kept quiet.
 void jpegEmitMessage(j_common_ptr info, int level) {
     if (level < 0) {
-        if (info->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(info);
+        const int code = info->err->msg_code;
+        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) jpegErrorExit(info);
         info->err->num_warnings++;
     }
 }
@@ -281,8 +283,10 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     const size_t length = static_cast<size_t>(width) * height * 4;
     auto* raster = static_cast<uint32_t*>(std::malloc(length));
     // A raster that could not be read is not an image: its pixels would be
-    // whatever the allocation held.
-    if (!raster || !TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0)) {
+    // whatever the allocation held. The first strip or tile that cannot be
+    // read ends it; read on, the rest would hold the previous one's bytes, and
+    // a hostile header asking for thousands of missing strips takes seconds.
+    if (!raster || !TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1)) {
         std::free(raster);
         TIFFClose(tif);
         return false;

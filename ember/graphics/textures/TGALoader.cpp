@@ -111,12 +111,18 @@ TGAImage loadTGA(const uint8_t* buffer, size_t length) {
 
     const size_t bytesPerPixel = static_cast<size_t>(image.bitsPerPixel) / 8;
     const size_t pixelCount = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    const uint8_t* src = buffer + offset;
+    const size_t srcLength = length - offset;
+    // The file must be able to hold the pixels before they are allocated: a
+    // header alone may ask for a gigabyte. Run-length data needs at least one
+    // packet (count byte and one pixel) per 128 pixels.
+    const size_t leastSource = image.type == 10 ? (pixelCount + 127) / 128 * (1 + bytesPerPixel)
+                                                : pixelCount * bytesPerPixel;
+    if (srcLength < leastSource) return fail(image, TGAStatus::READ_ERROR);
     image.pixelsLength = pixelCount * bytesPerPixel;
     image.pixels = static_cast<uint8_t*>(std::malloc(image.pixelsLength));
     if (!image.pixels) return fail(image, TGAStatus::MEMORY_ERROR);
 
-    const uint8_t* src = buffer + offset;
-    const size_t srcLength = length - offset;
     if (image.type == 10) {
         if (!decodeRunLength(src, srcLength, bytesPerPixel, pixelCount, image.pixels)) {
             return fail(image, TGAStatus::READ_ERROR);

@@ -20,14 +20,22 @@ namespace ember {
 
 namespace {
 
-void setAttribPointers() {
+// 16-bit indices reach 65,536 vertices, so the index pattern repeats every
+// 16,384 quads: each such block of quads is drawn with the attributes
+// pointed at its first vertex.
+constexpr ssize_t kQuadsPerBlock = 65536 / 4;
+
+// The attributes of the vertex buffer bound to GL_ARRAY_BUFFER, from the
+// first vertex of the given block of quads.
+void setAttribPointers(ssize_t block = 0) {
     constexpr GLsizei stride = sizeof(ColorTexVertex);
+    const uintptr_t base = static_cast<uintptr_t>(block) * kQuadsPerBlock * 4 * sizeof(ColorTexVertex);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(ColorTexVertex, position)));
+                          reinterpret_cast<const void*>(base + offsetof(ColorTexVertex, position)));
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(ColorTexVertex, color)));
+                          reinterpret_cast<const void*>(base + offsetof(ColorTexVertex, color)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(ColorTexVertex, texCoord)));
+                          reinterpret_cast<const void*>(base + offsetof(ColorTexVertex, texCoord)));
 }
 
 } // namespace
@@ -246,9 +254,9 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
 
     GL::bindTexture2D(texture_ ? texture_->getName() : 0);
     const auto uploadBytes = static_cast<GLsizeiptr>(sizeof(ColorTexQuad) * totalQuads_);
-    const auto indexCount = static_cast<GLsizei>(count * 6);
-    const void* firstIndex =
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(uint16_t));
+    // The vertex array keeps the pointers of block 0; without one they are set
+    // for every draw.
+    ssize_t pointedBlock = -1;
     if (usesVAO_) {
         if (dirty_) {
             glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
@@ -265,8 +273,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
             dirty_ = false;
         }
         GL::bindVAO(vao_);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
-        GL::bindVAO(0);
+        pointedBlock = 0;
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
         if (dirty_) {
@@ -274,16 +281,40 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
             dirty_ = false;
         }
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setAttribPointers();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    }
+
+    uint64_t draws = 0;
+    uint64_t indices = 0;
+    for (ssize_t quad = start; quad < start + count;) {
+        const ssize_t block = quad / kQuadsPerBlock;
+        const ssize_t runEnd = std::min(start + count, (block + 1) * kQuadsPerBlock);
+        if (block != pointedBlock) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+            setAttribPointers(block);
+            pointedBlock = block;
+        }
+        const auto indexCount = static_cast<GLsizei>((runEnd - quad) * 6);
+        const void* firstIndex = reinterpret_cast<const void*>(
+            static_cast<uintptr_t>(quad - block * kQuadsPerBlock) * 6 * sizeof(uint16_t));
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        ++draws;
+        indices += static_cast<uint64_t>(indexCount);
+        quad = runEnd;
+    }
+
+    if (usesVAO_) {
+        if (pointedBlock != 0) setAttribPointers(0); // the buffer is still bound
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GL::bindVAO(0);
+    } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(static_cast<uint64_t>(indexCount));
+        renderer->addDrawnBatches(draws);
+        renderer->addDrawnVertices(indices);
     }
 }
 

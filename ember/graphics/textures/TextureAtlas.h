@@ -12,8 +12,8 @@ class Texture2D;
 struct ColorTexQuad;
 
 // A growable array of quads that all use one texture, with GL buffers of
-// its own; draws any run of them with one call. Indices out of range are
-// refused (logged), never written.
+// its own; draws any run of them with one call per 16,384 quads (what 16-bit
+// indices reach). Indices out of range are refused (logged), never written.
 class TextureAtlas : public Ref {
 public:
     // Autoreleased; null on failure.

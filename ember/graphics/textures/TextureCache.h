@@ -64,8 +64,8 @@ public:
     // pixel, kilobytes), then a total line.
     std::string getCachedTextureInfo() const;
 
-    // Stops the loader thread and waits for it. Requests not yet decoded are
-    // dropped; decoded ones are still delivered by the main-thread step.
+    // Stops the loader thread and waits for it. Requests already queued are
+    // decoded first; all of them are still delivered by the main-thread step.
     void waitForQuit();
 
     int getPendingAsyncCount() const { return pendingAsyncCount_; }

@@ -245,9 +245,8 @@ TEST_F(LabelAtlasTest, PurgeAndResetEventsDropAndRemakeTheAtlas) {
 }
 
 // A text with more glyphs than one draw call can index (16,384 quads)
-// must draw every glyph in its place. Enable once the texture atlas draws
-// in runs of 16,384 quads.
-TEST_F(LabelAtlasTest, DISABLED_TextLongerThanOneDrawCallDrawsEveryGlyphInItsPlace) {
+// must draw every glyph in its place.
+TEST_F(LabelAtlasTest, TextLongerThanOneDrawCallDrawsEveryGlyphInItsPlace) {
     writePng("cells.png", 16, 8, [](int x, int) { return x < 8 ? Color4B(0, 0, 0, 0) : Color4B(255, 255, 255, 255); });
     Label* label = Label::create();
     ASSERT_TRUE(label->setCharMap("cells.png", 8, 8, '0'));

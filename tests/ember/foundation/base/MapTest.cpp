@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,58 @@ TEST(Map, CopiesRetainMovesDoNotAndDestructionReleases) {
     a->release();
     b->release();
     EXPECT_EQ(destroyed, 2);
+}
+
+// Runs a callback from its destructor, as objects that unregister themselves do.
+class DyingRef : public Ref {
+public:
+    ~DyingRef() override {
+        if (onDeath) onDeath();
+    }
+    std::function<void()> onDeath;
+};
+
+TEST(Map, EraseReturnsAnIteratorThatOutlivesTheObjectsDestructor) {
+    struct Case {
+        const char* name;
+        // What the erased object's destructor does to the map, given the key
+        // of the entry that followed it.
+        std::function<void(Map<int, Ref*>&, int)> onDeath;
+        bool nextSurvives;
+    };
+    const Case cases[] = {
+        {"removes the next entry", [](Map<int, Ref*>& map, int next) { map.erase(next); }, false},
+        {"adds enough entries to rehash",
+         [](Map<int, Ref*>& map, int) {
+             for (int key = 100; key < 400; ++key) {
+                 auto* object = new DyingRef();
+                 map.insert(key, object);
+                 object->release();
+             }
+         },
+         true},
+        {"leaves the map alone", [](Map<int, Ref*>&, int) {}, true},
+    };
+    for (const Case& c : cases) {
+        Map<int, Ref*> map;
+        for (int key = 0; key < 8; ++key) {
+            auto* object = new DyingRef();
+            map.insert(key, object);
+            object->release();
+        }
+        auto position = map.begin();
+        const int nextKey = std::next(position)->first;
+        static_cast<DyingRef*>(position->second)->onDeath = [&map, &c, nextKey] { c.onDeath(map, nextKey); };
+
+        auto next = map.erase(position);
+        if (c.nextSurvives) {
+            ASSERT_NE(next, map.end()) << c.name;
+            EXPECT_EQ(next->first, nextKey) << c.name;
+            EXPECT_NE(next->second, nullptr) << c.name;
+        } else {
+            EXPECT_EQ(next, map.end()) << c.name;
+        }
+    }
 }
 
 TEST(Map, ClearReleasesEveryObjectAndKeepsTheLoadFactor) {

@@ -1,6 +1,7 @@
 #include "ember/foundation/files/FileUtils.h"
 
 #include "ember/foundation/base/Data.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TempBundle.h"
 
 #include <gtest/gtest.h>
@@ -213,10 +214,39 @@ TEST_F(FileUtilsZipTest, ReadsEntriesByExactName) {
         EXPECT_EQ(entry(archive_, c.name), c.expected) << c.name;
 }
 
-TEST_F(FileUtilsZipTest, DamagedEntriesReportOnlyWhatWasRead) {
-    EXPECT_EQ(entry(archive_, "short.txt"), "hello");
+TEST_F(FileUtilsZipTest, DamagedOrShortEntriesGiveNothing) {
+    // A short entry would otherwise come back as good-looking bytes: minizip
+    // checks the CRC only once the claimed size was read.
+    EXPECT_EQ(entry(archive_, "short.txt"), "<null>");
     EXPECT_EQ(entry(archive_, "broken.txt"), "<null>");
     EXPECT_EQ(entry(archive_, "badcrc.txt"), "<null>");
+}
+
+TEST_F(FileUtilsZipTest, ClaimedSizesAreNotTakenOnTrust) {
+    if (!ember::test::LargestAllocation::available()) GTEST_SKIP() << "needs the address sanitizer";
+    const std::string big(3 << 20, 'x'); // read in more than one step
+    const std::string archive = bundle_.path("claims.zip");
+    {
+        ZipBuilder zip(archive);
+        ASSERT_TRUE(zip.ok());
+        zip.addRaw("huge.txt", "hello", 0, 0xFFFFFFFEul, crcOf("hello"));
+        zip.addRaw("large.txt", "hello", 0, 200ul << 20, crcOf("hello"));
+        zip.add("big.txt", big);
+    }
+    struct Case {
+        const char* name;
+        bool whole;
+    };
+    for (const Case& c : {Case{"huge.txt", false}, Case{"large.txt", false}, Case{"big.txt", true}}) {
+        ember::test::LargestAllocation watch;
+        const std::string bytes = entry(archive, c.name);
+        EXPECT_EQ(bytes == big, c.whole) << c.name;
+        if (!c.whole) {
+            EXPECT_EQ(bytes, "<null>") << c.name;
+        }
+        // Blocks grow with the bytes that arrive, never to the claim.
+        EXPECT_LT(watch.bytes(), size_t(8) << 20) << c.name;
+    }
 }
 
 TEST_F(FileUtilsZipTest, ArchivesThatDoNotOpenGiveNothing) {

@@ -1,5 +1,7 @@
 #include "ember/foundation/utils/ZipUtils.h"
 
+#include "tests/support/LargestAllocation.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -357,6 +359,24 @@ TEST(ZipUtilsContainer, HeaderLengthMustMatchTheStreamAndFitAnInt) {
         EXPECT_EQ(r.length, -1);
         EXPECT_EQ(r.block, nullptr);
     }
+}
+
+TEST(ZipUtilsContainer, ClaimsTheStreamCannotReachAreRefusedBeforeAllocating) {
+    if (!ember::test::LargestAllocation::available()) GTEST_SKIP() << "needs the address sanitizer";
+    {
+        Bytes container = makeEMZ(sampleText(100));
+        putBigEndian(container, 12, 200u << 20, 4);
+        ember::test::LargestAllocation watch;
+        Unpacked r = unpack(container);
+        EXPECT_EQ(r.length, -1);
+        EXPECT_LT(watch.bytes(), size_t(1) << 20);
+    }
+    // The most compressible data still fits the bound.
+    const Bytes zeros(8u << 20, 0);
+    Bytes container = makeEMZ(zeros);
+    Unpacked r = unpack(container);
+    ASSERT_EQ(r.length, static_cast<int>(zeros.size()));
+    EXPECT_EQ(std::memcmp(r.block.get(), zeros.data(), zeros.size()), 0);
 }
 
 TEST(ZipUtilsContainer, EmptyPayloadUnpacksToZeroBytes) {

@@ -235,6 +235,18 @@ TEST_F(DirectorTest, ASecondReplacementBeforeTheSwitchCleansUpTheFirst) {
                              "c.onEnterTransitionDidFinish", "c.render"}));
 }
 
+TEST_F(DirectorTest, ReplacingTheRunningSceneThenAnotherExitsItOnce) {
+    RecordingScene* a = scene("a");
+    director()->runWithScene(a);
+    tick();
+    trace_.clear();
+    director()->replaceScene(a);
+    director()->replaceScene(scene("b"));
+    tick();
+    EXPECT_EQ(trace_, (Trace{"a.onExitTransitionDidStart", "a.onExit", "a.cleanup", "b.onEnter",
+                             "b.onEnterTransitionDidFinish", "b.render"}));
+}
+
 TEST_F(DirectorTest, PendingSceneCleanupDoesNotKeepReplacedScenesAlive) {
     director()->runWithScene(scene("a"));
     tick();

@@ -250,6 +250,66 @@ TEST_F(EventDispatcherTest, AListenerAddedAndRemovedDuringADispatchIsNeverRegist
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(EventDispatcherTest, AListenerRemovedAndAddedBackDuringADispatchIsListedOnce) {
+    // "self" takes itself out and back; "mover" does it to "moved" before its
+    // turn, and to "tock", a listener of another event.
+    int destroyed = 0;
+    bool firstTick = true;
+    RecordingListener* self = nullptr;
+    RecordingListener* moved = nullptr;
+    RecordingListener* tock = nullptr;
+    self = add("self", 1, [&](EventCustom*) {
+        if (!firstTick) return;
+        dispatcher_->removeEventListener(self);
+        dispatcher_->addEventListenerWithFixedPriority(self, 1);
+    });
+    add("mover", 2, [&](EventCustom*) {
+        if (!firstTick) return;
+        firstTick = false;
+        for (RecordingListener* listener : {moved, tock}) {
+            dispatcher_->removeEventListener(listener);
+            dispatcher_->addEventListenerWithFixedPriority(listener, 3);
+        }
+    });
+    moved = add("moved", 3);
+    tock = add("tock", 1, nullptr, "tock");
+    for (RecordingListener* listener : {self, moved, tock})
+        listener->destroyed = &destroyed;
+    pool_.clear(); // the dispatcher holds the only references now
+
+    // Added back during the walk, "moved" waits for the next event.
+    EXPECT_EQ(dispatch(), (Calls{"self", "mover"}));
+    EXPECT_EQ(dispatch(), (Calls{"self", "mover", "moved"}));
+    EXPECT_EQ(dispatch("tock"), Calls{"tock"});
+    for (RecordingListener* listener : {self, moved, tock})
+        EXPECT_EQ(listener->getReferenceCount(), 1u);
+
+    // One removal now takes each of them out for good.
+    for (RecordingListener* listener : {self, moved, tock})
+        dispatcher_->removeEventListener(listener);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(dispatch(), Calls{"mover"});
+}
+
+TEST_F(EventDispatcherTest, AListenerRemovedAddedBackAndRemovedAgainDuringADispatchIsGone) {
+    int destroyed = 0;
+    RecordingListener* victim = nullptr;
+    add("remover", -1, [&](EventCustom*) {
+        if (!victim) return;
+        dispatcher_->removeEventListener(victim);
+        dispatcher_->addEventListenerWithFixedPriority(victim, 1);
+        dispatcher_->removeEventListener(victim);
+        EXPECT_FALSE(victim->isRegistered());
+        victim = nullptr;
+    });
+    victim = add("victim", 1);
+    victim->destroyed = &destroyed;
+    pool_.clear();
+    EXPECT_EQ(dispatch(), Calls{"remover"});
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(dispatch(), Calls{"remover"});
+}
+
 TEST_F(EventDispatcherTest, PendingListenersJoinOnlyWhenTheOutermostDispatchEnds) {
     // The outer "tick" dispatches "tock" twice; a "tock" listener added inside
     // the first nested dispatch must wait for the end of "tick", not of "tock".

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,22 @@ TEST_F(NodeTest, SortKeepsTheOrderOfSiblingsWhoseStampsTie) {
 
     for (size_t i = 0; i < added.size(); ++i)
         EXPECT_EQ(parent->getChildren().at(i), added[i]) << i;
+}
+
+TEST_F(NodeTest, StampsPastThirtyTwoBitsStillSortAfterOlderSiblings) {
+    // The process-wide counter passes 2^31 after that many additions and
+    // reorders; the stamps beyond it must still count as later.
+    RecordingNode* parent = make("p");
+    RecordingNode* newer = RecordingNode::create("newer");
+    RecordingNode* older = RecordingNode::create("older");
+    parent->addChild(newer, 0);
+    parent->addChild(older, 0);
+    older->setOrderOfArrival(INT32_MAX);
+    newer->setOrderOfArrival(int64_t{INT32_MAX} + 1);
+    parent->addChild(make("front"), 1); // marks the children for sorting
+    parent->sortAllChildren();
+    EXPECT_EQ(parent->getChildren().at(0), older);
+    EXPECT_EQ(parent->getChildren().at(1), newer);
 }
 
 // A parent that, like a batch, skips reordering a child already at the

@@ -166,7 +166,7 @@ TEST_F(ProtectedNodeTest, ReorderingStampsTwiceAndSortsAtTheNextVisit) {
     widget->sortAllProtectedChildren();
     EXPECT_EQ(widget->getProtectedChildren().at(0), first);
 
-    const int last = second->getOrderOfArrival();
+    const int64_t last = second->getOrderOfArrival();
     widget->reorderProtectedChild(first, 3);
     EXPECT_EQ(first->getLocalZOrder(), 3);
     // One stamp from the protected reorder, one from the node's own.

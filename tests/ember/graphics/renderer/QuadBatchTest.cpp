@@ -3,6 +3,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/renderer/BatchCommand.h"
+#include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
@@ -122,6 +123,26 @@ TEST_F(QuadBatchTest, QuadsMergeOnlyWhileTheirMaterialStaysTheSame) {
                 << "quad " << i;
         }
     }
+}
+
+TEST_F(QuadBatchTest, MaterialIsAppliedAgainAfterACustomCommandFollowingAnUnbatchedQuad) {
+    Texture2D* red = texture(1, 1, {RED});
+    Texture2D* green = texture(1, 1, {GREEN});
+    const ColorTexQuad left = test::texturedQuad(0, 0, 8, 8);
+    const ColorTexQuad right = test::texturedQuad(8, 0, 8, 8);
+    test::PixelTarget target(16, 8);
+    target.clear(BLUE);
+
+    queueQuad(&left, red->getName(), texturedState_, BlendFunc::OFF)->setSkipBatching(true);
+    CustomCommand custom; // draws with a texture of its own
+    custom.init(0);
+    custom.setCallback([green] { GL::bindTexture2D(green->getName()); });
+    renderer_->addCommand(&custom);
+    queueQuad(&right, red->getName(), texturedState_, BlendFunc::OFF);
+    renderer_->render();
+
+    EXPECT_EQ(target.pixel(4, 4), RED);
+    EXPECT_EQ(target.pixel(12, 4), RED);
 }
 
 TEST_F(QuadBatchTest, MaterialIdIsTheHashOfProgramTextureAndBlend) {

@@ -184,6 +184,28 @@ TEST_F(SpritePixelTest, LaterLocalZDrawsOverEarlierInABatch) {
     EXPECT_EQ(pixel(128 + 5, 128), kGreen);
 }
 
+TEST_F(SpritePixelTest, ABatchPastSixteenThousandQuadsDrawsTheLastSpriteInItsPlace) {
+    // 16-bit indices reach 16,384 quads; a longer label or batch would draw
+    // quad 16,384 with quad 0's vertices.
+    constexpr int kCount = 16384 + 2;
+    Texture2D* white = plainTexture("/white", 2, 2);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(white, kCount);
+    for (int i = 0; i < kCount; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(white);
+        const bool last = i == kCount - 1;
+        // All but the last pile up in the lower left corner, red.
+        sprite->setColor(last ? Color3B(0, 255, 0) : Color3B(255, 0, 0));
+        sprite->setPosition(last ? Vec2(0, 0) : Vec2(-100, -100));
+        sprite->setScale(last ? 10.0f : 2.0f);
+        batch->addChild(sprite);
+    }
+    render(batch);
+    EXPECT_EQ(pixel(128, 128), kGreen);
+    EXPECT_EQ(pixel(28, 28), kRed);
+    EXPECT_EQ(pixel(60, 60), Color4B(0, 0, 0, 255));
+    EXPECT_EQ(renderer()->getDrawnBatches(), 2u); // one call per 16,384 quads
+}
+
 TEST_F(SpritePixelTest, SpritesOutsideTheWindowAreCulledUntilTheyMoveBack) {
     Sprite* sprite = Sprite::createWithTexture(texture_);
     sprite->setScale(16);

@@ -4,6 +4,7 @@
 #include "ember/graphics/shaders/GPUInfo.h"
 #include "tests/ember/graphics/textures/ImageTestSupport.h"
 #include "tests/support/HeadlessGLContext.h"
+#include "tests/support/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,31 @@ TEST_F(ImageAtitcTest, RefusalsAndHostileHeaders) {
     expectEveryPrefixFails(makeKtx(0x8C93, 4, 4, 1, {Bytes(16, 0)}, 4), "KTX");
 }
 
+using ImageAlphaTest = ImageDecodingTest;
+
+// Straight-alpha data flagged as premultiplied would be blended too bright.
+TEST_F(ImageAlphaTest, OnlyPremultipliedSourcesAreFlaggedPremultiplied) {
+    const struct {
+        const char* name;
+        Bytes file;
+        bool premultiplied;
+    } cases[] = {
+        {"DXT5 decoded in software", makeDds(4, 4, 1, "DXT5", Bytes(16, 0x40)), false},
+        {"DXT1 decoded in software", makeDds(4, 4, 1, "DXT1", kRedDxt1Block), false},
+        {"ATC explicit alpha decoded in software", makeKtx(0x8C93, 4, 4, 1, {Bytes(16, 0x40)}), false},
+        {"ATC interpolated alpha decoded in software", makeKtx(0x87EE, 4, 4, 1, {Bytes(16, 0x40)}), false},
+        {"PVR 3 PVRTC without the flag", makePvrV3(8, 8, 3, 1, 0, {}, repeatBlock(kWhitePvrtcBlock, 4)), false},
+        {"PVR 3 PVRTC with the flag", makePvrV3(8, 8, 3, 1, 2, {}, repeatBlock(kWhitePvrtcBlock, 4)), true},
+        {"PVR 3 RGBA8888 without the flag", makePvrV3(2, 1, 0x0808080861626772ull, 1, 0, {}, sequence(8)), false},
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        ImagePtr image = decode(c.file, &ok);
+        ASSERT_TRUE(ok) << c.name;
+        EXPECT_EQ(image->hasPremultipliedAlpha(), c.premultiplied) << c.name;
+    }
+}
+
 using ImageTgaTest = ImageDecodingTest;
 
 TEST_F(ImageTgaTest, TrueColourAndGreyComeOutTopRowFirst) {
@@ -413,6 +439,24 @@ TEST_F(ImageTgaTest, RefusalsAndHostileFiles) {
     expectEveryPrefixFails(makeTga(2, 2, 2, 24, 0x00, sequence(12), 4), "raw TGA");
     expectEveryPrefixFails(makeTga(10, 3, 1, 32, 0x20, {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}),
                            "run-length TGA");
+}
+
+TEST_F(ImageTgaTest, HeadersAloneAreRefusedBeforeAllocating) {
+    if (!LargestAllocation::available()) GTEST_SKIP() << "needs the address sanitizer";
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"raw 32-bit", makeTga(2, 16384, 16384, 32, 0x20, Bytes(64, 0))},
+        {"raw grey", makeTga(3, 16384, 16384, 8, 0x20, Bytes(64, 0))},
+        // One full run packet of 128 pixels: far too little for the image.
+        {"run-length 32-bit", makeTga(10, 16384, 16384, 32, 0x20, {0xFF, 1, 2, 3, 4})},
+    };
+    for (const auto& c : cases) {
+        LargestAllocation watch;
+        expectFails(c.file, c.name);
+        EXPECT_LT(watch.bytes(), size_t(1) << 20) << c.name;
+    }
 }
 
 // With a GL context the capabilities are llvmpipe's: S3TC and

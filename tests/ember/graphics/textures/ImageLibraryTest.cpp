@@ -162,6 +162,28 @@ TEST_F(ImageJpegTest, StubsAndTruncationsFail) {
     expectEveryPrefixFails(makeJpeg(16, 16, 3, rgb, 90), "JPEG", 5);
 }
 
+TEST_F(ImageJpegTest, ScanCutShortBeforeAMarkerFails) {
+    std::vector<uint8_t> rgb(16 * 16 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i * 13);
+    const Bytes file = makeJpeg(16, 16, 3, rgb, 90);
+    size_t scan = 0; // first byte after the start-of-scan segment
+    for (size_t i = 0; i + 3 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+            scan = i + 2 + (static_cast<size_t>(file[i + 2]) << 8 | file[i + 3]);
+            break;
+        }
+    }
+    ASSERT_GT(scan, 0u);
+    // The library meets the end-of-image marker while the scan still needs
+    // bits, warns, and would paint the rest grey.
+    for (size_t cut = scan + 1; cut + 4 < file.size(); ++cut) {
+        Bytes damaged(file.begin(), file.begin() + static_cast<long>(cut));
+        damaged.insert(damaged.end(), {0xFF, 0xD9});
+        expectFails(damaged, "scan cut to " + std::to_string(cut - scan) + " bytes, then a marker");
+    }
+}
+
 using ImageTiffTest = ImageDecodingTest;
 
 TEST_F(ImageTiffTest, DecodesToTopDownRgba) {
@@ -198,6 +220,36 @@ TEST_F(ImageTiffTest, EveryTruncationFails) {
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<uint8_t>(i);
     expectEveryPrefixFails(makeTiff(4, 4, 3, samples), "TIFF", 5);
+}
+
+// Points the last strip of a little-endian, one-row-per-strip file (as
+// makeTiff writes it) past the end of the file.
+bool loseLastStrip(Bytes& file) {
+    auto read16 = [&file](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
+    auto read32 = [&file, &read16](size_t at) { return read16(at) | read16(at + 2) << 16; };
+    const size_t ifd = read32(4);
+    for (uint32_t i = 0, count = read16(ifd); i < count; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        if (read16(entry) != 273 || read16(entry + 2) != 4 || read32(entry + 4) < 2) continue;
+        const size_t last = read32(entry + 8) + 4 * (read32(entry + 4) - 1);
+        const uint32_t beyond = static_cast<uint32_t>(file.size() + 100);
+        for (int b = 0; b < 4; ++b)
+            file[last + b] = static_cast<uint8_t>(beyond >> (8 * b));
+        return true;
+    }
+    return false;
+}
+
+TEST_F(ImageTiffTest, AStripThatCannotBeReadFailsTheWholeImage) {
+    // A hostile header can also ask for thousands of huge strips that are not
+    // there: reading on past the first missing one takes seconds and fills
+    // the rest with the previous strip's bytes.
+    std::vector<uint8_t> samples(4 * 4 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(i);
+    Bytes file = makeTiff(4, 4, 3, samples);
+    ASSERT_TRUE(loseLastStrip(file));
+    expectFails(file, "TIFF with its last strip missing");
 }
 
 using ImageWebpTest = ImageDecodingTest;
