@@ -46,3 +46,12 @@ endif()
 
 # The window backend of the host layer.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+
+# The resource bundle's generator: drawing with cairo, text with Pango through a
+# private fontconfig setup, sounds written with libsndfile.
+if(NOT TARGET PkgConfig::PANGOCAIRO)
+  pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)
+endif()
+if(NOT TARGET PkgConfig::SNDFILE)
+  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+endif()
