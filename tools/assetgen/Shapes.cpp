@@ -64,6 +64,7 @@ void captionTag(Canvas& canvas, const char* text, double cx, double cy, double s
 void smallGhost(Canvas& canvas, double cx, double cy, double size, double alpha) {
     cairo_t* cr = canvas.cr();
     const double r = size / 2;
+    glow(canvas, cx, cy + size * 0.2, size, {0.7, 0.85, 1}, alpha * 0.4);
     cairo_move_to(cr, cx - r, cy + size * 0.7);
     cairo_line_to(cr, cx - r, cy);
     cairo_arc(cr, cx, cy, r, M_PI, 2 * M_PI);
@@ -73,7 +74,6 @@ void smallGhost(Canvas& canvas, double cx, double cy, double size, double alpha)
         cairo_curve_to(cr, x0 + size * 0.25, cy + size * 0.5, x0 + size * 0.08, cy + size * 0.5, x0, cy + size * 0.7);
     }
     cairo_close_path(cr);
-    glow(canvas, cx, cy + size * 0.2, size, {0.7, 0.85, 1}, alpha * 0.4);
     canvas.setColour({0.9, 0.95, 1}, alpha);
     cairo_fill(cr);
     ellipse(canvas, cx - r * 0.38, cy + r * 0.05, r * 0.16, r * 0.22);
