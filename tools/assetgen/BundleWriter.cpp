@@ -136,8 +136,8 @@ bool writeContactSheet(const std::string& root, const std::string& path) {
         const std::string file = (std::filesystem::path(root) / bundlePath(entry.folder, entry.name)).string();
         cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
         const double x = (i % kColumns) * kCell, y = (i / kColumns) * kCell;
+        const double scale = std::min(1.0, std::min((kCell - 10.0) / entry.width, (kCell - 30.0) / entry.height));
         if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-            const double scale = std::min(1.0, std::min((kCell - 10.0) / entry.width, (kCell - 30.0) / entry.height));
             cairo_save(cr);
             cairo_translate(cr, x + (kCell - entry.width * scale) / 2, y + 4);
             cairo_scale(cr, scale, scale);
@@ -149,7 +149,7 @@ bool writeContactSheet(const std::string& root, const std::string& path) {
         TextStyle label;
         label.size = 11;
         label.colour = {0, 0, 0};
-        sheet.text(entry.name, x + kCell / 2.0, y + kCell - 12, label);
+        sheet.text(entry.name, x + kCell / 2.0, y + 16 + entry.height * scale, label);
     }
     const bool ok = sheet.writePng(path);
     Canvas::tearDownFonts();
