@@ -194,10 +194,22 @@ TEST(BundleTest, FilesCarryNoTimeStamps) {
     }
 }
 
+// Runs the generator as the build does: in sanitizer builds, with the leak
+// suppressions for the system libraries it draws text with.
 int runGenerator(const std::string& folder) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("LSAN_OPTIONS=", 0) != 0) environment.push_back(*variable);
+    environment.push_back("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS ":print_suppressions=0");
+    std::vector<char*> pointers;
+    for (std::string& variable : environment)
+        pointers.push_back(variable.data());
+    pointers.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>(ASSETGEN_PATH), const_cast<char*>(folder.c_str()), nullptr};
+
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execl(ASSETGEN_PATH, ASSETGEN_PATH, folder.c_str(), static_cast<char*>(nullptr));
+        ::execve(ASSETGEN_PATH, arguments, pointers.data());
         ::_exit(127);
     }
     int status = 0;
