@@ -618,7 +618,7 @@ void titleCover(Canvas& c, const ImageEntry& e) {
         cairo_fill(cr);
     }
     // Ghosts drifting out of the house.
-    for (auto [x, y] : {std::pair<double, double>{330, 370}, {640, 395}, {160, 300}})
+    for (auto [x, y] : {std::pair<double, double>{240, 420}, {700, 420}, {130, 300}})
         smallGhost(c, X(x), Y(y), 44, 0.8);
     TextStyle title;
     title.size = 76;

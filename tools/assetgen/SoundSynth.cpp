@@ -188,6 +188,12 @@ bool writeSound(const SoundEntry& entry, const std::vector<float>& samples, cons
     // No PEAK chunk: it carries a time stamp, and the bundle must be byte-identical per run.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (entry.format == SoundFormat::Mp3) {
+        // Best quality (variable rate): the encoder's default drops the plucks' highs, and
+        // sixteen seconds of music stay under 200 KB even so.
+        double level = 0.0;
+        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
+    }
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / entry.channels;
     const sf_count_t written = sf_writef_float(file, samples.data(), frames);
     const int closed = sf_close(file);
