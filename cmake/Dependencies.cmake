@@ -57,3 +57,9 @@ endif()
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Only to ask whether the X server that DISPLAY names is there.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
+# The resource bundle's generator: drawing with cairo, text with Pango through a
+# private fontconfig setup, sounds written with libsndfile.
+if(NOT TARGET PkgConfig::PANGOCAIRO)
+  pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2 fontconfig)
+endif()
