@@ -18,6 +18,7 @@
 #include "ember/foundation/math/BlendFunc.h"
 #include "ember/foundation/math/Vec3.h"
 #include "ember/foundation/math/Vec4.h"
+#include "ember/graphics/nodes/DrawPrimitives.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
@@ -361,6 +362,7 @@ void Director::reset() {
     if (textureCache_) textureCache_->waitForQuit();
 
     runTeardowns();
+    DrawPrimitives::teardown();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
