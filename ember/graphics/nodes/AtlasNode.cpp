@@ -13,13 +13,6 @@
 
 namespace ember {
 
-namespace {
-
-// 16-bit indices reach 16,384 quads: the most one atlas can draw.
-constexpr int kMaxItems = 65536 / 4;
-
-} // namespace
-
 AtlasNode* AtlasNode::create(const std::string& tileFile, int itemWidth, int itemHeight, int itemsToRender) {
     auto* node = new (std::nothrow) AtlasNode();
     if (node && node->initWithTileFile(tileFile, itemWidth, itemHeight, itemsToRender)) {
@@ -49,11 +42,9 @@ bool AtlasNode::initWithTileFile(const std::string& tileFile, int itemWidth, int
 }
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender) {
-    // A zero item size would divide by zero in the grid; a count beyond the
-    // indices would make an atlas that cannot be drawn.
-    if (!texture || itemWidth <= 0 || itemHeight <= 0 || itemsToRender <= 0 || itemsToRender > kMaxItems) {
-        return false;
-    }
+    // A zero item size would divide by zero in the grid. No items is an
+    // empty node (an empty character-grid label), not a failure.
+    if (!texture || itemWidth <= 0 || itemHeight <= 0 || itemsToRender < 0) return false;
     itemWidth_ = itemWidth;
     itemHeight_ = itemHeight;
     colorUnmodified_ = Color3B::WHITE;

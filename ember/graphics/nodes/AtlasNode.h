@@ -27,9 +27,8 @@ public:
 
     ~AtlasNode() override;
 
-    // False for an item size or item count that is not positive (or an
-    // item count above what 16-bit indices reach), a null texture, or an
-    // atlas that cannot be made.
+    // False for an item size that is not positive, a negative item count, a
+    // null texture, or an atlas that cannot be made. No items is an empty node.
     virtual bool initWithTileFile(const std::string& tileFile, int itemWidth, int itemHeight, int itemsToRender);
     virtual bool initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender);
 
