@@ -19,7 +19,8 @@ bool GameControllers::start() {
     // Connections count while the window is in the background too.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        if (!reportedFailure_) std::fprintf(stderr, "host: game controllers unavailable: %s\n", SDL_GetError());
+        if (!reportedFailure_)
+            std::fprintf(stderr, "host: game controllers unavailable: %s\n", SDL_GetError());
         reportedFailure_ = true;
         return false;
     }
@@ -72,8 +73,9 @@ void GameControllers::connect(int deviceIndex) {
 
 void GameControllers::disconnect(int32_t instanceId) {
     auto find = [this, instanceId] {
-        return std::find_if(controllers_.begin(), controllers_.end(),
-                            [instanceId](const auto& controller) { return controller->instanceId_ == instanceId; });
+        return std::find_if(controllers_.begin(), controllers_.end(), [instanceId](const auto& controller) {
+            return controller->instanceId_ == instanceId;
+        });
     };
     auto found = find();
     if (found == controllers_.end()) return;

@@ -36,7 +36,9 @@ class TextField {
 public:
     struct Rect {
         float x = 0, y = 0, width = 0, height = 0;
-        bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+        bool operator==(const Rect& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
     };
 
     explicit TextField(const Rect& frame);

@@ -109,7 +109,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         return length;
     }
     const size_t colon = line.find(':');
-    if (colon != std::string::npos) state.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    if (colon != std::string::npos)
+        state.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     return length;
 }
 
@@ -130,7 +131,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void fail(const std::shared_ptr<HttpConnection::State>& state, long code, const std::string& description) {
     HttpError error{kHttpErrorDomain, code, description};
-    state->deliver(state, [error](HttpConnectionDelegate& delegate) { delegate.connectionDidFailWithError(error); });
+    state->deliver(state,
+                   [error](HttpConnectionDelegate& delegate) { delegate.connectionDidFailWithError(error); });
 }
 
 void run(std::shared_ptr<HttpConnection::State> state, HttpRequest request) {
@@ -149,7 +151,8 @@ void run(std::shared_ptr<HttpConnection::State> state, HttpRequest request) {
     Transfer transfer{state};
     state->curl = curl;
     char errorText[CURL_ERROR_SIZE] = {};
-    const long timeoutMs = request.timeoutSeconds > 0 ? static_cast<long>(request.timeoutSeconds * 1000.0) : 60000;
+    const long timeoutMs =
+        request.timeoutSeconds > 0 ? static_cast<long>(request.timeoutSeconds * 1000.0) : 60000;
     const std::string pem = request.pinCertificate ? pemFromDer(request.pinnedCertificateDer) : std::string();
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -208,8 +211,8 @@ void run(std::shared_ptr<HttpConnection::State> state, HttpRequest request) {
 
 } // namespace
 
-std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request, HttpConnectionDelegate* delegate,
-                                                      RunLoop& loop) {
+std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request,
+                                                      HttpConnectionDelegate* delegate, RunLoop& loop) {
     if (delegate == nullptr) return nullptr;
     initCurlOnce();
     std::unique_ptr<HttpConnection> connection(new HttpConnection());
@@ -245,57 +248,106 @@ void HttpConnection::cancel() {
 
 std::string localizedStringForStatusCode(long statusCode) {
     switch (statusCode) {
-    case 100: return "continue";
-    case 101: return "switching protocols";
-    case 200: return "no error";
-    case 201: return "created";
-    case 202: return "accepted";
-    case 203: return "non-authoritative information";
-    case 204: return "no content";
-    case 205: return "reset content";
-    case 206: return "partial content";
-    case 300: return "multiple choices";
-    case 301: return "moved permanently";
-    case 302: return "found";
-    case 303: return "see other";
-    case 304: return "not modified";
-    case 305: return "needs proxy";
-    case 307: return "temporarily redirected";
-    case 308: return "permanently redirected";
-    case 400: return "bad request";
-    case 401: return "unauthorized";
-    case 402: return "payment required";
-    case 403: return "forbidden";
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 406: return "unacceptable";
-    case 407: return "proxy authentication required";
-    case 408: return "request timed out";
-    case 409: return "conflict";
-    case 410: return "no longer exists";
-    case 411: return "length required";
-    case 412: return "precondition failed";
-    case 413: return "request too large";
-    case 414: return "requested URL too long";
-    case 415: return "unsupported media type";
-    case 416: return "requested range not satisfiable";
-    case 417: return "expectation failed";
-    case 429: return "too many requests";
-    case 500: return "internal server error";
-    case 501: return "unimplemented";
-    case 502: return "bad gateway";
-    case 503: return "service unavailable";
-    case 504: return "gateway timed out";
-    case 505: return "unsupported version";
-    default: break;
+    case 100:
+        return "continue";
+    case 101:
+        return "switching protocols";
+    case 200:
+        return "no error";
+    case 201:
+        return "created";
+    case 202:
+        return "accepted";
+    case 203:
+        return "non-authoritative information";
+    case 204:
+        return "no content";
+    case 205:
+        return "reset content";
+    case 206:
+        return "partial content";
+    case 300:
+        return "multiple choices";
+    case 301:
+        return "moved permanently";
+    case 302:
+        return "found";
+    case 303:
+        return "see other";
+    case 304:
+        return "not modified";
+    case 305:
+        return "needs proxy";
+    case 307:
+        return "temporarily redirected";
+    case 308:
+        return "permanently redirected";
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 402:
+        return "payment required";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 406:
+        return "unacceptable";
+    case 407:
+        return "proxy authentication required";
+    case 408:
+        return "request timed out";
+    case 409:
+        return "conflict";
+    case 410:
+        return "no longer exists";
+    case 411:
+        return "length required";
+    case 412:
+        return "precondition failed";
+    case 413:
+        return "request too large";
+    case 414:
+        return "requested URL too long";
+    case 415:
+        return "unsupported media type";
+    case 416:
+        return "requested range not satisfiable";
+    case 417:
+        return "expectation failed";
+    case 429:
+        return "too many requests";
+    case 500:
+        return "internal server error";
+    case 501:
+        return "unimplemented";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    case 505:
+        return "unsupported version";
+    default:
+        break;
     }
     switch (statusCode / 100) {
-    case 1: return "informational";
-    case 2: return "success";
-    case 3: return "redirected";
-    case 4: return "client error";
-    case 5: return "server error";
-    default: return "unknown";
+    case 1:
+        return "informational";
+    case 2:
+        return "success";
+    case 3:
+        return "redirected";
+    case 4:
+        return "client error";
+    case 5:
+        return "server error";
+    default:
+        return "unknown";
     }
 }
 

@@ -32,8 +32,8 @@ TestCertificate::TestCertificate(const std::string& commonName) {
     X509_gmtime_adj(X509_getm_notAfter(x509), 86400);
     X509_set_pubkey(x509, key);
     X509_NAME* name = X509_get_subject_name(x509);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     X509_set_issuer_name(x509, name);
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
@@ -58,7 +58,8 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, const TestCertificate* t
     : handler_(std::move(handler)), tls_(tls) {
     if (tls_) {
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        if (context == nullptr || !tls_->valid() || SSL_CTX_use_certificate(context, tls_->certificate()) != 1 ||
+        if (context == nullptr || !tls_->valid() ||
+            SSL_CTX_use_certificate(context, tls_->certificate()) != 1 ||
             SSL_CTX_use_PrivateKey(context, tls_->key()) != 1) {
             SSL_CTX_free(context);
             return;
@@ -73,7 +74,8 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, const TestCertificate* t
     address.sin_port = 0;
     socklen_t size = sizeof(address);
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listenFd_, 8) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        ::listen(listenFd_, 8) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return;
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
@@ -124,14 +126,16 @@ void LoopbackHttpServer::handleConnection(int fd) {
         }
     }
     auto receive = [&](char* buffer, int size) {
-        return ssl ? SSL_read(ssl, buffer, size) : static_cast<int>(::recv(fd, buffer, static_cast<size_t>(size), 0));
+        return ssl ? SSL_read(ssl, buffer, size)
+                   : static_cast<int>(::recv(fd, buffer, static_cast<size_t>(size), 0));
     };
     const Send send = [&](const std::string& bytes) {
         size_t sent = 0;
         while (sent < bytes.size()) {
             const int chunk = static_cast<int>(bytes.size() - sent);
             const int n = ssl ? SSL_write(ssl, bytes.data() + sent, chunk)
-                              : static_cast<int>(::send(fd, bytes.data() + sent, static_cast<size_t>(chunk), MSG_NOSIGNAL));
+                              : static_cast<int>(::send(fd, bytes.data() + sent, static_cast<size_t>(chunk),
+                                                        MSG_NOSIGNAL));
             if (n <= 0) return false;
             sent += static_cast<size_t>(n);
         }
@@ -158,8 +162,9 @@ void LoopbackHttpServer::handleConnection(int fd) {
 
 std::string httpResponse(int status, const std::string& reason, const std::string& body,
                          const std::string& extraHeaders) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders +
+           "\r\n" + body;
 }
 
 } // namespace net_testing

@@ -59,8 +59,7 @@ private:
 };
 
 // The typed half of a modifier: its factory and its target.
-template <class Derived, class Target>
-class AEPropertyModifierOf : public AEPropertyModifier {
+template <class Derived, class Target> class AEPropertyModifierOf : public AEPropertyModifier {
 public:
     // Autoreleased; null for a null target.
     static Derived* create(Target* target, int type, float startVal, float endVal) {

@@ -38,13 +38,14 @@ void GCControllerConnectionEventHandler::observerConnection(Callback connection,
     disconnectionBlock_ = std::move(disconnection);
     stopObserving();
     host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
-    connectToken_ = center.addObserver(host::kGameControllerDidConnectNotification, [this](const std::string&, void* object) {
-        onControllerConnected(static_cast<host::GameController*>(object));
-    });
-    disconnectToken_ = center.addObserver(host::kGameControllerDidDisconnectNotification,
-                                          [this](const std::string&, void* object) {
-                                              onControllerDisconnected(static_cast<host::GameController*>(object));
-                                          });
+    connectToken_ = center.addObserver(host::kGameControllerDidConnectNotification,
+                                       [this](const std::string&, void* object) {
+                                           onControllerConnected(static_cast<host::GameController*>(object));
+                                       });
+    disconnectToken_ = center.addObserver(
+        host::kGameControllerDidDisconnectNotification, [this](const std::string&, void* object) {
+            onControllerDisconnected(static_cast<host::GameController*>(object));
+        });
     host::GameControllers::shared().start();
 }
 

@@ -42,9 +42,10 @@ void HttpAsynConnection::startRequest(const host::HttpRequest& request) {
         // request then fails rather than trusting less.
         const std::string name = sslFile_ + ".der";
         const size_t slash = name.rfind('/');
-        const std::string path = slash == std::string::npos
-                                     ? host::Bundle::main().pathForResource(name, "")
-                                     : host::Bundle::main().pathForResource(name.substr(slash + 1), name.substr(0, slash));
+        const std::string path =
+            slash == std::string::npos
+                ? host::Bundle::main().pathForResource(name, "")
+                : host::Bundle::main().pathForResource(name.substr(slash + 1), name.substr(0, slash));
         std::string bytes;
         if (!path.empty() && host::readWholeFile(path, bytes))
             pinned.pinnedCertificateDer.assign(bytes.begin(), bytes.end());

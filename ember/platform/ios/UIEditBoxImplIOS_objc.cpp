@@ -97,7 +97,8 @@ bool UIEditBoxImplIOS_objc::textFieldShouldEndEditing(host::TextField*) {
     if (Delegate* delegate = editBox_->getDelegate()) {
         delegate->editBoxEditingDidEnd(editBox_->getEditBoxNode());
         if (alive.expired()) return true;
-        if ((delegate = editBox_->getDelegate()) != nullptr) delegate->editBoxReturn(editBox_->getEditBoxNode());
+        if ((delegate = editBox_->getDelegate()) != nullptr)
+            delegate->editBoxReturn(editBox_->getEditBoxNode());
         if (alive.expired()) return true;
     }
     sendScriptEvent("ended");

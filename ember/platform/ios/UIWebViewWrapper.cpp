@@ -25,7 +25,8 @@ private:
 
 std::string schemeOf(const std::string& url) {
     const size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return {};
     for (size_t i = 1; i < colon; ++i) {
         const char c = url[i];
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
@@ -60,7 +61,8 @@ void UIWebViewWrapper::setFrameWithX(int x, int y, int width, int height) {
 }
 
 // Without a view there is nothing to load into.
-void UIWebViewWrapper::loadData(const std::string&, const std::string&, const std::string&, const std::string&) {}
+void UIWebViewWrapper::loadData(const std::string&, const std::string&, const std::string&,
+                                const std::string&) {}
 void UIWebViewWrapper::loadHTMLString(const std::string&, const std::string&) {}
 
 void UIWebViewWrapper::loadUrl(const std::string&) {

@@ -34,7 +34,8 @@ TEST(AEFloatInterpolatorTest, CurvesFromStartToEnd) {
         {9, 2, 5, 1.0f, 5.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " " << c.start << "->" << c.end << " t " << c.t);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " " << c.start << "->" << c.end << " t " << c.t);
         const AEFloatInterpolator curve(c.type, c.start, c.end);
         EXPECT_NEAR(curve.interpolate(c.t), c.expected, 1e-6f);
     }
@@ -100,7 +101,8 @@ TEST_F(AEPropertyModifierTest, EachModifierDrivesItsOwnPropertyAndStop) {
     AESoundSourcePanner* panner = AESoundSourcePanner::create(source, AEInterpolationTypeLinear, -1.0f, 1.0f);
     panner->modify(0.75f);
     EXPECT_FLOAT_EQ(source->pan(), 0.5f);
-    AESoundSourcePitchBender* bender = AESoundSourcePitchBender::create(source, AEInterpolationTypeLinear, 1, 2);
+    AESoundSourcePitchBender* bender =
+        AESoundSourcePitchBender::create(source, AEInterpolationTypeLinear, 1, 2);
     bender->modify(0.5f);
     EXPECT_FLOAT_EQ(source->pitch(), 1.5f);
     bender->modify(1.0f); // no stop asked for
@@ -148,7 +150,8 @@ TEST_F(AEPropertyModifierTest, ChangedEndsMoveTheCurve) {
 
 TEST_F(AEPropertyModifierTest, AFadeUpFromSilenceNeverAsksForANegativeGain) {
     AESoundSource* source = playingSource();
-    AESoundSourceFader* fader = AESoundSourceFader::create(source, AEInterpolationTypeExponential, 0.0f, 1.0f);
+    AESoundSourceFader* fader =
+        AESoundSourceFader::create(source, AEInterpolationTypeExponential, 0.0f, 1.0f);
     source->setGain(0.5f);
     fader->modify(0.001f);
     EXPECT_EQ(source->lastError(), AL_NO_ERROR);
@@ -173,7 +176,8 @@ TEST_F(AEPropertyModifierTest, TheModifierKeepsItsSourceAlive) {
 
 TEST_F(AEPropertyModifierTest, AModifierOutlivesTheEngineAndMusicItDrove) {
     auto music = std::make_unique<AELongAudioSource>();
-    AELongAudioSourceFader* volume = AELongAudioSourceFader::create(music.get(), AEInterpolationTypeLinear, 1, 0);
+    AELongAudioSourceFader* volume =
+        AELongAudioSourceFader::create(music.get(), AEInterpolationTypeLinear, 1, 0);
     AESoundEngineFader* master = AESoundEngineFader::create(engine_.get(), AEInterpolationTypeLinear, 1, 0);
     master->setStopTargetWhenComplete(true);
     volume->setStopTargetWhenComplete(true);

@@ -28,8 +28,8 @@ struct Recorder : host::TextFieldDelegate {
     }
     bool textFieldShouldChangeCharacters(host::TextField* field, host::TextRange range,
                                          const std::string& replacement) override {
-        calls.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " '" +
-                        replacement + "'");
+        calls.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) +
+                        " '" + replacement + "'");
         return field->textLength() - range.length + host::TextField::utf16Length(replacement) <= maxUnits;
     }
 };
@@ -63,8 +63,8 @@ TEST(TextFieldTest, TypingAsksFirstAndCountsInUtf16Units) {
     int changes = 0;
     field.setEditingChanged([&] { ++changes; });
     field.insertText("门");
-    field.insertText("😀"); // two UTF-16 units
-    field.insertText("\xC3\x28");  // invalid UTF-8: ignored
+    field.insertText("😀");        // two UTF-16 units
+    field.insertText("\xC3\x28"); // invalid UTF-8: ignored
     EXPECT_EQ(field.text(), "门😀");
     EXPECT_EQ(field.textLength(), 3u);
     field.deleteBackward();
@@ -72,7 +72,7 @@ TEST(TextFieldTest, TypingAsksFirstAndCountsInUtf16Units) {
     field.deleteBackward(); // nothing left
     EXPECT_EQ(field.text(), "");
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"change 0+0 '门'", "change 1+0 '😀'", "change 1+2 ''",
-                                                         "change 0+1 ''"}));
+                                                        "change 0+1 ''"}));
     EXPECT_EQ(changes, 4);
     delegate.maxUnits = 2;
     field.insertText("ab");

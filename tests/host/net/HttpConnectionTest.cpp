@@ -84,7 +84,8 @@ void respond(const std::string& path, const LoopbackHttpServer::Send& send) {
     } else if (path == "/moved") {
         send("HTTP/1.1 302 Found\r\nLocation: /empty\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     } else if (path == "/to-file") {
-        send("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        send("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\nConnection: "
+             "close\r\n\r\n");
     } else if (path == "/slow") {
         send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nab");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -94,7 +95,8 @@ void respond(const std::string& path, const LoopbackHttpServer::Send& send) {
 }
 
 TEST_F(HttpConnectionTest, StatusHeadersAndBodiesArriveInOrder) {
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
     ASSERT_TRUE(server.listening());
     struct Case {
         std::string path;
@@ -119,12 +121,14 @@ TEST_F(HttpConnectionTest, StatusHeadersAndBodiesArriveInOrder) {
     }
     Recorder headers;
     ASSERT_TRUE(fetch(get(server.url("/empty")), headers));
-    EXPECT_NE(std::find(headers.headers.begin(), headers.headers.end(), std::make_pair(std::string("X-Kind"), std::string("empty"))),
+    EXPECT_NE(std::find(headers.headers.begin(), headers.headers.end(),
+                        std::make_pair(std::string("X-Kind"), std::string("empty"))),
               headers.headers.end());
 }
 
 TEST_F(HttpConnectionTest, AChunkedBodyArrivesInSeveralPieces) {
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
     Recorder recorder;
     ASSERT_TRUE(fetch(get(server.url("/chunks")), recorder));
     EXPECT_EQ(recorder.body, "hello, room!\n");
@@ -135,8 +139,8 @@ TEST_F(HttpConnectionTest, OnlyAPinnedOrTrustedCertificateIsAccepted) {
     const TestCertificate served("127.0.0.1");
     const TestCertificate other("127.0.0.1");
     ASSERT_TRUE(served.valid() && other.valid());
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); },
-                              &served);
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); }, &served);
     ASSERT_TRUE(server.listening());
 
     host::HttpRequest pinned = get(server.url("/empty"));
@@ -176,7 +180,8 @@ TEST_F(HttpConnectionTest, OnlyAPinnedOrTrustedCertificateIsAccepted) {
 }
 
 TEST_F(HttpConnectionTest, RequestsThatWouldChangeTheirFramingOrSchemeAreRefused) {
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
     host::HttpRequest badMethod = get(server.url("/empty"));
     badMethod.method = "GET /x HTTP/1.1\r\nX-Evil: 1\r\n";
     host::HttpRequest badHeader = get(server.url("/empty"));
@@ -198,10 +203,12 @@ TEST_F(HttpConnectionTest, RequestsThatWouldChangeTheirFramingOrSchemeAreRefused
 }
 
 TEST_F(HttpConnectionTest, DestroyingAConnectionStopsItsCallbacks) {
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
     Recorder recorder;
     {
-        auto connection = host::HttpConnection::start(get(server.url("/slow")), &recorder, host::RunLoop::main());
+        auto connection =
+            host::HttpConnection::start(get(server.url("/slow")), &recorder, host::RunLoop::main());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (recorder.events.empty() && std::chrono::steady_clock::now() < deadline) {
             host::RunLoop::main().runOnce();

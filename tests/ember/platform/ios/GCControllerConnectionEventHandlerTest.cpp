@@ -32,11 +32,13 @@ TEST_F(GCControllerConnectionEventHandlerTest, ConnectionAndDisconnectionReachTh
     std::vector<std::string> calls;
     GCControllerConnectionEventHandler* handler = GCControllerConnectionEventHandler::getInstance();
     ASSERT_EQ(handler, GCControllerConnectionEventHandler::getInstance());
-    handler->observerConnection([&](host::GameController* c) { calls.push_back("connected " + c->name()); },
-                                [&](host::GameController* c) { calls.push_back("disconnected " + c->name()); });
+    handler->observerConnection(
+        [&](host::GameController* c) { calls.push_back("connected " + c->name()); },
+        [&](host::GameController* c) { calls.push_back("disconnected " + c->name()); });
     EXPECT_TRUE(host::GameControllers::shared().isStarted());
     plugInAndOut();
-    EXPECT_EQ(calls, (std::vector<std::string>{"connected Virtual Controller", "disconnected Virtual Controller"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"connected Virtual Controller", "disconnected Virtual Controller"}));
 
     // Registering again replaces the first registration: each event once.
     calls.clear();

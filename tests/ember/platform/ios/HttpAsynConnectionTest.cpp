@@ -61,7 +61,8 @@ protected:
 };
 
 TEST_F(HttpAsynConnectionTest, StatusCodesOutside200To299AreResponseErrors) {
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
     ASSERT_TRUE(server.listening());
 
     HttpAsynConnection* empty = load(server.url("/empty"));
@@ -85,7 +86,8 @@ TEST_F(HttpAsynConnectionTest, StatusCodesOutside200To299AreResponseErrors) {
 }
 
 TEST_F(HttpAsynConnectionTest, ABodyInChunksIsGatheredAndCounted) {
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
     std::vector<std::string> lines;
     HttpAsynConnection* connection = nullptr;
     lines = test::captureLog([&] { connection = load(server.url("/chunks")); });
@@ -108,8 +110,8 @@ TEST_F(HttpAsynConnectionTest, OnlyTheBundlesPinnedCertificateIsTrusted) {
     bundle.write("certs/server.der", std::string(served.der().begin(), served.der().end()));
     bundle.write("other.der", std::string(other.der().begin(), other.der().end()));
     bundle.write("broken.der", "not a certificate");
-    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) { respond(path, send); },
-                              &served);
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); }, &served);
     ASSERT_TRUE(server.listening());
 
     HttpAsynConnection* pinned = load(server.url("/empty"), "certs/server");

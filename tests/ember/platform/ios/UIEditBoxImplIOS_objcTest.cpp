@@ -20,7 +20,9 @@ namespace {
 std::vector<std::string>* g_log = nullptr;
 
 struct Box : UIEditBoxImplIOS_objc::EditBox, UIEditBoxImplIOS_objc::Delegate {
-    UIEditBoxImplIOS_objc::Delegate* getDelegate() const override { return withDelegate ? const_cast<Box*>(this) : nullptr; }
+    UIEditBoxImplIOS_objc::Delegate* getDelegate() const override {
+        return withDelegate ? const_cast<Box*>(this) : nullptr;
+    }
     Ref* getEditBoxNode() const override { return node; }
     int getScriptHandler() const override { return handler; }
     int getMaxLength() const override { return maxLength; }
@@ -33,7 +35,9 @@ struct Box : UIEditBoxImplIOS_objc::EditBox, UIEditBoxImplIOS_objc::Delegate {
         if (onBegan) onBegan();
     }
     void editBoxEditingDidEnd(Ref*) override { g_log->push_back("delegate ended"); }
-    void editBoxTextChanged(Ref*, const std::string& text) override { g_log->push_back("delegate changed " + text); }
+    void editBoxTextChanged(Ref*, const std::string& text) override {
+        g_log->push_back("delegate changed " + text);
+    }
     void editBoxReturn(Ref*) override { g_log->push_back("delegate return"); }
 
     Ref* node = nullptr;
@@ -48,8 +52,8 @@ struct Scripts : ScriptEngineProtocol {
     void removeScriptObjectByObject(Ref*) override {}
     int sendEvent(ScriptEvent* event) override {
         auto* data = static_cast<CommonScriptData*>(event->data);
-        g_log->push_back("script " + std::to_string(static_cast<int>(event->type)) + " " + data->eventName + " " +
-                         std::to_string(data->handler));
+        g_log->push_back("script " + std::to_string(static_cast<int>(event->type)) + " " + data->eventName +
+                         " " + std::to_string(data->handler));
         return 0;
     }
 };
@@ -90,10 +94,10 @@ TEST_F(UIEditBoxImplIOS_objcTest, TheFieldStartsHiddenAndEditingReachesDelegateA
     EXPECT_FALSE(field->isFirstResponder());
     impl->closeKeyboard();
     EXPECT_FALSE(field->isInView());
-    EXPECT_EQ(log_, (std::vector<std::string>{
-                        "delegate began", "script 9 began 7", "delegate changed 门", "script 9 changed 7",
-                        "will end", "delegate ended", "delegate return", "script 9 ended 7", "script 9 return 7",
-                        "did end"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"delegate began", "script 9 began 7", "delegate changed 门",
+                                        "script 9 changed 7", "will end", "delegate ended", "delegate return",
+                                        "script 9 ended 7", "script 9 return 7", "did end"}));
 }
 
 TEST_F(UIEditBoxImplIOS_objcTest, TheMaximumLengthCountsWhatAChangeWouldLeave) {

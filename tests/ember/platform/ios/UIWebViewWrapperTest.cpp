@@ -53,8 +53,9 @@ TEST_F(UIWebViewWrapperTest, ScriptSchemeLinksGoToTheCallbackAndAreNeverLoaded) 
     web->webViewDidFinishLoad("https://example.org/");
     web->webViewDidFailLoadWithError("");
     web->webViewDidFailLoadWithError("https://example.org/x");
-    EXPECT_EQ(calls, (std::vector<std::string>{"js morvane://hint?room=2", "ask https://example.org/",
-                                               "finished https://example.org/", "failed https://example.org/x"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"js morvane://hint?room=2", "ask https://example.org/",
+                                        "finished https://example.org/", "failed https://example.org/x"}));
 }
 
 TEST_F(UIWebViewWrapperTest, ACallbackMayReleaseTheWrapper) {
@@ -100,8 +101,9 @@ TEST_F(UIWebViewWrapperTest, WithoutABackendBothViewsSayUnavailableAndStaySafe) 
         EXPECT_EQ(video->source(), "https://example.org/v.mp4");
         EXPECT_EQ(video->height(), 4);
     });
-    EXPECT_EQ(lines, (std::vector<std::string>{"UIWebViewWrapper: web views are not available on this host",
-                                               "UIVideoViewWrapperIos: video playback is not available on this host"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "UIWebViewWrapper: web views are not available on this host",
+                         "UIVideoViewWrapperIos: video playback is not available on this host"}));
 }
 
 } // namespace
