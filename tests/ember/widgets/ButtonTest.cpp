@@ -196,7 +196,7 @@ TEST_F(ButtonTest, AOneImageButtonHasItsSizeAndGrowsByATenthWhilePressed) {
     EXPECT_EQ(button_->getPressState(), Widget::PressState::NORMAL);
 }
 
-TEST_F(ButtonTest, DisablingStopsClaimsWithoutGreyingWhileNotBrightGreys) {
+TEST_F(ButtonTest, SetEnabledLeavesTheLookWhileNotBrightGreysTheNormalImage) {
     const GLProgram* normalProgram = button_->getNormalRenderer()->getSprite()->getGLProgram();
     button_->setEnabled(false);
     EXPECT_EQ(button_->getNormalRenderer()->getSprite()->getGLProgram(), normalProgram);
@@ -269,6 +269,46 @@ TEST_F(ButtonTest, AClonedButtonLooksAndAnswersAsTheOriginal) {
     down(Vec2(300, 100));
     up(Vec2(300, 100));
     EXPECT_EQ(log_, (std::vector<std::string>{"began", "ended", "click"}));
+}
+
+TEST_F(ButtonTest, SizesAndPositionsFollowTheParentAsFractions) {
+    Widget* child = Widget::create();
+    child->ignoreContentAdaptWithSize(false);
+    parent_->addChild(child);
+    child->setSizePercent(Vec2(0.5f, 0.25f));
+    EXPECT_EQ(child->getContentSize(), Size(kWidth / 2, kHeight / 4));
+    child->setPosition(Vec2(120, 80));
+    EXPECT_EQ(child->getPositionPercent(), Vec2(0.25f, 0.25f));
+    EXPECT_FLOAT_EQ(child->getLeftBoundary(), 0);
+    EXPECT_FLOAT_EQ(child->getTopBoundary(), 120);
+
+    // In percent mode a resized parent resizes and moves its widget children.
+    child->setSizeMode(Widget::SizeMode::PERCENT);
+    child->setPositionMode(Widget::PositionMode::PERCENT);
+    parent_->setContentSize(Size(200, 100));
+    EXPECT_EQ(child->getContentSize(), Size(100, 25));
+    EXPECT_EQ(child->getPosition(), Vec2(50, 25));
+    // A button ignores asked sizes: it keeps its image's.
+    button_->setContentSize(Size(10, 10));
+    EXPECT_EQ(button_->getContentSize(), Size(60, 40));
+}
+
+TEST_F(ButtonTest, FocusMovesBetweenWidgetsAndForgetsADestroyedOne) {
+    Widget* first = Widget::create();
+    Widget* second = Widget::create();
+    parent_->addChild(first);
+    parent_->addChild(second);
+    first->setFocused(true);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), first);
+    first->dispatchFocusEvent(first, second);
+    EXPECT_FALSE(first->isFocused());
+    EXPECT_TRUE(second->isFocused());
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), second);
+    // With no focus target of its own, a widget answers the current one.
+    EXPECT_EQ(first->findFocusTarget(Widget::FocusDirection::RIGHT, second), second);
+    second->removeFromParent();
+    endFrame();
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
 }
 
 // What a person sees of each state: normal, pressed (the pressed image, or
