@@ -4,7 +4,10 @@
 #include "ember/graphics/nodes/Layer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
+#include "ember/foundation/base/Value.h"
 #include "ember/graphics/sprites/Sprite.h"
+#include "ember/graphics/sprites/SpriteFrameCache.h"
+#include "ember/graphics/textures/TextureCache.h"
 #include "ember/text/Label.h"
 #include "ember/widgets/Scale9Sprite.h"
 #include "tests/ember/widgets/WidgetFixture.h"
@@ -194,6 +197,34 @@ TEST_F(ButtonTest, AOneImageButtonHasItsSizeAndGrowsByATenthWhilePressed) {
     up(Vec2(100, 100));
     EXPECT_EQ(normalScale(), Vec2(1, 1));
     EXPECT_EQ(button_->getPressState(), Widget::PressState::NORMAL);
+}
+
+TEST_F(ButtonTest, ImagesComeFromSpriteFramesByName) {
+    writePlainPng("sheet.png", 64, 64, Color4B(0, 0, 200, 255));
+    Texture2D* sheet = director()->getTextureCache()->addImage("sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    ValueMap frame;
+    frame["frame"] = Value("{{2,4},{50,30}}");
+    frame["offset"] = Value("{0,0}");
+    frame["rotated"] = Value(false);
+    frame["sourceSize"] = Value("{50,30}");
+    ValueMap frames;
+    frames["ok.png"] = Value(frame);
+    ValueMap metadata;
+    metadata["format"] = Value(2);
+    ValueMap plist;
+    plist["frames"] = Value(frames);
+    plist["metadata"] = Value(metadata);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(plist, sheet);
+
+    Button* framed = Button::create("ok.png", "", "", Widget::TextureSource::SPRITE_FRAME);
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->getContentSize(), Size(50, 30));
+    EXPECT_EQ(framed->getNormalRenderer()->getSprite()->getTextureRect(), Rect(2, 4, 50, 30));
+    // A name the cache does not hold leaves the image empty.
+    Button* unknown = Button::create("nothing.png", "", "", Widget::TextureSource::SPRITE_FRAME);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->getContentSize(), Size::ZERO);
 }
 
 TEST_F(ButtonTest, SetEnabledLeavesTheLookWhileNotBrightGreysTheNormalImage) {
