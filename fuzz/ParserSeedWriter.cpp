@@ -1,6 +1,7 @@
 // Writes a few small valid inputs for every parser fuzzer into
 // <dir>/<target>/, their starting corpus.
-#include "tests/ember/graphics/textures/ImageFixtures.h"
+#include "fuzz/SeedFile.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -15,17 +16,11 @@ using ember::test::Bytes;
 namespace {
 
 bool write(const std::string& dir, const std::string& target, const std::string& name, const Bytes& bytes) {
-    const std::string folder = dir + "/" + target;
-    mkdir(folder.c_str(), 0755);
-    const std::string path = folder + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    return fuzzseed::writeSeed(dir + "/" + target, name, bytes);
 }
 
 bool write(const std::string& dir, const std::string& target, const std::string& name, const std::string& text) {
-    return write(dir, target, name, Bytes(text.begin(), text.end()));
+    return fuzzseed::writeSeed(dir + "/" + target, name, text);
 }
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }

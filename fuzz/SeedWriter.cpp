@@ -1,5 +1,6 @@
 // Writes a few small valid files of every format into <dir>/<family>/, the
 // starting corpus of the fuzzers.
+#include "fuzz/SeedFile.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <cstdio>
@@ -11,13 +12,7 @@ using namespace ember::test;
 namespace {
 
 bool write(const std::string& dir, const std::string& family, const std::string& name, const Bytes& bytes) {
-    const std::string folder = dir + "/" + family;
-    mkdir(folder.c_str(), 0755);
-    const std::string path = folder + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    return fuzzseed::writeSeed(dir + "/" + family, name, bytes);
 }
 
 Bytes sequence(size_t length) {
