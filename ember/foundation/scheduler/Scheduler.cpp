@@ -91,18 +91,27 @@ Scheduler::UpdateList& Scheduler::listFor(int priority) {
     return priority == 0 ? zeroUpdates_ : positiveUpdates_;
 }
 
-void Scheduler::priorityIn(UpdateList& list, const std::function<void(float)>& callback, void* target,
-                           int priority, bool paused) {
+namespace {
+
+UpdateEntry* newUpdateEntry(const std::function<void(float)>& callback, void* target, int priority, bool paused) {
     auto* entry = new (std::nothrow) UpdateEntry;
     if (!entry) {
         log("Scheduler: out of memory for a per-frame update");
-        return;
+        return nullptr;
     }
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
     entry->paused = paused;
+    return entry;
+}
 
+} // namespace
+
+void Scheduler::priorityIn(UpdateList& list, const std::function<void(float)>& callback, void* target,
+                           int priority, bool paused) {
+    UpdateEntry* entry = newUpdateEntry(callback, target, priority, paused);
+    if (!entry) return;
     UpdateEntry* before = list.head;
     while (before && before->priority <= priority)
         before = before->next;
@@ -111,15 +120,7 @@ void Scheduler::priorityIn(UpdateList& list, const std::function<void(float)>& c
 
 void Scheduler::appendIn(UpdateList& list, const std::function<void(float)>& callback, void* target,
                          bool paused) {
-    auto* entry = new (std::nothrow) UpdateEntry;
-    if (!entry) {
-        log("Scheduler: out of memory for a per-frame update");
-        return;
-    }
-    entry->callback = callback;
-    entry->target = target;
-    entry->paused = paused;
-    insertUpdate(list, nullptr, entry);
+    if (UpdateEntry* entry = newUpdateEntry(callback, target, 0, paused)) insertUpdate(list, nullptr, entry);
 }
 
 // Links entry in front of before (at the tail when before is null) and indexes it.

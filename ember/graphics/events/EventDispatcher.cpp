@@ -212,6 +212,20 @@ void EventDispatcher::removeCustomEventListeners(const std::string& customEventN
     removeEventListenersForListenerID(customEventName);
 }
 
+void EventDispatcher::dropPendingListeners(const std::function<bool(EventListener*)>& matches,
+                                           std::vector<EventListener*>& dropped) {
+    for (auto pending = pendingListeners_.begin(); pending != pendingListeners_.end();) {
+        if (matches(*pending)) {
+            (*pending)->setRegistered(false);
+            forgetClaimedTouches(*pending);
+            dropped.push_back(*pending);
+            pending = pendingListeners_.erase(pending);
+        } else {
+            ++pending;
+        }
+    }
+}
+
 void EventDispatcher::removeEventListenersForListenerID(const std::string& listenerIDRef) {
     // The caller's string may belong to a listener released below.
     const std::string listenerID = listenerIDRef;
@@ -240,16 +254,8 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
         if (dispatchDepth_ == 0) listenerMap_.erase(found);
     }
 
-    for (auto pending = pendingListeners_.begin(); pending != pendingListeners_.end();) {
-        if ((*pending)->getListenerID() == listenerID) {
-            (*pending)->setRegistered(false);
-            forgetClaimedTouches(*pending);
-            dropped.push_back(*pending);
-            pending = pendingListeners_.erase(pending);
-        } else {
-            ++pending;
-        }
-    }
+    dropPendingListeners([&listenerID](EventListener* listener) { return listener->getListenerID() == listenerID; },
+                         dropped);
     releaseAll(dropped);
 }
 
@@ -265,17 +271,10 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 
     std::vector<EventListener*> dropped;
-    for (auto pending = pendingListeners_.begin(); pending != pendingListeners_.end();) {
-        if ((*pending)->getAssociatedNode() == target) {
-            (*pending)->setAssociatedNode(nullptr);
-            (*pending)->setRegistered(false);
-            forgetClaimedTouches(*pending);
-            dropped.push_back(*pending);
-            pending = pendingListeners_.erase(pending);
-        } else {
-            ++pending;
-        }
-    }
+    dropPendingListeners([target](EventListener* listener) { return listener->getAssociatedNode() == target; },
+                         dropped);
+    for (EventListener* listener : dropped)
+        listener->setAssociatedNode(nullptr);
     releaseAll(dropped);
 
     if (!recursive || !target) return;

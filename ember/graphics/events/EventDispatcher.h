@@ -125,6 +125,9 @@ private:
                                  bool& swallowed);
     void forgetEndedTouches(EventTouch* event);
     static void forgetClaimedTouches(EventListener* listener);
+    // Unregisters the listeners waiting to join that match, moving them to
+    // dropped for the caller to release once its bookkeeping is done.
+    void dropPendingListeners(const std::function<bool(EventListener*)>& matches, std::vector<EventListener*>& dropped);
     void updateListeners(Event* event);
 
     static const std::string& getListenerID(Event* event);
