@@ -14,6 +14,7 @@
 #include "host/app/PngWriter.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NodePixels.h"
 #include "tests/support/SurfacelessView.h"
 #include "tests/support/TempBundle.h"
 
@@ -96,21 +97,10 @@ protected:
     }
 
     // Clears to opaque black, draws node at its position and renders.
-    void render(Node* node) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        Renderer* renderer = director()->getRenderer();
-        renderer->clearDrawStats();
-        node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->render();
-    }
+    static void render(Node* node) { drawOnBlack(node); }
 
     // The window pixel at (x, y), bottom-left origin.
-    static Color4B pixel(int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
-    }
+    static Color4B pixel(int x, int y) { return readPixel(x, y); }
 
     // Pixels of the rectangle [x0, x1) x [y0, y1) (bottom-left origin)
     // for which test holds.

@@ -6,6 +6,7 @@
 #include "ember/graphics/view/GLView.h"
 #include "tests/support/SpriteFixture.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/NodePixels.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -61,22 +62,13 @@ protected:
     }
 
     // Clears to black, draws node at the window's centre and renders.
-    void render(Node* node) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+    static void render(Node* node) {
         node->setPosition(Vec2(128, 128));
-        Renderer* renderer = director()->getRenderer();
-        renderer->clearDrawStats();
-        node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->render();
+        test::drawOnBlack(node);
     }
 
     // The window pixel at (x, y), bottom-left origin.
-    static Color4B pixel(int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
-    }
+    static Color4B pixel(int x, int y) { return test::readPixel(x, y); }
 
     // Upper-left, upper-right, lower-left, lower-right of a w x h box
     // centred in the window.
