@@ -11,22 +11,9 @@ namespace {
 
 using namespace audio_testing;
 
-class AESoundEngineOutputTest : public LoopbackAudioTest {
+class AESoundEngineOutputTest : public SoundEngineTest {
 protected:
-    void SetUp() override {
-        LoopbackAudioTest::SetUp();
-        engine_ = std::make_unique<AESoundEngine>();
-        buffers_ = std::make_unique<AEBufferManager>(engine_.get());
-    }
-    void TearDown() override {
-        buffers_.reset();
-        engine_.reset();
-        LoopbackAudioTest::TearDown();
-    }
     int load(double seconds) { return buffers_->bufferForFile(tone("t" + std::to_string(seconds) + ".wav", seconds), true); }
-
-    std::unique_ptr<AESoundEngine> engine_;
-    std::unique_ptr<AEBufferManager> buffers_;
 };
 
 TEST_F(AESoundEngineOutputTest, GainScalesTheSound) {

@@ -15,27 +15,14 @@ namespace {
 
 using namespace audio_testing;
 
-class AESoundEngineTest : public LoopbackAudioTest {
+class AESoundEngineTest : public SoundEngineTest {
 protected:
-    void SetUp() override {
-        LoopbackAudioTest::SetUp();
-        engine_ = std::make_unique<AESoundEngine>();
-        buffers_ = std::make_unique<AEBufferManager>(engine_.get());
-    }
-    void TearDown() override {
-        buffers_.reset();
-        engine_.reset();
-        LoopbackAudioTest::TearDown();
-    }
 
     ALint state(ALuint source) {
         ALint value = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &value);
         return value;
     }
-
-    std::unique_ptr<AESoundEngine> engine_;
-    std::unique_ptr<AEBufferManager> buffers_;
 };
 
 TEST_F(AESoundEngineTest, StartsWith32SourcesOneGroupAndAWorkingGain) {

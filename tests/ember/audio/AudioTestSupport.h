@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ember/audio/ios/AEBufferManager.h"
+#include "ember/audio/ios/AESoundEngine.h"
 #include "host/app/RunLoop.h"
 #include "host/audio/AudioDevice.h"
 #include "host/audio/AudioSession.h"
+#include "tests/support/LoopbackPump.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,19 +52,27 @@ protected:
     }
 
     // Renders and runs the main loop until `done`, at most 5 s of wall time.
-    template <class Done> static bool pump(Done done) {
-        std::vector<float> block(2 * 1024);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            host::AudioDevice::renderLoopback(block.data(), 1024);
-            host::RunLoop::main().runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    template <class Done> static bool pump(Done done) { return host::testing::pumpLoopback(done); }
 
     host::testing::TempFolder folder_;
+};
+
+// A sound engine and its buffer table on the loopback device.
+class SoundEngineTest : public LoopbackAudioTest {
+protected:
+    void SetUp() override {
+        LoopbackAudioTest::SetUp();
+        engine_ = std::make_unique<AESoundEngine>();
+        buffers_ = std::make_unique<AEBufferManager>(engine_.get());
+    }
+    void TearDown() override {
+        buffers_.reset();
+        engine_.reset();
+        LoopbackAudioTest::TearDown();
+    }
+
+    std::unique_ptr<AESoundEngine> engine_;
+    std::unique_ptr<AEBufferManager> buffers_;
 };
 
 // Root mean square of one channel (0 left, 1 right) of interleaved stereo.

@@ -4,6 +4,7 @@
 #include "host/audio/AudioDevice.h"
 #include "host/audio/AudioFileReader.h"
 #include "host/audio/AudioSession.h"
+#include "tests/support/LoopbackPump.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -99,17 +100,7 @@ protected:
     }
 
     // Renders and runs the main loop until `done` or 5 s of wall time.
-    template <class Done> bool pump(Done done) {
-        std::vector<float> block(2 * 1024);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            host::AudioDevice::renderLoopback(block.data(), 1024);
-            host::RunLoop::main().runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    template <class Done> bool pump(Done done) { return host::testing::pumpLoopback(done); }
 
     TempFolder folder_;
 };
