@@ -8,6 +8,7 @@
 #include "ember/graphics/view/GLView.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/SurfacelessView.h"
+#include "tests/support/FreshDirectorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,8 @@ private:
 };
 
 // A console beside a fresh director, purged after each test.
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public test::FreshDirectorTest {
 protected:
-    void SetUp() override { host::Clock::install(&clock_); }
-
-    void TearDown() override {
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
-        host::Clock::install(nullptr);
-    }
-
-    Director* director() { return Director::getInstance(); }
 
     // The reply of one command line; fails the test for an unknown name.
     std::string run(const std::string& line) {
@@ -81,7 +72,6 @@ protected:
         return view;
     }
 
-    host::VirtualClock clock_;
     Console console_;
 };
 

@@ -8,6 +8,7 @@
 #include "ember/graphics/view/GLView.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/CountedRef.h"
+#include "tests/support/FreshDirectorTest.h"
 #include "tests/support/RecordingScene.h"
 #include "tests/support/SurfacelessView.h"
 
@@ -45,18 +46,8 @@ private:
     static inline RecordingDisplayLink* current = nullptr;
 };
 
-class DirectorTest : public ::testing::Test {
+class DirectorTest : public test::FreshDirectorTest {
 protected:
-    void SetUp() override { host::Clock::install(&clock_); }
-
-    void TearDown() override {
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
-        host::Clock::install(nullptr);
-    }
-
-    Director* director() { return Director::getInstance(); }
 
     // One display-link tick after the given time has passed.
     void tick(int64_t microseconds = host::VirtualClock::kMicrosecondsPerFrameAt60Hz) {
@@ -74,7 +65,6 @@ protected:
         });
     }
 
-    host::VirtualClock clock_;
     Trace trace_;
 };
 

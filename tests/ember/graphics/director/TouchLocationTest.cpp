@@ -4,6 +4,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/view/GLView.h"
+#include "tests/support/FreshDirectorTest.h"
 #include "tests/support/SurfacelessView.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@ protected:
     }
 
     void TearDown() override {
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
+        test::purgeDirectorAndConfiguration();
     }
 };
 

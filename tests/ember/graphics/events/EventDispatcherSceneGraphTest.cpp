@@ -10,6 +10,7 @@
 #include "ember/foundation/events/Touch.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "host/clock/VirtualClock.h"
+#include "tests/support/FreshDirectorTest.h"
 #include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,13 @@ constexpr const char* kProbe = "probe";
 
 // Scene-graph listeners of a custom "probe" event under the director's
 // running scene; each logs its label when it hears the probe.
-class SceneGraphDispatchTest : public ::testing::Test {
+class SceneGraphDispatchTest : public test::FreshDirectorTest {
 protected:
     void SetUp() override {
-        host::Clock::install(&clock_);
+        FreshDirectorTest::SetUp();
         dispatcher()->setEnabled(true);
     }
 
-    void TearDown() override {
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
-        host::Clock::install(nullptr);
-    }
-
-    Director* director() { return Director::getInstance(); }
     EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
     // The frame makes the scene the running one.
@@ -85,7 +78,6 @@ protected:
         dispatcher()->dispatchEvent(&event);
     }
 
-    host::VirtualClock clock_;
     Heard heard_;
 };
 

@@ -9,6 +9,7 @@
 #include "ember/foundation/events/Touch.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "host/clock/VirtualClock.h"
+#include "tests/support/FreshDirectorTest.h"
 #include "tests/support/RecordingNode.h"
 #include "tests/support/SurfacelessView.h"
 #include "tests/support/TouchPhaseName.h"
@@ -68,9 +69,7 @@ protected:
             all.push_back({id, 0, 0});
         send(&GLView::handleTouchesCancel, all);
         view_->release();
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
+        test::purgeDirectorAndConfiguration();
         host::Clock::install(nullptr);
     }
 
