@@ -1,0 +1,258 @@
+// Layout: clipping its children by stencil or by scissor.
+
+#include "ember/widgets/Layout.h"
+
+#include "ember/foundation/debug/Log.h"
+#include "ember/foundation/math/AffineTransform.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/nodes/DrawNode.h"
+#include "ember/graphics/nodes/DrawPrimitives.h"
+#include "ember/graphics/renderer/Renderer.h"
+#include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/view/GLView.h"
+
+#include <GLES2/gl2.h>
+
+namespace ember::ui {
+
+int Layout::stencilLayer_ = -1;
+
+void Layout::setClippingEnabled(bool enabled) {
+    if (enabled == clippingEnabled_) return;
+    clippingEnabled_ = enabled;
+    if (clippingType_ != ClippingType::STENCIL) return;
+    if (enabled) {
+        clippingStencil_ = DrawNode::create();
+        if (!clippingStencil_) {
+            log("Layout: no stencil shape, clipping stays off");
+            clippingEnabled_ = false;
+            return;
+        }
+        if (running_) clippingStencil_->onEnter();
+        clippingStencil_->retain();
+        setStencilClippingSize();
+    } else if (clippingStencil_) {
+        if (running_) clippingStencil_->onExit();
+        safeRelease(clippingStencil_);
+    }
+}
+
+void Layout::setClippingType(ClippingType type) {
+    if (type == clippingType_) return;
+    const bool enabled = clippingEnabled_;
+    setClippingEnabled(false);
+    clippingType_ = type;
+    setClippingEnabled(enabled);
+}
+
+void Layout::setStencilClippingSize() {
+    if (!clippingEnabled_ || clippingType_ != ClippingType::STENCIL || !clippingStencil_) return;
+    const Vec2 rect[4] = {Vec2::ZERO, Vec2(contentSize_.width, 0), Vec2(contentSize_.width, contentSize_.height),
+                          Vec2(0, contentSize_.height)};
+    const Color4F green(0, 1, 0, 1);
+    clippingStencil_->clear();
+    clippingStencil_->drawPolygon(rect, 4, green, 0, green);
+}
+
+const Rect& Layout::getClippingRect() {
+    if (!clippingRectDirty_) return clippingRect_;
+    const Vec2 worldPos = convertToWorldSpace(Vec2::ZERO);
+    const AffineTransform t = getNodeToWorldAffineTransform();
+    const float scissorWidth = contentSize_.width * t.a;
+    const float scissorHeight = contentSize_.height * t.d;
+
+    for (Node* parent = parent_; parent;) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (!layout) break;
+        if (layout->isClippingEnabled()) {
+            clippingParent_ = layout;
+            break;
+        }
+        parent = layout->getParent();
+    }
+
+    const float x = worldPos.x - scissorWidth * anchorPoint_.x;
+    const float y = worldPos.y - scissorHeight * anchorPoint_.y;
+    if (!clippingParent_) {
+        clippingRect_ = Rect(x, y, scissorWidth, scissorHeight);
+    } else {
+        const Rect parentRect = clippingParent_->getClippingRect();
+        float finalX = x;
+        float finalWidth = scissorWidth;
+        if (worldPos.x < parentRect.origin.x) {
+            finalX = parentRect.origin.x;
+            finalWidth = scissorWidth + (worldPos.x - parentRect.origin.x);
+        }
+        const float rightOver = worldPos.x + scissorWidth - (parentRect.origin.x + parentRect.size.width);
+        if (rightOver > 0) finalWidth -= rightOver;
+        float finalHeight = scissorHeight;
+        const float topOver = worldPos.y + scissorHeight - (parentRect.origin.y + parentRect.size.height);
+        if (topOver > 0) finalHeight -= topOver;
+        float finalY = y;
+        if (worldPos.y < parentRect.origin.y) {
+            finalHeight += worldPos.y - parentRect.origin.y;
+            finalY = parentRect.origin.y;
+        }
+        if (finalWidth < 0) finalWidth = 0;
+        if (finalHeight < 0) finalHeight = 0;
+        clippingRect_ = Rect(finalX, finalY, finalWidth, finalHeight);
+    }
+    clippingRectDirty_ = false;
+    return clippingRect_;
+}
+
+// Visits
+
+void Layout::visitChildrenInOrder(Renderer* renderer, uint32_t flags) {
+    sortAllChildren();
+    sortAllProtectedChildren();
+    ssize_t i = 0;
+    for (; i < children_.size(); ++i) {
+        Node* child = children_.at(i);
+        if (child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, modelViewTransform_, flags);
+    }
+    ssize_t j = 0;
+    for (; j < protectedChildren_.size(); ++j) {
+        Node* child = protectedChildren_.at(j);
+        if (child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, modelViewTransform_, flags);
+    }
+    draw(renderer, modelViewTransform_, flags);
+    for (; j < protectedChildren_.size(); ++j)
+        protectedChildren_.at(j)->visit(renderer, modelViewTransform_, flags);
+    for (; i < children_.size(); ++i)
+        children_.at(i)->visit(renderer, modelViewTransform_, flags);
+}
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera && !(camera->getCameraFlag() & cameraMask_)) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    director_->pushMatrix(MatrixStackKind::MODELVIEW);
+    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+
+    // One group, so the stencil state brackets exactly this subtree.
+    groupCommand_.init(globalZOrder_);
+    renderer->addCommand(&groupCommand_);
+    renderer->pushGroup(groupCommand_.getRenderQueueID());
+
+    beforeVisitCmdStencil_.init(globalZOrder_);
+    renderer->addCommand(&beforeVisitCmdStencil_);
+    if (clippingStencil_) clippingStencil_->visit(renderer, modelViewTransform_, flags);
+    afterDrawStencilCmd_.init(globalZOrder_);
+    renderer->addCommand(&afterDrawStencilCmd_);
+
+    visitChildrenInOrder(renderer, flags);
+
+    afterVisitCmdStencil_.init(globalZOrder_);
+    renderer->addCommand(&afterVisitCmdStencil_);
+    renderer->popGroup();
+    director_->popMatrix(MatrixStackKind::MODELVIEW);
+}
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    beforeVisitCmdScissor_.init(globalZOrder_);
+    renderer->addCommand(&beforeVisitCmdScissor_);
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+    afterVisitCmdScissor_.init(globalZOrder_);
+    renderer->addCommand(&afterVisitCmdScissor_);
+}
+
+// Stencil commands, run at draw time in nesting order
+
+void Layout::onBeforeVisitStencil() {
+    ++stencilLayer_;
+    const uint32_t mask = 1u << stencilLayer_;
+    const uint32_t maskLessThanCurrentLayer = mask - 1;
+    mask_layer_le_ = mask | maskLessThanCurrentLayer;
+
+    GLint value = 0;
+    currentStencilEnabled_ = glIsEnabled(GL_STENCIL_TEST) != GL_FALSE;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    currentStencilWriteMask_ = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    currentStencilFunc_ = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_REF, &currentStencilRef_);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
+    currentStencilValueMask_ = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_FAIL, &value);
+    currentStencilFail_ = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
+    currentStencilPassDepthFail_ = static_cast<uint32_t>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
+    currentStencilPassDepthPass_ = static_cast<uint32_t>(value);
+
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(mask);
+    GLboolean depthWriteMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
+    currentDepthWriteMask_ = depthWriteMask != GL_FALSE;
+    glDepthMask(GL_FALSE);
+
+    // Clear this layer's bit everywhere, then let the stencil shape set it.
+    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
+    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
+    drawFullScreenQuadClearStencil();
+    glStencilFunc(GL_NEVER, static_cast<GLint>(mask), mask);
+    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+}
+
+void Layout::onAfterDrawStencil() {
+    glDepthMask(currentDepthWriteMask_ ? GL_TRUE : GL_FALSE);
+    // Children draw only where the bits of this and every outer layer are set.
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(mask_layer_le_), mask_layer_le_);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void Layout::onAfterVisitStencil() {
+    glStencilFunc(currentStencilFunc_, currentStencilRef_, currentStencilValueMask_);
+    glStencilOp(currentStencilFail_, currentStencilPassDepthFail_, currentStencilPassDepthPass_);
+    glStencilMask(currentStencilWriteMask_);
+    if (!currentStencilEnabled_) glDisable(GL_STENCIL_TEST);
+    --stencilLayer_;
+}
+
+void Layout::drawFullScreenQuadClearStencil() {
+    GLProgram* program = DrawPrimitives::getProgram();
+    if (!program) return;
+    director_->pushMatrix(MatrixStackKind::MODELVIEW);
+    director_->loadIdentityMatrix(MatrixStackKind::MODELVIEW);
+    director_->pushMatrix(MatrixStackKind::PROJECTION);
+    director_->loadIdentityMatrix(MatrixStackKind::PROJECTION);
+
+    static const GLfloat vertices[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    static const GLfloat white[] = {1, 1, 1, 1};
+    program->use();
+    program->setUniformsForBuiltins();
+    program->setUniformLocationWith4fv(program->getUniformLocation("u_color"), white, 1);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    if (Renderer* renderer = director_->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
+
+    director_->popMatrix(MatrixStackKind::PROJECTION);
+    director_->popMatrix(MatrixStackKind::MODELVIEW);
+}
+
+// Scissor commands
+
+void Layout::onBeforeVisitScissor() {
+    const Rect& clip = getClippingRect();
+    glEnable(GL_SCISSOR_TEST);
+    if (GLView* view = director_->getOpenGLView()) {
+        view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    }
+}
+
+void Layout::onAfterVisitScissor() {
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace ember::ui

@@ -1,0 +1,468 @@
+#include "ember/widgets/Layout.h"
+
+#include "ember/foundation/base/ObjectFactory.h"
+#include "ember/graphics/nodes/LayerColor.h"
+#include "ember/graphics/nodes/LayerGradient.h"
+#include "ember/widgets/Button.h"
+#include "ember/widgets/LayoutComponent.h"
+#include "ember/widgets/LayoutParameter.h"
+#include "ember/widgets/Scale9Sprite.h"
+#include "tests/ember/widgets/WidgetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ember {
+namespace {
+
+using test::Rgba;
+using ui::Layout;
+using ui::LayoutComponent;
+using ui::LinearLayoutParameter;
+using ui::Margin;
+using ui::RelativeLayoutParameter;
+using ui::Widget;
+using Gravity = LinearLayoutParameter::LinearGravity;
+using Align = RelativeLayoutParameter::RelativeAlign;
+using Edge = LayoutComponent::HorizontalEdge;
+using VEdge = LayoutComponent::VerticalEdge;
+
+const Color3B kRed(200, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 200), kYellow(200, 200, 0), kGrey(40, 40, 40);
+const Rgba red{200, 0, 0, 255}, green{0, 160, 0, 255}, blue{0, 0, 200, 255}, yellow{200, 200, 0, 255},
+    grey{40, 40, 40, 255}, black{0, 0, 0, 255};
+
+// A layout filled with one colour: the coloured boxes of these tests.
+Layout* panel(const Size& size, const Color3B& colour) {
+    Layout* layout = Layout::create();
+    layout->setContentSize(size);
+    layout->setBackgroundColorType(Layout::BackgroundColorType::SOLID);
+    layout->setBackgroundColor(colour);
+    return layout;
+}
+
+LinearLayoutParameter* linear(Widget* widget, Gravity gravity, const Margin& margin) {
+    auto* parameter = dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
+    if (!parameter) return nullptr;
+    parameter->setGravity(gravity);
+    parameter->setMargin(margin);
+    return parameter;
+}
+
+RelativeLayoutParameter* relative(Widget* widget, Align align, const std::string& name, const std::string& to,
+                                  const Margin& margin) {
+    auto* parameter = dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter());
+    if (!parameter) return nullptr;
+    parameter->setAlign(align);
+    parameter->setRelativeName(name);
+    parameter->setRelativeToWidgetName(to);
+    parameter->setMargin(margin);
+    return parameter;
+}
+
+// A layout stretched by its percent layout component.
+Layout* percentPanel(Layout* parent, const Color3B& colour,
+                     const std::function<void(LayoutComponent*)>& configure) {
+    Layout* child = panel(Size(1, 1), colour);
+    parent->addChild(child);
+    LayoutComponent* component = LayoutComponent::bindLayoutComponent(child);
+    if (component) configure(component);
+    return child;
+}
+
+class LayoutTest : public test::WidgetTest {
+protected:
+    // The 400 x 240 grey root of the pictures, its corner at (40, 40).
+    Layout* root(Layout::LayoutType type) {
+        Layout* layout = panel(Size(400, 240), kGrey);
+        layout->setLayoutType(type);
+        layout->setPosition(Vec2(40, 40));
+        scene_->addChild(layout);
+        return layout;
+    }
+
+    struct Probe {
+        Vec2 at; // scene points, bottom-left origin
+        Rgba expected;
+    };
+
+    void expectProbes(const test::WidgetPixels& pixels, const std::string& name, const std::vector<Probe>& probes) {
+        for (const Probe& p : probes) {
+            const Rgba actual = pixels.pixel(static_cast<int>(p.at.x), static_cast<int>(p.at.y));
+            EXPECT_TRUE(actual.near(p.expected)) << name << " at (" << p.at.x << ", " << p.at.y << "): " << actual
+                                                 << ", expected " << p.expected;
+        }
+    }
+};
+
+// Each kind of layout as drawn; with EMBER_TEST_SHOTS set, one picture
+// each (layout-<kind>.png).
+TEST_F(LayoutTest, EachLayoutKindAsDrawn) {
+    test::WidgetPixels pixels(480, 320);
+    ASSERT_TRUE(pixels.isComplete());
+    struct Case {
+        const char* name;
+        std::function<Layout*()> build;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"absolute",
+         [&] {
+             Layout* r = root(Layout::LayoutType::ABSOLUTE);
+             Layout* a = panel(Size(80, 60), kRed);
+             a->setPosition(Vec2(20, 20));
+             r->addChild(a);
+             Layout* b = panel(Size(60, 40), kGreen);
+             b->setPosition(Vec2(300, 150));
+             r->addChild(b);
+             return r;
+         },
+         {{{100, 90}, red}, {{370, 210}, green}, {{200, 150}, grey}, {{20, 20}, black}}},
+        {"vertical",
+         [&] {
+             Layout* r = root(Layout::LayoutType::VERTICAL);
+             Layout* a = panel(Size(100, 40), kRed);
+             Layout* b = panel(Size(160, 30), kGreen);
+             Layout* c = panel(Size(60, 20), kBlue);
+             for (Layout* child : {a, b, c})
+                 r->addChild(child);
+             linear(a, Gravity::NONE, Margin(0, 10, 0, 0));
+             linear(b, Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0));
+             linear(c, Gravity::RIGHT, Margin(0, 10, 0, 0));
+             return r;
+         },
+         {{{90, 250}, red}, {{240, 205}, green}, {{410, 170}, blue}, {{90, 225}, grey}, {{240, 275}, grey}}},
+        {"horizontal",
+         [&] {
+             Layout* r = root(Layout::LayoutType::HORIZONTAL);
+             Layout* a = panel(Size(80, 60), kRed);
+             Layout* b = panel(Size(60, 100), kGreen);
+             Layout* c = panel(Size(40, 40), kBlue);
+             for (Layout* child : {a, b, c})
+                 r->addChild(child);
+             linear(a, Gravity::CENTER_VERTICAL, Margin(10, 0, 0, 0));
+             linear(b, Gravity::BOTTOM, Margin(10, 0, 0, 0));
+             linear(c, Gravity::NONE, Margin(10, 0, 0, 0));
+             return r;
+         },
+         {{{90, 160}, red}, {{170, 90}, green}, {{230, 260}, blue}, {{135, 160}, grey}, {{90, 120}, grey}}},
+        {"relative",
+         [&] {
+             Layout* r = root(Layout::LayoutType::RELATIVE);
+             Layout* above = panel(Size(60, 30), kGreen);
+             Layout* mid = panel(Size(100, 60), kRed);
+             Layout* corner = panel(Size(40, 40), kBlue);
+             Layout* right = panel(Size(50, 50), kYellow);
+             for (Layout* child : {above, mid, corner, right})
+                 r->addChild(child);
+             relative(above, Align::ABOVE_CENTER, "", "mid", Margin(0, 0, 0, 10));
+             relative(mid, Align::PARENT_CENTER, "mid", "", Margin());
+             relative(corner, Align::PARENT_BOTTOM_RIGHT, "", "", Margin(0, 0, 10, 10));
+             relative(right, Align::RIGHT_OF_CENTER, "", "mid", Margin(20, 0, 0, 0));
+             return r;
+         },
+         {{{240, 160}, red},
+          {{240, 215}, green},
+          {{410, 70}, blue},
+          {{335, 160}, yellow},
+          {{240, 195}, grey},
+          {{300, 160}, grey}}},
+        {"percent",
+         [&] {
+             Layout* r = root(Layout::LayoutType::ABSOLUTE);
+             percentPanel(r, kRed, [](LayoutComponent* c) {
+                 // Setting a percent size takes the margins from where the
+                 // panel stands: margins after it.
+                 c->setPercentSizeEnabled(true);
+                 c->setPercentSize(Vec2(0.5f, 0.5f));
+                 c->setHorizontalEdge(Edge::EDGE_RIGHT);
+                 c->setVerticalEdge(VEdge::EDGE_TOP);
+                 c->setRightMargin(10);
+                 c->setTopMargin(10);
+                 c->refreshLayout();
+             });
+             percentPanel(r, kBlue, [](LayoutComponent* c) {
+                 c->setPercentHeightEnabled(true);
+                 c->setPercentHeight(0.25f);
+                 c->setHorizontalEdge(Edge::EDGE_CENTER);
+                 c->setStretchWidthEnabled(true);
+                 c->setLeftMargin(20);
+                 c->setRightMargin(20);
+                 c->setVerticalEdge(VEdge::EDGE_BOTTOM);
+                 c->setBottomMargin(10);
+                 c->refreshLayout();
+             });
+             return r;
+         },
+         {{{330, 210}, red}, {{240, 80}, blue}, {{100, 200}, grey}, {{50, 80}, grey}, {{460, 300}, black}}},
+        {"clipping-nested",
+         [&] {
+             Layout* r = root(Layout::LayoutType::ABSOLUTE);
+             r->setClippingEnabled(true); // stencil
+             Layout* scissored = Layout::create();
+             scissored->setContentSize(Size(120, 80));
+             scissored->setPosition(Vec2(20, 20));
+             scissored->setClippingType(Layout::ClippingType::SCISSOR);
+             scissored->setClippingEnabled(true);
+             Layout* overflowRed = panel(Size(400, 400), kRed);
+             overflowRed->setPosition(Vec2(-100, -100));
+             scissored->addChild(overflowRed);
+             r->addChild(scissored);
+             Layout* stencilled = Layout::create();
+             stencilled->setContentSize(Size(120, 80));
+             stencilled->setPosition(Vec2(200, 20));
+             stencilled->setClippingEnabled(true);
+             Layout* overflowBlue = panel(Size(300, 300), kBlue);
+             overflowBlue->setPosition(Vec2(-50, -50));
+             stencilled->addChild(overflowBlue);
+             r->addChild(stencilled);
+             Layout* overflowGreen = panel(Size(200, 200), kGreen);
+             overflowGreen->setPosition(Vec2(300, 180));
+             r->addChild(overflowGreen);
+             return r;
+         },
+         {{{100, 100}, red},
+          {{50, 50}, grey},
+          {{100, 150}, grey},
+          {{300, 100}, blue},
+          {{300, 150}, grey},
+          {{230, 100}, grey},
+          {{400, 250}, green},
+          {{460, 250}, black},
+          {{400, 300}, black},
+          {{20, 20}, black}}},
+    };
+    for (const Case& c : cases) {
+        Layout* layout = c.build();
+        frame();
+        pixels.render({scene_});
+        pixels.save(std::string("layout-") + c.name);
+        expectProbes(pixels, c.name, c.probes);
+        layout->removeFromParent();
+    }
+}
+
+// A gradient from red at the top to blue at the bottom, and a nine-slice
+// image stretched over part of it.
+TEST_F(LayoutTest, BackgroundsAsDrawn) {
+    writePng("frame.png", 30, 30, [](int x, int y) {
+        const bool rim = x < 10 || y < 10 || x >= 20 || y >= 20;
+        return rim ? Color4B(200, 200, 0, 255) : Color4B(0, 160, 0, 255);
+    });
+    Layout* r = root(Layout::LayoutType::ABSOLUTE);
+    r->setBackgroundColorType(Layout::BackgroundColorType::GRADIENT);
+    r->setBackgroundColors(kRed, kBlue);
+    EXPECT_EQ(r->getBackgroundColorLayer(), nullptr) << "the solid layer goes with its type";
+    ASSERT_NE(r->getBackgroundGradientLayer(), nullptr);
+    Layout* framed = Layout::create();
+    framed->setContentSize(Size(120, 80));
+    framed->setPosition(Vec2(140, 80));
+    framed->setBackgroundImageScale9Enabled(true);
+    framed->setBackgroundImageCapInsets(Rect(10, 10, 10, 10));
+    framed->setBackgroundImage("frame.png");
+    EXPECT_EQ(framed->getBackgroundImage()->getPreferredSize(), Size(120, 80));
+    r->addChild(framed);
+
+    test::WidgetPixels pixels(480, 320);
+    ASSERT_TRUE(pixels.isComplete());
+    frame();
+    pixels.render({scene_});
+    pixels.save("layout-backgrounds");
+    const Rgba top = pixels.pixel(60, 275), bottom = pixels.pixel(60, 45);
+    EXPECT_GT(top.r, 170) << top;
+    EXPECT_LT(top.b, 30) << top;
+    EXPECT_GT(bottom.b, 170) << bottom;
+    EXPECT_LT(bottom.r, 30) << bottom;
+    // The frame keeps its 10-point rim, the centre stretches.
+    expectProbes(pixels, "backgrounds", {{{185, 160}, yellow}, {{240, 160}, green}, {{295, 160}, yellow}});
+}
+
+// The scissor rectangle in world points, cut by the nearest clipping
+// ancestor layout (here at (10, 10), 100 x 100); a layout between them that
+// does not clip is passed through.
+TEST_F(LayoutTest, ClippingRectanglesAreCutByTheNearestClippingAncestor) {
+    struct Row {
+        const char* name;
+        Rect inner; // position and size inside the plain middle layout
+        Rect expected;
+    };
+    const Row rows[] = {
+        {"inside", Rect(20, 20, 30, 30), Rect(30, 30, 30, 30)},
+        {"over the left edge", Rect(-10, 20, 30, 30), Rect(10, 30, 20, 30)},
+        {"over the right edge", Rect(90, 20, 30, 30), Rect(100, 30, 10, 30)},
+        {"over the top edge", Rect(20, 90, 30, 30), Rect(30, 100, 30, 10)},
+        {"over the bottom edge", Rect(20, -10, 30, 30), Rect(30, 10, 30, 20)},
+        {"outside", Rect(200, 200, 30, 30), Rect(210, 210, 0, 0)},
+    };
+    for (const Row& row : rows) {
+        Layout* outer = Layout::create();
+        outer->setContentSize(Size(100, 100));
+        outer->setPosition(Vec2(10, 10));
+        outer->setClippingType(Layout::ClippingType::SCISSOR);
+        outer->setClippingEnabled(true);
+        Layout* middle = Layout::create();
+        middle->setContentSize(Size(100, 100));
+        outer->addChild(middle);
+        Layout* inner = Layout::create();
+        inner->setContentSize(row.inner.size);
+        inner->setPosition(row.inner.origin);
+        inner->setClippingType(Layout::ClippingType::SCISSOR);
+        inner->setClippingEnabled(true);
+        middle->addChild(inner);
+        scene_->addChild(outer);
+        const Rect actual = inner->getClippingRect();
+        EXPECT_TRUE(actual.equals(row.expected))
+            << row.name << ": actual (" << actual.origin.x << ", " << actual.origin.y << ", " << actual.size.width
+            << ", " << actual.size.height << ")";
+        outer->removeFromParent();
+    }
+}
+
+// A touch on a button inside a clipping layout but outside the layout's
+// rectangle misses the button and reaches the listener behind.
+TEST_F(LayoutTest, ATouchOutsideAClippingLayoutMissesItsWidgets) {
+    writePlainPng("button.png", 60, 40, Color4B(200, 0, 0, 255));
+    listenBehind();
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(100, 100));
+    layout->setClippingEnabled(true);
+    scene_->addChild(layout);
+    ui::Button* button = ui::Button::create("button.png", "", "", Widget::TextureSource::FILE);
+    button->setPosition(Vec2(100, 50)); // half of it outside the layout
+    int clicks = 0;
+    button->addClickEventListener([&](Ref*) { ++clicks; });
+    layout->addChild(button);
+    frame();
+
+    down(Vec2(120, 50));
+    up(Vec2(120, 50));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(behindBegan_, 1);
+    down(Vec2(90, 50));
+    up(Vec2(90, 50));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(behindBegan_, 1);
+
+    layout->setClippingEnabled(false);
+    down(Vec2(120, 50));
+    up(Vec2(120, 50));
+    EXPECT_EQ(clicks, 2) << "without clipping the whole button takes touches";
+}
+
+// Switching the clipping type while clipping is on keeps the children
+// clipped, by either means.
+TEST_F(LayoutTest, SwitchingTheClippingTypeKeepsClippingOn) {
+    Layout* layout = panel(Size(100, 100), kGrey);
+    layout->setPosition(Vec2(50, 50));
+    layout->setClippingEnabled(true);
+    Layout* overflow = panel(Size(300, 300), kRed);
+    overflow->setPosition(Vec2(50, 50));
+    layout->addChild(overflow);
+    scene_->addChild(layout);
+    test::WidgetPixels pixels(480, 320);
+    ASSERT_TRUE(pixels.isComplete());
+    for (Layout::ClippingType type :
+         {Layout::ClippingType::SCISSOR, Layout::ClippingType::STENCIL, Layout::ClippingType::SCISSOR}) {
+        layout->setClippingType(type);
+        EXPECT_TRUE(layout->isClippingEnabled());
+        EXPECT_EQ(layout->getClippingType(), type);
+        frame();
+        pixels.render({scene_});
+        expectProbes(pixels, type == Layout::ClippingType::STENCIL ? "stencil" : "scissor",
+                     {{{120, 120}, red}, {{80, 80}, grey}, {{170, 120}, black}, {{120, 170}, black}});
+    }
+}
+
+TEST_F(LayoutTest, TheFactoryMakesLayoutsByName) {
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    ASSERT_TRUE(factory->hasType("Layout"));
+    Ref* made = factory->createObject("Layout");
+    auto* layout = dynamic_cast<Layout*>(made);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->getDescription(), "Layout");
+    EXPECT_EQ(layout->getAnchorPoint(), Vec2::ZERO);
+    EXPECT_EQ(layout->getContentSize(), Size::ZERO);
+    EXPECT_EQ(layout->getLayoutType(), Layout::LayoutType::ABSOLUTE);
+    EXPECT_FALSE(layout->isClippingEnabled());
+}
+
+TEST_F(LayoutTest, ACloneHasTheBackgroundsTypeClippingAndChildrenWithTheirParameters) {
+    Layout* source = panel(Size(120, 90), kGreen);
+    source->setLayoutType(Layout::LayoutType::VERTICAL);
+    source->setClippingType(Layout::ClippingType::SCISSOR);
+    source->setClippingEnabled(true);
+    source->setBackgroundColorOpacity(128);
+    source->setLoopFocus(true);
+    Layout* child = panel(Size(20, 10), kRed);
+    source->addChild(child);
+    linear(child, Gravity::RIGHT, Margin(1, 2, 3, 4));
+
+    auto* copy = dynamic_cast<Layout*>(source->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getContentSize(), Size(120, 90));
+    EXPECT_EQ(copy->getLayoutType(), Layout::LayoutType::VERTICAL);
+    EXPECT_TRUE(copy->isClippingEnabled());
+    EXPECT_EQ(copy->getClippingType(), Layout::ClippingType::SCISSOR);
+    EXPECT_EQ(copy->getBackgroundColorType(), Layout::BackgroundColorType::SOLID);
+    ASSERT_NE(copy->getBackgroundColorLayer(), nullptr);
+    EXPECT_EQ(copy->getBackgroundColorLayer()->getColor(), kGreen);
+    EXPECT_EQ(copy->getBackgroundColorLayer()->getOpacity(), 128);
+    EXPECT_TRUE(copy->isLoopFocus());
+    ASSERT_EQ(copy->getChildrenCount(), 1);
+    auto* childCopy = dynamic_cast<Widget*>(copy->getChildren().at(0));
+    ASSERT_NE(childCopy, nullptr);
+    auto* parameter = dynamic_cast<LinearLayoutParameter*>(childCopy->getLayoutParameter());
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_NE(parameter, child->getLayoutParameter());
+    EXPECT_EQ(parameter->getGravity(), Gravity::RIGHT);
+    EXPECT_TRUE(parameter->getMargin().equals(Margin(1, 2, 3, 4)));
+}
+
+// Focus moves along a horizontal stack, skips a widget that takes no focus,
+// stops at the end or wraps round with loop focus.
+TEST_F(LayoutTest, FocusMovesAlongAStack) {
+    Layout* row = Layout::create();
+    row->setLayoutType(Layout::LayoutType::HORIZONTAL);
+    row->setContentSize(Size(300, 50));
+    scene_->addChild(row);
+    std::vector<Widget*> items;
+    for (int i = 0; i < 4; ++i) {
+        // Plain widgets: a layout passes the focus on to its children.
+        Widget* item = Widget::create();
+        item->ignoreContentAdaptWithSize(false);
+        item->setContentSize(Size(50, 50));
+        item->setName("item" + std::to_string(i));
+        row->addChild(item);
+        items.push_back(item);
+    }
+    items[2]->setFocusEnabled(false);
+    frame();
+    row->dispatchFocusEvent(nullptr, items[0]);
+    ASSERT_EQ(Widget::getCurrentFocusedWidget(), items[0]);
+
+    struct Step {
+        Widget::FocusDirection direction;
+        bool loop;
+        int expected; // index of the focused item after the step
+    };
+    const Step steps[] = {
+        {Widget::FocusDirection::RIGHT, false, 1}, {Widget::FocusDirection::RIGHT, false, 3},
+        {Widget::FocusDirection::RIGHT, false, 3}, {Widget::FocusDirection::RIGHT, true, 0},
+        {Widget::FocusDirection::LEFT, true, 3},   {Widget::FocusDirection::LEFT, false, 1},
+        {Widget::FocusDirection::UP, false, 1},
+    };
+    for (const Step& step : steps) {
+        row->setLoopFocus(step.loop);
+        Widget* current = Widget::getCurrentFocusedWidget();
+        Widget* next = row->findFocusTarget(step.direction, current);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next, items[static_cast<size_t>(step.expected)])
+            << "from " << current->getName() << " got " << next->getName();
+        EXPECT_EQ(Widget::getCurrentFocusedWidget(), next);
+    }
+}
+
+} // namespace
+} // namespace ember
