@@ -165,6 +165,38 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::onBeforeVisitStencil() {
     ++stencilLayer_;
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    // One bit per level: past the buffer's bits (or the mask's 32) there is
+    // none left, and the layout clips to its rectangle by scissor instead.
+    stencilFallback_ = stencilLayer_ >= stencilBits || stencilLayer_ >= 32;
+    if (stencilFallback_) {
+        if (!stencilFallbackLogged_) {
+            log("Layout: stencil clip %d levels deep, past the %d stencil bits: clipping to its rectangle by "
+                "scissor",
+                stencilLayer_ + 1, static_cast<int>(stencilBits));
+            stencilFallbackLogged_ = true;
+        }
+        // The stencil shape drawn next must leave no trace.
+        GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        for (int i = 0; i < 4; ++i)
+            savedColorMask_[i] = colorMask[i] != GL_FALSE;
+        GLboolean depthWriteMask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
+        currentDepthWriteMask_ = depthWriteMask != GL_FALSE;
+        GLint writeMask = 0;
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
+        currentStencilWriteMask_ = static_cast<uint32_t>(writeMask);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glStencilMask(0);
+        saveScissor();
+        glEnable(GL_SCISSOR_TEST);
+        applyScissor();
+        return;
+    }
+
     const uint32_t mask = 1u << stencilLayer_;
     const uint32_t maskLessThanCurrentLayer = mask - 1;
     mask_layer_le_ = mask | maskLessThanCurrentLayer;
@@ -202,16 +234,26 @@ void Layout::onBeforeVisitStencil() {
 
 void Layout::onAfterDrawStencil() {
     glDepthMask(currentDepthWriteMask_ ? GL_TRUE : GL_FALSE);
+    if (stencilFallback_) {
+        glColorMask(savedColorMask_[0], savedColorMask_[1], savedColorMask_[2], savedColorMask_[3]);
+        glStencilMask(currentStencilWriteMask_);
+        return;
+    }
     // Children draw only where the bits of this and every outer layer are set.
     glStencilFunc(GL_EQUAL, static_cast<GLint>(mask_layer_le_), mask_layer_le_);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 void Layout::onAfterVisitStencil() {
-    glStencilFunc(currentStencilFunc_, currentStencilRef_, currentStencilValueMask_);
-    glStencilOp(currentStencilFail_, currentStencilPassDepthFail_, currentStencilPassDepthPass_);
-    glStencilMask(currentStencilWriteMask_);
-    if (!currentStencilEnabled_) glDisable(GL_STENCIL_TEST);
+    if (stencilFallback_) {
+        restoreScissor();
+        stencilFallback_ = false;
+    } else {
+        glStencilFunc(currentStencilFunc_, currentStencilRef_, currentStencilValueMask_);
+        glStencilOp(currentStencilFail_, currentStencilPassDepthFail_, currentStencilPassDepthPass_);
+        glStencilMask(currentStencilWriteMask_);
+        if (!currentStencilEnabled_) glDisable(GL_STENCIL_TEST);
+    }
     --stencilLayer_;
 }
 
@@ -241,18 +283,37 @@ void Layout::drawFullScreenQuadClearStencil() {
     director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
-// Scissor commands
+// Scissor commands: each clip puts back the box (or no scissor) that was in
+// force before it, so an enclosing clip holds again for what follows.
 
-void Layout::onBeforeVisitScissor() {
+void Layout::saveScissor() {
+    savedScissorEnabled_ = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    glGetIntegerv(GL_SCISSOR_BOX, savedScissorBox_);
+}
+
+void Layout::restoreScissor() {
+    glScissor(savedScissorBox_[0], savedScissorBox_[1], savedScissorBox_[2], savedScissorBox_[3]);
+    if (!savedScissorEnabled_) glDisable(GL_SCISSOR_TEST);
+}
+
+void Layout::applyScissor() {
     const Rect& clip = getClippingRect();
-    glEnable(GL_SCISSOR_TEST);
     if (GLView* view = director_->getOpenGLView()) {
         view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    } else {
+        glScissor(static_cast<GLint>(clip.origin.x), static_cast<GLint>(clip.origin.y),
+                  static_cast<GLsizei>(clip.size.width), static_cast<GLsizei>(clip.size.height));
     }
 }
 
+void Layout::onBeforeVisitScissor() {
+    saveScissor();
+    glEnable(GL_SCISSOR_TEST);
+    applyScissor();
+}
+
 void Layout::onAfterVisitScissor() {
-    glDisable(GL_SCISSOR_TEST);
+    restoreScissor();
 }
 
 } // namespace ember::ui

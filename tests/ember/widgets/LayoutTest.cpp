@@ -8,6 +8,7 @@
 #include "ember/widgets/LayoutParameter.h"
 #include "ember/widgets/Scale9Sprite.h"
 #include "tests/ember/widgets/WidgetFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -461,6 +462,93 @@ TEST_F(LayoutTest, FocusMovesAlongAStack) {
         EXPECT_EQ(next, items[static_cast<size_t>(step.expected)])
             << "from " << current->getName() << " got " << next->getName();
         EXPECT_EQ(Widget::getCurrentFocusedWidget(), next);
+    }
+}
+
+// A scissor clip inside another gives the outer clip back when it ends: the
+// outer layout's later children stay inside the outer rectangle.
+TEST_F(LayoutTest, ANestedScissorClipGivesTheOuterClipBackWhenItEnds) {
+    Layout* outer = panel(Size(200, 100), kGrey);
+    outer->setPosition(Vec2(50, 50));
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
+    outer->setClippingEnabled(true);
+    Layout* inner = panel(Size(50, 40), kBlue);
+    inner->setPosition(Vec2(20, 20));
+    inner->setClippingType(Layout::ClippingType::SCISSOR);
+    inner->setClippingEnabled(true);
+    Layout* innerOverflow = panel(Size(300, 300), kGreen);
+    innerOverflow->setPosition(Vec2(10, 10));
+    inner->addChild(innerOverflow);
+    outer->addChild(inner);
+    Layout* laterOverflow = panel(Size(300, 300), kRed);
+    laterOverflow->setPosition(Vec2(100, 50));
+    outer->addChild(laterOverflow);
+    scene_->addChild(outer);
+
+    test::WidgetPixels pixels(480, 320);
+    ASSERT_TRUE(pixels.isComplete());
+    frame();
+    pixels.render({scene_});
+    pixels.save("layout-scissor-in-scissor");
+    expectProbes(pixels, "scissor in scissor",
+                 {{{100, 100}, green},
+                  {{130, 100}, grey},
+                  {{200, 125}, red},
+                  {{300, 125}, black},
+                  {{200, 200}, black},
+                  {{40, 40}, black}});
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "no scissor is left on after the outermost clip";
+}
+
+// Stencil clips nested deeper than the 8 stencil bits (9 and 40 levels)
+// still clip, by scissor, and say so once per layout; the stencil layer
+// count comes back to none.
+TEST_F(LayoutTest, StencilClipsDeeperThanTheStencilBitsClipByScissorAndSaySo) {
+    for (int depth : {9, 40}) {
+        Layout* top = nullptr;
+        Layout* deepest = nullptr;
+        for (int level = 0; level < depth; ++level) {
+            Layout* layout = Layout::create();
+            layout->setContentSize(Size(300.0f - 2 * level, 200.0f - 2 * level));
+            layout->setPosition(level == 0 ? Vec2(20, 20) : Vec2(1, 1));
+            layout->setClippingEnabled(true);
+            if (deepest) {
+                deepest->addChild(layout);
+            } else {
+                top = layout;
+            }
+            deepest = layout;
+        }
+        Layout* overflow = panel(Size(500, 500), kRed);
+        overflow->setPosition(Vec2(-100, -100));
+        deepest->addChild(overflow);
+        scene_->addChild(top);
+        const float inset = 20.0f + (depth - 1); // the deepest layout's corner
+        const float insetOuter = inset - 1;      // its parent's
+
+        test::WidgetPixels pixels(480, 320);
+        ASSERT_TRUE(pixels.isComplete());
+        // The director's frame draws the layouts into its own 8-bit stencil
+        // too: one of those draws says it, once per layout.
+        const std::vector<std::string> lines = test::captureLog([&] {
+            frame();
+            pixels.render({scene_});
+        });
+        pixels.save("layout-stencil-" + std::to_string(depth) + "-deep");
+        int said = 0;
+        for (const std::string& line : lines)
+            said += line.find("stencil") != std::string::npos;
+        EXPECT_EQ(said, depth - 8) << depth << " levels: one line for each level past the 8 bits";
+        const int x = static_cast<int>(insetOuter), y = static_cast<int>(inset + 10);
+        expectProbes(pixels, std::to_string(depth) + " levels",
+                     {{{inset + 10, inset + 10}, red}, {{static_cast<float>(x), static_cast<float>(y)}, black}});
+        EXPECT_EQ(Layout::getStencilLayer(), -1);
+        const std::vector<std::string> again = test::captureLog([&] {
+            frame();
+            pixels.render({scene_});
+        });
+        EXPECT_TRUE(again.empty()) << depth << " levels: said once per layout";
+        top->removeFromParent();
     }
 }
 
