@@ -58,11 +58,23 @@ void Layout::setStencilClippingSize() {
 
 const Rect& Layout::getClippingRect() {
     if (!clippingRectDirty_) return clippingRect_;
-    const Vec2 worldPos = convertToWorldSpace(Vec2::ZERO);
+    // The node-space origin is the content box's corner whatever the anchor.
+    Vec2 worldPos = convertToWorldSpace(Vec2::ZERO);
     const AffineTransform t = getNodeToWorldAffineTransform();
-    const float scissorWidth = contentSize_.width * t.a;
-    const float scissorHeight = contentSize_.height * t.d;
+    float scissorWidth = contentSize_.width * t.a;
+    float scissorHeight = contentSize_.height * t.d;
+    // A mirrored layout spans leftwards (downwards) from its origin.
+    if (scissorWidth < 0) {
+        worldPos.x += scissorWidth;
+        scissorWidth = -scissorWidth;
+    }
+    if (scissorHeight < 0) {
+        worldPos.y += scissorHeight;
+        scissorHeight = -scissorHeight;
+    }
 
+    // Found afresh each time: a former clipping parent may be gone.
+    clippingParent_ = nullptr;
     for (Node* parent = parent_; parent;) {
         auto* layout = dynamic_cast<Layout*>(parent);
         if (!layout) break;
@@ -73,13 +85,11 @@ const Rect& Layout::getClippingRect() {
         parent = layout->getParent();
     }
 
-    const float x = worldPos.x - scissorWidth * anchorPoint_.x;
-    const float y = worldPos.y - scissorHeight * anchorPoint_.y;
     if (!clippingParent_) {
-        clippingRect_ = Rect(x, y, scissorWidth, scissorHeight);
+        clippingRect_ = Rect(worldPos.x, worldPos.y, scissorWidth, scissorHeight);
     } else {
         const Rect parentRect = clippingParent_->getClippingRect();
-        float finalX = x;
+        float finalX = worldPos.x;
         float finalWidth = scissorWidth;
         if (worldPos.x < parentRect.origin.x) {
             finalX = parentRect.origin.x;
@@ -90,7 +100,7 @@ const Rect& Layout::getClippingRect() {
         float finalHeight = scissorHeight;
         const float topOver = worldPos.y + scissorHeight - (parentRect.origin.y + parentRect.size.height);
         if (topOver > 0) finalHeight -= topOver;
-        float finalY = y;
+        float finalY = worldPos.y;
         if (worldPos.y < parentRect.origin.y) {
             finalHeight += worldPos.y - parentRect.origin.y;
             finalY = parentRect.origin.y;

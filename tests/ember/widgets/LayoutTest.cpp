@@ -552,5 +552,80 @@ TEST_F(LayoutTest, StencilClipsDeeperThanTheStencilBitsClipByScissorAndSaySo) {
     }
 }
 
+// The scissor clip covers the layout where it is drawn, whatever its anchor
+// point.
+TEST_F(LayoutTest, AScissorClipFollowsTheLayoutsAnchor) {
+    Layout* layout = panel(Size(100, 80), kGrey);
+    layout->setAnchorPoint(Vec2(0.5f, 0.5f));
+    layout->setPosition(Vec2(150, 150)); // drawn over (100, 110) to (200, 190)
+    layout->setClippingType(Layout::ClippingType::SCISSOR);
+    layout->setClippingEnabled(true);
+    Layout* overflow = panel(Size(300, 300), kRed);
+    overflow->setPosition(Vec2(-100, -100));
+    layout->addChild(overflow);
+    scene_->addChild(layout);
+    frame();
+    const Rect clip = layout->getClippingRect();
+    EXPECT_TRUE(clip.equals(Rect(100, 110, 100, 80)))
+        << "(" << clip.origin.x << ", " << clip.origin.y << ", " << clip.size.width << ", " << clip.size.height << ")";
+    test::WidgetPixels pixels(480, 320);
+    ASSERT_TRUE(pixels.isComplete());
+    pixels.render({scene_});
+    expectProbes(pixels, "centred anchor",
+                 {{{150, 150}, red}, {{195, 185}, red}, {{105, 115}, red}, {{95, 150}, black}, {{150, 195}, black}});
+}
+
+// A moved clipping layout clips where it now is.
+TEST_F(LayoutTest, AMovedScissorLayoutClipsWhereItIs) {
+    Layout* layout = panel(Size(100, 80), kGrey);
+    layout->setPosition(Vec2(50, 50));
+    layout->setClippingType(Layout::ClippingType::SCISSOR);
+    layout->setClippingEnabled(true);
+    Layout* overflow = panel(Size(300, 300), kRed);
+    overflow->setPosition(Vec2(-100, -100));
+    layout->addChild(overflow);
+    scene_->addChild(layout);
+    test::WidgetPixels pixels(480, 320);
+    ASSERT_TRUE(pixels.isComplete());
+    frame();
+    pixels.render({scene_});
+    expectProbes(pixels, "before the move", {{{100, 90}, red}, {{250, 190}, black}});
+    layout->setPosition(Vec2(200, 150));
+    frame();
+    pixels.render({scene_});
+    expectProbes(pixels, "after the move", {{{250, 190}, red}, {{100, 90}, black}});
+}
+
+// A layout taken out of a clipping layout forgets it: the old clipping
+// parent may be gone by the time the layout is drawn again.
+TEST_F(LayoutTest, ALayoutTakenOutOfAClippingLayoutForgetsIt) {
+    Layout* outer = Layout::create();
+    outer->setContentSize(Size(50, 50));
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
+    outer->setClippingEnabled(true);
+    Layout* inner = Layout::create();
+    inner->setContentSize(Size(100, 100));
+    inner->setPosition(Vec2(10, 10));
+    inner->setClippingType(Layout::ClippingType::SCISSOR);
+    inner->setClippingEnabled(true);
+    outer->addChild(inner);
+    scene_->addChild(outer);
+    const Rect cut = inner->getClippingRect();
+    EXPECT_TRUE(cut.equals(Rect(10, 10, 40, 40)));
+
+    inner->retain();
+    inner->removeFromParent();
+    outer->removeFromParent();
+    endFrame(); // the outer layout is destroyed here
+    Node* holder = Layer::create();
+    holder->setContentSize(Size(kWidth, kHeight));
+    holder->addChild(inner);
+    inner->release();
+    scene_->addChild(holder);
+    const Rect own = inner->getClippingRect();
+    EXPECT_TRUE(own.equals(Rect(10, 10, 100, 100)))
+        << "(" << own.origin.x << ", " << own.origin.y << ", " << own.size.width << ", " << own.size.height << ")";
+}
+
 } // namespace
 } // namespace ember
