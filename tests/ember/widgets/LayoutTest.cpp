@@ -465,6 +465,27 @@ TEST_F(LayoutTest, FocusMovesAlongAStack) {
     }
 }
 
+// A layout whose only child is an empty layout hands the focus back and
+// forth between them; the search ends, says so, and the focus stays.
+TEST_F(LayoutTest, AFocusSearchGoingRoundInCirclesEnds) {
+    Layout* outer = Layout::create();
+    outer->setLayoutType(Layout::LayoutType::HORIZONTAL);
+    outer->setContentSize(Size(100, 50));
+    Layout* empty = Layout::create();
+    empty->setContentSize(Size(50, 50));
+    outer->addChild(empty);
+    scene_->addChild(outer);
+    outer->dispatchFocusEvent(nullptr, outer);
+    ASSERT_TRUE(outer->isFocused());
+    Widget* answer = nullptr;
+    const std::vector<std::string> lines =
+        test::captureLog([&] { answer = outer->findFocusTarget(Widget::FocusDirection::RIGHT, outer); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("focus"), std::string::npos) << lines[0];
+    EXPECT_TRUE(answer == outer || answer == empty);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), outer);
+}
+
 // A scissor clip inside another gives the outer clip back when it ends: the
 // outer layout's later children stay inside the outer rectangle.
 TEST_F(LayoutTest, ANestedScissorClipGivesTheOuterClipBackWhenItEnds) {
