@@ -4,6 +4,7 @@
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/foundation/events/Touch.h"
 #include "ember/graphics/events/EventDispatcher.h"
+#include "ember/widgets/LayoutComponent.h"
 
 #include <new>
 
@@ -323,6 +324,14 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 void Widget::setSizePercent(const Vec2& percent) {
+    if (usingLayoutComponent_) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+            component->setPercentSizeEnabled(true);
+            component->setPercentSize(percent);
+            component->refreshLayout();
+        }
+        return;
+    }
     sizePercent_ = percent;
     Size size = customSize_;
     if (running_) {
@@ -393,6 +402,22 @@ float Widget::getRightBoundary() const {
 
 float Widget::getTopBoundary() const {
     return getBottomBoundary() + contentSize_.height;
+}
+
+// Layout parameters
+
+void Widget::setLayoutParameter(LayoutParameter* parameter) {
+    if (!parameter) return;
+    layoutParameterType_ = parameter->getLayoutType();
+    layoutParameterDictionary_.insert(static_cast<int>(layoutParameterType_), parameter);
+}
+
+LayoutParameter* Widget::getLayoutParameter() const {
+    return getLayoutParameter(layoutParameterType_);
+}
+
+LayoutParameter* Widget::getLayoutParameter(LayoutParameterType type) const {
+    return layoutParameterDictionary_.at(static_cast<int>(type));
 }
 
 // Life cycle and visit
@@ -505,6 +530,11 @@ void Widget::copyProperties(Widget* source) {
     focusEnabled_ = source->focusEnabled_;
     propagateTouchEvents_ = source->propagateTouchEvents_;
     copySpecialProperties(source);
+    for (const auto& entry : source->layoutParameterDictionary_) {
+        if (LayoutParameter* copy = entry.second->clone()) setLayoutParameter(copy);
+    }
+    // The map's order is the hash's: the source's current kind stays current.
+    if (!source->layoutParameterDictionary_.empty()) layoutParameterType_ = source->layoutParameterType_;
 }
 
 } // namespace ember::ui

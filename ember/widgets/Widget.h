@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ember/foundation/base/Map.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Vec2.h"
 #include "ember/graphics/nodes/ProtectedNode.h"
+#include "ember/widgets/LayoutParameter.h"
 
 #include <functional>
 #include <string>
@@ -29,7 +31,7 @@ namespace ember::ui {
 //
 // Mirroring goes through flags: a flipped axis holds the negated scale, and
 // the scale getters answer it negated back.
-class Widget : public ProtectedNode {
+class Widget : public ProtectedNode, public LayoutParameterProtocol {
 public:
     enum class TouchEventType : int { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
     enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
@@ -137,6 +139,18 @@ public:
     virtual Node* getVirtualRenderer() { return this; }
     virtual Size getVirtualRendererSize() const { return contentSize_; }
 
+    // One parameter per kind; setting one replaces the parameter of its kind
+    // and makes that kind current. Null changes nothing.
+    void setLayoutParameter(LayoutParameter* parameter);
+    // The parameter of the kind set last, or null.
+    LayoutParameter* getLayoutParameter() const override;
+    LayoutParameter* getLayoutParameter(LayoutParameterType type) const;
+
+    // With the component on, percent sizes go to the widget's percent
+    // layout component ("__ui_layout") instead of the widget itself.
+    void setLayoutComponentEnabled(bool enabled) { usingLayoutComponent_ = enabled; }
+    bool isLayoutComponentEnabled() const { return usingLayoutComponent_; }
+
     // Layouts clip their children's touches; a plain widget does not clip.
     virtual bool isClippingEnabled() const { return false; }
     virtual bool isLayout() const { return false; }
@@ -209,6 +223,8 @@ protected:
     bool flippedY_ = false;
     bool focused_ = false;
     bool focusEnabled_ = true;
+    Map<int, LayoutParameter*> layoutParameterDictionary_;
+    LayoutParameterType layoutParameterType_ = LayoutParameterType::NONE;
     TouchCallback touchEventCallback_;
     ClickCallback clickEventCallback_;
     EventCallback eventCallback_;

@@ -20,6 +20,7 @@
 #include "tests/support/TempBundle.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,14 @@
 #include <vector>
 
 namespace ember::test {
+
+// The test view with a real scissor, for clipping layouts: points map to
+// the frame's pixels as in the platform's view.
+class ScissorView : public SurfacelessView {
+public:
+    using SurfacelessView::SurfacelessView;
+    void setScissorInPoints(float x, float y, float w, float h) override { GLView::setScissorInPoints(x, y, w, h); }
+};
 
 // Widgets and menus in a running scene of a fresh director, over a 480 x 320
 // view whose design size is its frame (one point a pixel), with a fresh
@@ -50,7 +59,7 @@ protected:
         // Button titles are drawn by the platform's text service.
         Device::installServices();
         bundle_ = std::make_unique<TempBundle>();
-        view_ = new SurfacelessView(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
+        view_ = new ScissorView(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
         director()->setOpenGLView(view_);
         director()->setProjection(Director::PROJECTION_2D);
         dispatcher()->setEnabled(true);
@@ -143,9 +152,18 @@ public:
 
     bool isComplete() const { return complete_; }
 
-    // Clears to opaque black, then draws each node at its own position.
+    // Clears to opaque black (and a zero stencil of 8 bits, for clipping
+    // layouts), then draws each node at its own position.
     void render(const std::vector<Node*>& nodes) {
         PixelTarget target(width_, height_);
+        GLuint depthStencil = 0;
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         target.clear({0, 0, 0, 255});
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
@@ -155,6 +173,10 @@ public:
         renderer->render();
         rgba_.assign(static_cast<size_t>(width_ * height_ * 4), 0);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &depthStencil);
     }
 
     // x, y in pixels from the bottom-left corner.

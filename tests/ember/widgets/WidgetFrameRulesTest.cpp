@@ -1,4 +1,4 @@
-// The frame rules for menus, buttons and nine-slice sprites, counted and
+// The frame rules for menus, buttons, nine-slice sprites and layouts, counted and
 // never timed: once shown, a frame of them makes no heap allocation, and a
 // nine-slice sprite's nine quads of one texture go out in one draw call.
 // This binary counts every operator new through the benchmark's counter.
@@ -12,6 +12,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/platform/ios/Device.h"
 #include "ember/widgets/Button.h"
+#include "ember/widgets/Layout.h"
 #include "ember/widgets/Menu.h"
 #include "ember/widgets/MenuItem.h"
 #include "ember/widgets/Scale9Sprite.h"
@@ -112,6 +113,33 @@ TEST_F(WidgetFrameRulesTest, MenusButtonsAndNineSlicesAllocateNothingOnceShown) 
     panel->setPreferredSize(Size(200, 120));
     panel->setPosition(Vec2(120, 100));
     scene->addChild(panel);
+    EXPECT_EQ(run(scene), 0u);
+}
+
+// Layouts of every kind, with backgrounds and nested stencil and scissor
+// clips (and one stencil clip past the 8 bits, clipping by scissor): placed
+// once, then drawn without allocating.
+TEST_F(WidgetFrameRulesTest, LayoutsAndTheirClipsAllocateNothingOnceShown) {
+    Scene* scene = Scene::create();
+    ui::Layout* column = ui::Layout::create();
+    column->setLayoutType(ui::Layout::LayoutType::VERTICAL);
+    column->setContentSize(Size(300, 300));
+    column->setBackgroundColorType(ui::Layout::BackgroundColorType::GRADIENT);
+    column->setBackgroundImageScale9Enabled(true);
+    column->setBackgroundImage("green.png");
+    scene->addChild(column);
+    ui::Layout* clipped = column;
+    for (int level = 0; level < 10; ++level) {
+        ui::Layout* inner = ui::Layout::create();
+        inner->setLayoutType(level % 2 ? ui::Layout::LayoutType::HORIZONTAL : ui::Layout::LayoutType::RELATIVE);
+        inner->setContentSize(Size(200.0f - 10 * level, 200.0f - 10 * level));
+        inner->setBackgroundColorType(ui::Layout::BackgroundColorType::SOLID);
+        if (level == 3) inner->setClippingType(ui::Layout::ClippingType::SCISSOR);
+        inner->setClippingEnabled(true);
+        inner->addChild(ui::Button::create("red.png", "", "", ui::Widget::TextureSource::FILE));
+        clipped->addChild(inner);
+        clipped = inner;
+    }
     EXPECT_EQ(run(scene), 0u);
 }
 

@@ -1,0 +1,172 @@
+#include "ember/widgets/LayoutComponent.h"
+
+#include "ember/graphics/nodes/Layer.h"
+#include "ember/widgets/Widget.h"
+#include "tests/ember/widgets/WidgetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ember {
+namespace {
+
+using ui::LayoutComponent;
+using ui::Widget;
+using HEdge = LayoutComponent::HorizontalEdge;
+using VEdge = LayoutComponent::VerticalEdge;
+
+Widget* sizedWidget(const Size& size) {
+    Widget* widget = Widget::create();
+    widget->ignoreContentAdaptWithSize(false);
+    widget->setContentSize(size);
+    return widget;
+}
+
+using LayoutComponentTest = test::WidgetTest;
+
+// A 40 x 20 owner with a centred anchor at (30, 40) in a 200 x 100 parent;
+// each row sets up its component and expects the owner's x and width (or y
+// and height) after a refresh.
+TEST_F(LayoutComponentTest, EdgesPercentsAndStretchesPlaceTheOwner) {
+    struct Row {
+        const char* name;
+        std::function<void(LayoutComponent*)> configure;
+        bool vertical;
+        float position, length;
+    };
+    const Row rows[] = {
+        {"stretch between margins wider than the parent",
+         [](LayoutComponent* c) {
+             c->setHorizontalEdge(HEdge::EDGE_CENTER);
+             c->setStretchWidthEnabled(true);
+             c->setLeftMargin(150);
+             c->setRightMargin(100);
+         },
+         false, 150, 0},
+        {"right edge with a percent width",
+         [](LayoutComponent* c) {
+             c->setHorizontalEdge(HEdge::EDGE_RIGHT);
+             c->setPercentWidthEnabled(true);
+             c->setPercentWidth(0.25f);
+             c->setRightMargin(10);
+         },
+         false, 165, 50},
+        {"left edge with a percent width",
+         [](LayoutComponent* c) {
+             c->setHorizontalEdge(HEdge::EDGE_LEFT);
+             c->setPercentWidthEnabled(true);
+             c->setPercentWidth(0.5f);
+             c->setLeftMargin(20);
+         },
+         false, 70, 100},
+        {"no edge, percent position",
+         [](LayoutComponent* c) {
+             c->setPositionPercentXEnabled(true);
+             c->setPositionPercentX(0.25f);
+         },
+         false, 50, 40},
+        {"no edge, stretched takes the percent width from the left margin",
+         [](LayoutComponent* c) {
+             c->setStretchWidthEnabled(true);
+             c->setPercentWidth(0.5f);
+             c->setLeftMargin(5);
+         },
+         false, 55, 100},
+        {"percent only leaves an edge alone",
+         [](LayoutComponent* c) {
+             c->setHorizontalEdge(HEdge::EDGE_LEFT);
+             c->setPercentOnlyEnabled(true);
+             c->setPercentWidthEnabled(true);
+             c->setPercentWidth(0.5f);
+             c->setLeftMargin(20);
+         },
+         false, 30, 100},
+        {"percent only still applies percents without an edge",
+         [](LayoutComponent* c) {
+             c->setPercentOnlyEnabled(true);
+             c->setPositionPercentXEnabled(true);
+             c->setPositionPercentX(0.5f);
+             c->setPercentWidthEnabled(true);
+             c->setPercentWidth(0.1f);
+         },
+         false, 100, 20},
+        {"centre edge with a percent width",
+         [](LayoutComponent* c) {
+             c->setHorizontalEdge(HEdge::EDGE_CENTER);
+             c->setPercentWidthEnabled(true);
+             c->setPercentWidth(0.3f);
+             c->setPositionPercentX(0.5f);
+         },
+         false, 100, 60},
+        {"top edge with a percent height",
+         [](LayoutComponent* c) {
+             c->setVerticalEdge(VEdge::EDGE_TOP);
+             c->setPercentHeightEnabled(true);
+             c->setPercentHeight(0.2f);
+             c->setTopMargin(5);
+         },
+         true, 85, 20},
+    };
+    for (const Row& row : rows) {
+        Node* parent = Layer::create();
+        parent->setContentSize(Size(200, 100));
+        Widget* owner = sizedWidget(Size(40, 20));
+        owner->setPosition(Vec2(30, 40));
+        parent->addChild(owner);
+        LayoutComponent* component = LayoutComponent::bindLayoutComponent(owner);
+        ASSERT_NE(component, nullptr);
+        row.configure(component);
+        component->refreshLayout();
+        const float position = row.vertical ? owner->getPosition().y : owner->getPosition().x;
+        const float length = row.vertical ? owner->getContentSize().height : owner->getContentSize().width;
+        EXPECT_FLOAT_EQ(position, row.position) << row.name << ": actual " << position << ", length " << length;
+        EXPECT_FLOAT_EQ(length, row.length) << row.name << ": actual " << length << ", position " << position;
+    }
+}
+
+TEST_F(LayoutComponentTest, WithoutAParentNothingChanges) {
+    Widget* owner = sizedWidget(Size(40, 20));
+    owner->setPosition(Vec2(30, 40));
+    LayoutComponent* component = LayoutComponent::bindLayoutComponent(owner);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(LayoutComponent::bindLayoutComponent(owner), component) << "one component per node";
+    EXPECT_EQ(component->getName(), "__ui_layout");
+    component->setPercentSizeEnabled(true);
+    component->setPercentSize(Vec2(0.5f, 0.5f));
+    component->setPositionPercentXEnabled(true);
+    component->setPositionPercentX(0.5f);
+    component->refreshLayout();
+    EXPECT_EQ(owner->getPosition(), Vec2(30, 40));
+    EXPECT_EQ(owner->getContentSize(), Size(40, 20));
+}
+
+// A refresh runs on down through every child with a component, so a
+// grandchild follows its resized parent; a widget's percent size goes to its
+// component when it uses one.
+TEST_F(LayoutComponentTest, ARefreshReachesGrandchildren) {
+    Node* top = Layer::create();
+    top->setContentSize(Size(200, 100));
+    Widget* child = sizedWidget(Size(10, 10));
+    child->setAnchorPoint(Vec2::ZERO);
+    top->addChild(child);
+    Widget* grandchild = sizedWidget(Size(10, 10));
+    grandchild->setAnchorPoint(Vec2::ZERO);
+    child->addChild(grandchild);
+
+    child->setLayoutComponentEnabled(true);
+    child->setSizePercent(Vec2(0.5f, 0.5f));
+    EXPECT_EQ(child->getContentSize(), Size(100, 50));
+    LayoutComponent* inner = LayoutComponent::bindLayoutComponent(grandchild);
+    inner->setPercentSizeEnabled(true);
+    inner->setPercentSize(Vec2(0.5f, 0.5f));
+    EXPECT_EQ(grandchild->getContentSize(), Size(50, 25));
+
+    top->setContentSize(Size(400, 200));
+    LayoutComponent::bindLayoutComponent(child)->refreshLayout();
+    EXPECT_EQ(child->getContentSize(), Size(200, 100));
+    EXPECT_EQ(grandchild->getContentSize(), Size(100, 50));
+}
+
+} // namespace
+} // namespace ember
