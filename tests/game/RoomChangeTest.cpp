@@ -96,6 +96,33 @@ TEST_F(RoomChangeTest, AnExitMovesTheBagIntoTheNextRoomAndLeavesTheOldOneBehind)
     EXPECT_TRUE(slot(0)->isSelected());
 }
 
+TEST_F(RoomChangeTest, AnItemStillFlyingInLandsInTheNextRoom) {
+    RoomPlan plan = hallWithDoor(false);
+    plan.picks.push_back({"2/mantdt1.png", 101, "l2mantou0", ember::Vec2(150, 120)});
+    plan.picks.push_back({"2/mantdt2.png", 101, "l2mantou1", ember::Vec2(250, 120)});
+    launch(plan);
+    tap(ember::Vec2(150, 120));
+    press(ember::Vec2(250, 120));
+    frames(1);
+    release(ember::Vec2(250, 120));
+    frames(1);
+    auto flying = [this] {
+        int count = 0;
+        for (ember::Node* child : bag()->getChildren()) {
+            Prop* prop = dynamic_cast<Prop*>(child);
+            count += prop && prop != slot(0) ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(flying(), 1);
+    tap(kAtDoor);
+    EXPECT_EQ(room()->getName(), "kitchen");
+    seconds(0.6f);
+    EXPECT_EQ(flying(), 0) << "the bag left with its actions, not without them";
+    EXPECT_EQ(slot(0)->getCount(), 2);
+    EXPECT_EQ(slot(0)->getPosition(), slotCentre(0));
+}
+
 TEST_F(RoomChangeTest, AnExitWithAnAdvertShowsItOverTheNextRoom) {
     launch(hallWithDoor(true));
     const int shown = advertsShown();

@@ -88,8 +88,11 @@ TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
     PropLayer* old = bag();
     ASSERT_NE(old, nullptr);
 
+    tap(slotCentre(0));
     clearSavedGame();
     EXPECT_EQ(PropLayer::getBag(), nullptr);
+    EXPECT_FALSE(hasSelectedProp(100)) << "without a bag nothing is selected";
+    EXPECT_FALSE(useSelectedProp(100));
     EXPECT_EQ(savedOnDisk().size(), 0u) << "a kill right after the reset keeps it";
     host::UserDefaults::resetStandardForTesting();
     EXPECT_FALSE(loadBool("l2chaidao"));
