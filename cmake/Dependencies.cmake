@@ -53,6 +53,15 @@ if(NOT TARGET PkgConfig::SNDFILE)
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 endif()
 
+# HTTP for the host layer (libcurl over OpenSSL); the tests' TLS server and
+# its certificates use OpenSSL directly.
+if(NOT TARGET PkgConfig::LIBCURL)
+  pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+endif()
+if(EMBER_BUILD_TESTS AND NOT TARGET PkgConfig::OPENSSL)
+  pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
+endif()
+
 # The window backend of the host layer.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Only to ask whether the X server that DISPLAY names is there.

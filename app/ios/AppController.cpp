@@ -7,6 +7,7 @@
 #include "ember/platform/ios/Application.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "ember/platform/ios/GLViewImpl.h"
+#include "ember/text/LabelAtlas.h"
 #include "host/defaults/UserDefaults.h"
 
 AppController::~AppController() {
@@ -39,6 +40,8 @@ bool AppController::didFinishLaunching(host::ApplicationShell& shell) {
     view->setInWindow(true);
     shell.getTouchTracker().setReceiver(view);
 
+    // Before the view: the director makes its statistics labels when it gets one.
+    ember::LabelAtlas::installStatsLabelFactory();
     ember::GLViewImpl* glView = ember::GLViewImpl::createWithEAGLView(view);
     if (!glView) return false;
     ember::Director::getInstance()->setOpenGLView(glView);

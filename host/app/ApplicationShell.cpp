@@ -1,6 +1,7 @@
 #include "host/app/ApplicationShell.h"
 
 #include "host/clock/Clock.h"
+#include "host/input/GameControllers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +79,7 @@ void ApplicationShell::step() {
         for (const InputEvent& event : events)
             input_.push(event);
     }
+    GameControllers::shared().poll();
     RunLoop::main().runOnce();
     if (stepObserver_) stepObserver_(getRefreshCount());
 }

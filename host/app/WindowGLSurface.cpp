@@ -1,4 +1,6 @@
 #include "host/app/GLSurface.h"
+#include "host/input/GameControllers.h"
+#include "host/input/TextField.h"
 
 #include <SDL.h>
 #include <GLES2/gl2.h>
@@ -116,6 +118,9 @@ public:
                 }
                 break;
             default:
+                // Keyboard text for the focused text field, and controller
+                // connections.
+                if (!TextField::handleEvent(event)) GameControllers::shared().handleEvent(event);
                 break;
             }
         }

@@ -17,6 +17,7 @@ constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
 };
 // Latin from DejaVu, everything else falls back to the Chinese face.
 constexpr const char* kFamilies = "DejaVu Sans,WenQuanYi Micro Hei";
@@ -38,7 +39,7 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& utf8, const TextStyle& s
 
     PangoLayout* layout = pango_layout_new(context);
     g_object_unref(context);
-    PangoFontDescription* font = pango_font_description_from_string(kFamilies);
+    PangoFontDescription* font = pango_font_description_from_string(style.family ? style.family : kFamilies);
     pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
     pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout, font);

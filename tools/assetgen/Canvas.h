@@ -27,6 +27,7 @@ struct TextStyle {
     double outline = 0;    // width of a dark outline drawn under the text, 0 = none
     Rgb outlineColour{0, 0, 0};
     double maxWidth = 0;   // wraps within this width when > 0
+    const char* family = nullptr; // Pango font families; null for the project's default
 };
 
 // One picture being drawn: a cairo image surface (with alpha, or opaque for

@@ -249,6 +249,30 @@ void appIcon(Canvas& c, const ImageEntry& e) {
     cairo_restore(cr);
 }
 
+// Every printable character from the first cell's code on, each centred in its
+// own cell's top rows: white on a dark outline, legible over any scene. A clear
+// column either side keeps a scaled label's filtering from reaching the
+// neighbouring cells.
+void statsDigits(Canvas& c) {
+    TextStyle glyph;
+    glyph.family = "DejaVu Sans Mono";
+    glyph.size = 15;
+    glyph.bold = true;
+    glyph.outline = 1;
+    glyph.outlineColour = {0, 0, 0};
+    const int cells = c.width() / kStatsCellWidth;
+    for (int cell = 0; cell < cells; ++cell) {
+        const int code = kStatsFirstChar + cell;
+        if (code > '~') break;
+        const char text[2] = {static_cast<char>(code), '\0'};
+        cairo_save(c.cr());
+        cairo_rectangle(c.cr(), cell * kStatsCellWidth + 1, 0, kStatsCellWidth - 2, kStatsInkRows);
+        cairo_clip(c.cr());
+        c.text(text, (cell + 0.5) * kStatsCellWidth, kStatsInkRows / 2.0, glyph);
+        cairo_restore(c.cr());
+    }
+}
+
 } // namespace
 
 bool paintInterface(Canvas& canvas, const ImageEntry& entry) {
@@ -262,6 +286,7 @@ bool paintInterface(Canvas& canvas, const ImageEntry& entry) {
     case Art::SlotFrameSelected: slotFrame(canvas, entry, true); return true;
     case Art::ToastPanel: toastPanel(canvas); return true;
     case Art::AppIcon: appIcon(canvas, entry); return true;
+    case Art::StatsDigits: statsDigits(canvas); return true;
     default: return false;
     }
 }

@@ -46,6 +46,7 @@ enum class Art {
     SlotFrameSelected,
     ToastPanel,
     AppIcon,
+    StatsDigits, // the director's statistics: one character a cell
     // Things in rooms and in the bag
     Talisman,
     Nameplate,
@@ -130,6 +131,10 @@ inline constexpr ImageEntry kImages[] = {
      "toast panel tinted black and stretched to the text (x label/100 + 0.4, y label/40 + 0.1)"},
     {"Icon-120.png", "", 120, 120, Art::AppIcon, 0, "密室", "Morvane", 0x1b2440, 1.0f, false,
      "the game's icon handed to sharing by full path; at the bundle root like a phone app's icon"},
+    {"em_fps_images.png", "", 999, 54, Art::StatsDigits, 0, "", "", 0xffffff, 1.0f, true,
+     "the engine's statistics digits, found from any search path: one row of 83 cells of 12x32 (999 / 12) "
+     "for the codes '.' to 128; each glyph stays in its cell's top 22 rows, the lines' spacing, and the "
+     "rows below the cells are clear, so a space (a cell past the image) draws nothing"},
 
     // ---- Bag icons: shown at 0.9 x fit of the 60x60 frame (80x80 -> 54x54), so any size fits ----
     {"1/mingpaidjt.png", "OtherLayer", 80, 80, Art::Nameplate, 1, "铭牌", "", 0xb9770e, 0.675f, false, "bag icon"},
@@ -256,6 +261,14 @@ inline constexpr ImageEntry kImages[] = {
     {"4/cj2.png", "L_6", 1280, 540, Art::Ending, 0, "", "", 0x0b1d2a, 1.0f, false,
      "last room; dark centre behind the white notice at (480,270)"},
 };
+
+// The statistics digits: cell size and the code of the first cell.
+inline constexpr const char* kStatsDigitsName = "em_fps_images.png";
+inline constexpr int kStatsCellWidth = 12;
+inline constexpr int kStatsCellHeight = 32;
+inline constexpr char kStatsFirstChar = '.';
+// Rows of a cell from its top that glyphs may use: the lines are this far apart.
+inline constexpr int kStatsInkRows = 22;
 
 // The third room's sprite sheet: a property list in format 2 naming two frames of
 // "L3.png". Frames are never trimmed or rotated, so offset 0 and source size =

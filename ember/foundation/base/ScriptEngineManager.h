@@ -8,7 +8,7 @@ class Ref;
 enum class ScriptType { NONE = 0, LUA = 1, JAVASCRIPT = 2 };
 
 // Node life-cycle events that a script engine would mirror.
-enum class ScriptEventType { NODE_EVENT = 0, RESTART = 11 };
+enum class ScriptEventType { NODE_EVENT = 0, COMMON_EVENT = 9, RESTART = 11 };
 
 struct BasicScriptData {
     void* nativeObject;
@@ -20,6 +20,14 @@ struct BasicScriptData {
 struct NodeEventData {
     Node* node;
     int action;
+};
+
+// The data of a COMMON_EVENT: a script handler, the event's name (at most
+// 63 bytes and a terminating zero) and the object it concerns.
+struct CommonScriptData {
+    int handler;
+    char eventName[64];
+    Ref* eventSource;
 };
 
 struct ScriptEvent {

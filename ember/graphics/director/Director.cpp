@@ -4,12 +4,15 @@
 #include "ember/graphics/sprites/AnimationCache.h"
 #include "ember/foundation/base/AsyncTaskPool.h"
 #include "ember/foundation/base/AutoreleasePool.h"
+#include "ember/foundation/base/Data.h"
 #include "ember/foundation/base/ScriptEngineManager.h"
 #include "ember/foundation/base/Value.h"
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/foundation/config/UserDefault.h"
+#include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Console.h"
+#include "ember/graphics/director/StatsLabelFactory.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/events/Touch.h"
@@ -18,6 +21,7 @@
 #include "ember/foundation/math/BlendFunc.h"
 #include "ember/foundation/math/Vec3.h"
 #include "ember/foundation/math/Vec4.h"
+#include "ember/graphics/nodes/DrawPrimitives.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
@@ -32,6 +36,7 @@
 #include "host/clock/Clock.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -41,6 +46,8 @@ const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_chan
 const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
 const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* const Director::STATS_IMAGE_FILE = "em_fps_images.png";
+const char* const Director::STATS_TEXTURE_KEY = "/em_fps_images";
 
 namespace {
 
@@ -221,8 +228,10 @@ void Director::drawScene() {
 
     pushMatrix(MatrixStackKind::MODELVIEW);
 
+    // Cleared with or without a scene: otherwise the statistics' own draws
+    // would pile up from frame to frame in the counts they show.
+    renderer_->clearDrawStats();
     if (runningScene_) {
-        renderer_->clearDrawStats();
         runningScene_->render(renderer_);
         eventDispatcher_->dispatchEvent(eventAfterVisit_);
     }
@@ -361,6 +370,7 @@ void Director::reset() {
     if (textureCache_) textureCache_->waitForQuit();
 
     runTeardowns();
+    DrawPrimitives::teardown();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
@@ -567,24 +577,107 @@ void Director::resetMatrixStack() { initMatrixStack(); }
 // ---- statistics ----------------------------------------------------------
 
 void Director::createStatsLabel() {
-    // The statistics labels draw from a digit sheet through a character-map
-    // label; without that label class there are no labels, and showStats
-    // then only keeps its accumulator.
+    if (fpsLabel_ || batchesLabel_ || verticesLabel_) {
+        safeRelease(fpsLabel_);
+        safeRelease(batchesLabel_);
+        safeRelease(verticesLabel_);
+        if (textureCache_) textureCache_->removeTextureForKey(STATS_TEXTURE_KEY);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    StatsLabelFactory* factory = StatsLabelFactory::installed();
+    statsLabelFactory_ = factory;
+    if (!factory || !textureCache_) return;
+
+    Texture2D* texture = loadStatsTexture();
+    if (!texture) return;
+    Node* labels[3] = {};
+    const std::string* texts[3] = {&fpsText_, &batchesText_, &verticesText_};
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = factory->createLabel(*texts[i], texture, STATS_CELL_WIDTH, STATS_CELL_HEIGHT, STATS_FIRST_CHAR);
+        if (!labels[i]) {
+            log("Director: the statistics labels cannot be made");
+            return;
+        }
+    }
+    fpsLabel_ = labels[0];
+    batchesLabel_ = labels[1];
+    verticesLabel_ = labels[2];
+
+    const Vec2 origin = getVisibleOrigin();
+    const auto lineHeight = static_cast<float>(static_cast<int>(22 / contentScaleFactor_));
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->retain();
+        labels[i]->setScale(1 / contentScaleFactor_);
+        labels[i]->setPosition(Vec2(origin.x, origin.y + lineHeight * static_cast<float>(i)));
+    }
+}
+
+Texture2D* Director::loadStatsTexture() {
+    const Data data = FileUtils::getInstance()->getDataFromFile(STATS_IMAGE_FILE);
+    if (data.isNull()) {
+        log("Director: no statistics: the digit image \"%s\" is not in the bundle", STATS_IMAGE_FILE);
+        return nullptr;
+    }
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    Texture2D* texture = nullptr;
+    if (image->initWithImageData(data.getBytes(), data.getSize())) {
+        // Sixteen bits a pixel are plenty for white digits.
+        const Texture2D::PixelFormat previous = Texture2D::getDefaultAlphaPixelFormat();
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+        texture = textureCache_->addImage(image, STATS_TEXTURE_KEY);
+        Texture2D::setDefaultAlphaPixelFormat(previous);
+    }
+    image->release();
+    return texture;
+}
+
+void Director::setStatsText(Node* label, std::string& shown, const char* text) {
+    shown = text;
+    statsLabelFactory_->setString(label, shown);
 }
 
 void Director::showStats() {
     statsAccumulator_ += deltaTime_;
-    if (!displayStats_ || !fpsLabel_ || !batchesLabel_ || !verticesLabel_) return;
+    if (!displayStats_) return;
+    // A factory installed after the view was set makes the labels now, once.
+    if (!fpsLabel_ && StatsLabelFactory::installed() != statsLabelFactory_) createStatsLabel();
+    if (!fpsLabel_ || !batchesLabel_ || !verticesLabel_ || !statsLabelFactory_) return;
+
+    smoothedDelta_ = deltaTime_ * 0.1f + smoothedDelta_ * 0.9f;
+    smoothedFps_ = 1 / smoothedDelta_;
+
+    char text[64];
+    if (statsAccumulator_ > 0.1f) {
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", smoothedFps_, frameDuration_);
+        setStatsText(fpsLabel_, fpsText_, text);
+        statsAccumulator_ = 0;
+    }
+    const uint64_t batches = renderer_->getDrawnBatches();
+    if (batches != shownBatches_) {
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", static_cast<unsigned long>(batches));
+        setStatsText(batchesLabel_, batchesText_, text);
+        shownBatches_ = batches;
+    }
+    const uint64_t vertices = renderer_->getDrawnVertices();
+    if (vertices != shownVertices_) {
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", static_cast<unsigned long>(vertices));
+        setStatsText(verticesLabel_, verticesText_, text);
+        shownVertices_ = vertices;
+    }
+
+    verticesLabel_->visit(renderer_, Mat4::IDENTITY, 0);
+    batchesLabel_->visit(renderer_, Mat4::IDENTITY, 0);
+    fpsLabel_->visit(renderer_, Mat4::IDENTITY, 0);
 }
 
 void Director::calculateMPF() {
-    static float previousDuration = 0;
     host::TimeStamp now;
     if (!host::Clock::current().now(now)) return;
     float seconds = static_cast<float>(now.seconds - frameStartTime_->seconds) +
                     static_cast<float>(now.microseconds - frameStartTime_->microseconds) / 1000000.0f;
-    frameDuration_ = seconds * 0.1f + previousDuration * 0.9f;
-    previousDuration = frameDuration_;
+    frameDuration_ = seconds * 0.1f + previousFrameDuration_ * 0.9f;
+    previousFrameDuration_ = frameDuration_;
 }
 
 } // namespace ember

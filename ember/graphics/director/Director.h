@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -25,6 +26,8 @@ class Node;
 class Renderer;
 class Scene;
 class Scheduler;
+class StatsLabelFactory;
+class Texture2D;
 class TextureCache;
 
 enum class MatrixStackKind { MODELVIEW = 0, PROJECTION = 1, TEXTURE = 2 };
@@ -41,6 +44,15 @@ public:
     static const char* const EVENT_AFTER_DRAW;         // "director_after_draw"
     static const char* const EVENT_AFTER_VISIT;        // "director_after_visit"
     static const char* const EVENT_AFTER_UPDATE;       // "director_after_update"
+
+    // The statistics' character grid: a file of the bundle, cells of
+    // STATS_CELL_WIDTH x STATS_CELL_HEIGHT pixels from the code STATS_FIRST_CHAR
+    // upwards, kept in the texture cache under STATS_TEXTURE_KEY.
+    static const char* const STATS_IMAGE_FILE;  // "em_fps_images.png"
+    static const char* const STATS_TEXTURE_KEY; // "/em_fps_images"
+    static constexpr int STATS_CELL_WIDTH = 12;
+    static constexpr int STATS_CELL_HEIGHT = 32;
+    static constexpr char STATS_FIRST_CHAR = '.';
 
     // The single DisplayLinkDirector, made (and initialised) on first use.
     static Director* getInstance();
@@ -87,6 +99,9 @@ public:
     GLView* getOpenGLView() const { return glView_; }
 
     double getAnimationInterval() const { return animationInterval_; }
+    // The statistics (frames per second and seconds per frame, draw calls and
+    // vertices of the scene) drawn at the bottom left over everything; they
+    // need the text layer's labels installed (StatsLabelFactory).
     bool isDisplayStats() const { return displayStats_; }
     void setDisplayStats(bool displayStats) { displayStats_ = displayStats; }
     float getDeltaTime() const { return deltaTime_; }
@@ -148,6 +163,8 @@ protected:
     void initTextureCache();
     void destroyTextureCache();
     void createStatsLabel();
+    Texture2D* loadStatsTexture();
+    void setStatsText(Node* label, std::string& shown, const char* text);
     void showStats();
     void calculateMPF();
     std::vector<Mat4>* stackFor(MatrixStackKind kind);
@@ -172,10 +189,22 @@ protected:
     bool displayStats_ = false;
     float statsAccumulator_ = 0.0f;
     float smoothedFps_ = 0.0f;
-    // The statistics labels (character-map labels), retained.
+    // The statistics labels (character-map labels), retained, made by
+    // statsLabelFactory_, the factory installed when they were last made.
     Node* fpsLabel_ = nullptr;
     Node* batchesLabel_ = nullptr;
     Node* verticesLabel_ = nullptr;
+    StatsLabelFactory* statsLabelFactory_ = nullptr;
+    // What the labels show, carried over when they are made again.
+    std::string fpsText_ = "00.0";
+    std::string batchesText_ = "000";
+    std::string verticesText_ = "00000";
+    // Smoothing state and the counts last shown: per director, so a director
+    // made after a purge starts afresh.
+    float smoothedDelta_ = 0.016f;
+    float previousFrameDuration_ = 0.0f;
+    uint64_t shownBatches_ = 0;
+    uint64_t shownVertices_ = 0;
     bool paused_ = false;
     unsigned int frameCount_ = 0;
     float frameDuration_ = 1.0f;

@@ -146,6 +146,16 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     child->setLocalZOrder(localZOrder);
 }
 
+void ProtectedNode::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->getParent() != this || !protectedChildren_.contains(child)) {
+        Node::reorderChild(child, localZOrder);
+        return;
+    }
+    reorderProtectedChildDirty_ = true;
+    stampArrival(child);
+    child->setLocalZOrderRaw(localZOrder);
+}
+
 void ProtectedNode::sortAllProtectedChildren() {
     if (!reorderProtectedChildDirty_) return;
     std::stable_sort(protectedChildren_.begin(), protectedChildren_.end(), nodeComparisonLess);

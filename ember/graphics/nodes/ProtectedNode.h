@@ -37,6 +37,9 @@ public:
     virtual void removeAllProtectedChildren();
     virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
     virtual void reorderProtectedChild(Node* child, int localZOrder);
+    // A protected child's own setLocalZOrder lands here too: it marks the
+    // protected list for sorting, not the ordinary one.
+    void reorderChild(Node* child, int localZOrder) override;
     // Stable sort by local z, then arrival; only when a change marked it.
     virtual void sortAllProtectedChildren();
 

@@ -11,7 +11,10 @@
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/GroupCommand.h"
+#include "ember/graphics/renderer/MeshCommand.h"
+#include "ember/graphics/renderer/PrimitiveCommand.h"
 #include "ember/graphics/renderer/QuadCommand.h"
+#include "ember/graphics/renderer/TrianglesCommand.h"
 #include "ember/graphics/shaders/GLExtensions.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 
@@ -242,6 +245,7 @@ void Renderer::visitQueue(RenderQueue& queue) {
 void Renderer::processCommand(RenderCommand* command) {
     switch (command->getKind()) {
     case RenderCommand::Kind::QUAD:
+        endMeshBatch();
         processQuadCommand(static_cast<QuadCommand*>(command));
         break;
     case RenderCommand::Kind::CUSTOM:
@@ -258,11 +262,84 @@ void Renderer::processCommand(RenderCommand* command) {
         if (id >= 0 && id < getRenderQueueCount()) visitQueue(renderQueues_[static_cast<size_t>(id)]);
         break;
     }
+    case RenderCommand::Kind::MESH:
+        processMeshCommand(static_cast<MeshCommand*>(command));
+        break;
+    case RenderCommand::Kind::PRIMITIVE:
+        flushAll();
+        static_cast<PrimitiveCommand*>(command)->execute(this);
+        break;
+    case RenderCommand::Kind::TRIANGLES:
+        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+        break;
     default:
-        // Mesh, primitive and triangles commands are drawn once their
-        // records exist; until then they are ignored like unknown kinds.
         break;
     }
+}
+
+void Renderer::endMeshBatch() {
+    if (!lastBatchedMesh_) return;
+    lastBatchedMesh_->postBatchDraw();
+    lastBatchedMesh_ = nullptr;
+}
+
+void Renderer::processMeshCommand(MeshCommand* command) {
+    flushBatches();
+    if (command->isSkipBatching()) {
+        endMeshBatch();
+        command->execute(this);
+        return;
+    }
+    if (!lastBatchedMesh_ || lastBatchedMesh_->getMaterialID() != command->getMaterialID()) {
+        endMeshBatch();
+        command->preBatchDraw();
+        lastBatchedMesh_ = command;
+    }
+    command->batchDraw(this);
+}
+
+void Renderer::processTrianglesCommand(TrianglesCommand* command) {
+    endMeshBatch();
+    if (pendingQuads_ > 0) {
+        drawPendingQuads();
+        lastMaterialID_ = 0;
+    }
+    if (!isDrawableTriangles(*command)) return;
+    const bool skipBatching = command->isSkipBatching();
+    if (skipBatching || filledVertices_ + command->getVertexCount() > VBO_SIZE ||
+        filledIndices_ + command->getIndexCount() > INDEX_VBO_SIZE) {
+        drawPendingTriangles();
+    }
+    pendingTriangleCommands_.push_back(command);
+    appendTriangles(command);
+    if (skipBatching) drawPendingTriangles();
+}
+
+bool Renderer::isDrawableTriangles(const TrianglesCommand& command) {
+    const TrianglesCommand::Triangles& t = command.getTriangles();
+    if (t.vertexCount <= 0 || t.indexCount <= 0 || !t.vertices || !t.indices) return false;
+    if (t.vertexCount > VBO_SIZE || t.indexCount > INDEX_VBO_SIZE) return false;
+    for (ssize_t i = 0; i < t.indexCount; ++i) {
+        if (t.indices[i] >= t.vertexCount) return false;
+    }
+    return true;
+}
+
+bool Renderer::appendTriangles(const TrianglesCommand* command) {
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    const Mat4& modelView = command->getModelView();
+    ColorTexVertex* out = triangleVertices_ + filledVertices_;
+    for (ssize_t v = 0; v < t.vertexCount; ++v) {
+        out[v] = t.vertices[v];
+        const Vec3 p = out[v].position;
+        modelView.transformVector(p.x, p.y, p.z, 1.0f, &out[v].position);
+    }
+    uint16_t* indices = triangleIndices_ + filledIndices_;
+    for (ssize_t i = 0; i < t.indexCount; ++i)
+        indices[i] = static_cast<uint16_t>(filledVertices_ + t.indices[i]);
+    filledVertices_ += static_cast<int>(t.vertexCount);
+    filledIndices_ += static_cast<int>(t.indexCount);
+    return true;
 }
 
 void Renderer::processQuadCommand(QuadCommand* command) {
@@ -364,7 +441,65 @@ void Renderer::drawPendingQuads() {
 }
 
 void Renderer::drawPendingTriangles() {
-    // Nothing fills the triangle buffer until triangles commands exist.
+    if (filledVertices_ <= 0 || filledIndices_ <= 0 || pendingTriangleCommands_.empty()) {
+        pendingTriangleCommands_.clear();
+        filledVertices_ = 0;
+        filledIndices_ = 0;
+        return;
+    }
+    const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(ColorTexVertex) * filledVertices_);
+    const auto indexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t) * filledIndices_);
+    if (usesVAO_) {
+        GL::bindVAO(triangleVAO_);
+        glBindBuffer(GL_ARRAY_BUFFER, triangleBuffers_[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = GL::mapBufferWriteOnly(GL_ARRAY_BUFFER);
+        if (mapped) {
+            std::memcpy(mapped, triangleVertices_, static_cast<size_t>(vertexBytes));
+            GL::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, triangleVertices_);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, triangleBuffers_[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, triangleVertices_, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setupVertexAttribPointers();
+    }
+    // The indices differ every time: uploaded with the vertices.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleBuffers_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, triangleIndices_, GL_STATIC_DRAW);
+
+    uint32_t previousMaterial = lastMaterialID_;
+    int start = 0;
+    int count = 0;
+    auto draw = [&] {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        ++drawnBatches_;
+        drawnVertices_ += static_cast<uint64_t>(count);
+        start += count;
+        count = 0;
+    };
+    for (const TrianglesCommand* command : pendingTriangleCommands_) {
+        const uint32_t material = command->getMaterialID();
+        if (material != previousMaterial || material == 0) {
+            if (count > 0) draw();
+            command->applyMaterial();
+            lastMaterialID_ = material;
+        }
+        count += static_cast<int>(command->getIndexCount());
+        previousMaterial = material;
+    }
+    if (count > 0) draw();
+
+    if (usesVAO_) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     pendingTriangleCommands_.clear();
     filledVertices_ = 0;
     filledIndices_ = 0;
@@ -372,7 +507,7 @@ void Renderer::drawPendingTriangles() {
 
 void Renderer::flushBatches() {
     if (pendingQuads_ > 0) drawPendingQuads();
-    if (filledIndices_ > 0) drawPendingTriangles();
+    if (filledIndices_ > 0 || !pendingTriangleCommands_.empty()) drawPendingTriangles();
     // What runs next (a custom or batch command, another queue) may change GL
     // state. The record goes even with nothing pending: a quad command that
     // skipped batching went out at once and left its material recorded.
@@ -381,6 +516,7 @@ void Renderer::flushBatches() {
 
 void Renderer::flushAll() {
     flushBatches();
+    endMeshBatch();
 }
 
 bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {

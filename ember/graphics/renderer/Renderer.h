@@ -79,6 +79,11 @@ public:
     // outside is culled.
     static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize);
 
+    // A triangles command the renderer would refuse to draw: more vertices
+    // or indices than the triangle buffer holds, missing arrays, or an index
+    // naming a vertex the command does not have.
+    static bool isDrawableTriangles(const TrianglesCommand& command);
+
     // Draw statistics, shown by the director: draw calls and drawn vertices
     // (indices for quads and triangles). Callbacks that draw add their own.
     uint64_t getDrawnBatches() const { return drawnBatches_; }
@@ -96,6 +101,13 @@ private:
     void visitList(RenderQueue& queue, RenderQueue::QueueGroup group);
     void processCommand(RenderCommand* command);
     void processQuadCommand(QuadCommand* command);
+    void processTrianglesCommand(TrianglesCommand* command);
+    void processMeshCommand(MeshCommand* command);
+    // Ends an open run of mesh commands of one material.
+    void endMeshBatch();
+    // False (nothing copied) for a command that cannot fit the buffer even
+    // when empty, or whose indices name vertices it does not have.
+    bool appendTriangles(const TrianglesCommand* command);
     void queueQuads(QuadCommand* command, ssize_t first, int count);
     void flushAll();
     void flushBatches();

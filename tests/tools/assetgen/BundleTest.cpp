@@ -57,6 +57,43 @@ TEST(BundleTest, EveryImageDecodesAtItsTableSize) {
     }
 }
 
+// The director draws its statistics from this grid: its cells are where the
+// director looks for them, every character the statistics print has ink in
+// its cell's top rows (the lines' spacing), and nothing lies below them, where
+// a space's cell (past the image) takes its colour from.
+TEST(BundleTest, TheStatisticsDigitsFitTheDirectorsGrid) {
+    EXPECT_STREQ(kStatsDigitsName, ember::Director::STATS_IMAGE_FILE);
+    EXPECT_EQ(kStatsCellWidth, ember::Director::STATS_CELL_WIDTH);
+    EXPECT_EQ(kStatsCellHeight, ember::Director::STATS_CELL_HEIGHT);
+    EXPECT_EQ(kStatsFirstChar, ember::Director::STATS_FIRST_CHAR);
+    const ImageEntry* entry = findImage(kStatsDigitsName);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->folder, ""); // found whatever the search paths are
+
+    const std::string bytes = bytesOf(pathOf(entry->folder, entry->name));
+    ember::Image* image = new ember::Image();
+    ASSERT_TRUE(image->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         static_cast<ssize_t>(bytes.size())));
+    ASSERT_EQ(image->getRenderFormat(), ember::Texture2D::PixelFormat::RGBA8888);
+    const int width = image->getWidth(), height = image->getHeight();
+    auto alpha = [&](int x, int y) { return image->getData()[(static_cast<size_t>(y) * width + x) * 4 + 3]; };
+    auto inkInRows = [&](int x0, int x1, int y0, int y1) {
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                ink += alpha(x, y) > 128;
+        return ink;
+    };
+    for (char c : std::string("0123456789./:GLcalsvert")) {
+        const int cell = c - kStatsFirstChar;
+        const int x = cell * kStatsCellWidth;
+        ASSERT_LE(x + kStatsCellWidth, width) << c;
+        EXPECT_GT(inkInRows(x, x + kStatsCellWidth, 0, kStatsInkRows), 5) << "no glyph for '" << c << "'";
+    }
+    EXPECT_EQ(inkInRows(0, width, kStatsInkRows, height), 0);
+    image->release();
+}
+
 // The game adds its search folders behind the bundle root; every name must resolve
 // to the file the table put it in.
 TEST(BundleTest, TheGamesSearchPathsFindEveryFile) {

@@ -181,6 +181,37 @@ TEST_F(ProtectedNodeTest, ReorderingStampsTwiceAndSortsAtTheNextVisit) {
     EXPECT_EQ(widget->getProtectedChildren().at(2), first);
 }
 
+// A widget raising one of its own parts (setLocalZOrder on the part, not
+// reorderProtectedChild) must see the new order drawn.
+TEST_F(ProtectedNodeTest, AProtectedChildsOwnZOrderChangeIsSortedAtTheNextVisit) {
+    Scene* scene = Scene::create();
+    scene->getDefaultCamera()->setName("cam");
+    DrawingProtectedNode* widget = DrawingProtectedNode::create(&journal_);
+    scene->addChild(widget);
+    Node* back = ViewProbe::create("back", &journal_);
+    Node* front = ViewProbe::create("front", &journal_);
+    Node* child = ViewProbe::create("child", &journal_);
+    widget->addProtectedChild(back, 1);
+    widget->addProtectedChild(front, 2);
+    widget->addChild(child, 0);
+    scene->onEnter();
+    scene->render(director()->getRenderer());
+    EXPECT_EQ(journal_, (Journal{"self", "back@cam", "front@cam", "child@cam"}));
+
+    journal_.clear();
+    back->setLocalZOrder(3);
+    scene->render(director()->getRenderer());
+    EXPECT_EQ(journal_, (Journal{"self", "front@cam", "back@cam", "child@cam"}));
+
+    // Below the node's own drawing once negative.
+    journal_.clear();
+    front->setLocalZOrder(-1);
+    scene->render(director()->getRenderer());
+    EXPECT_EQ(journal_, (Journal{"front@cam", "self", "back@cam", "child@cam"}));
+    EXPECT_EQ(widget->getChildrenCount(), 1);
+    scene->onExit();
+}
+
 TEST_F(ProtectedNodeTest, TheCascadeReachesProtectedChildrenWhateverTheFlags) {
     ProtectedNode* widget = ProtectedNode::create();
     RecordingNode* part = RecordingNode::create("part");

@@ -1,0 +1,94 @@
+#include "ember/animation/TransitionScene.h"
+
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
+
+#include <new>
+
+namespace ember {
+
+TransitionScene* TransitionScene::create(float duration, Scene* scene) {
+    auto* transition = new (std::nothrow) TransitionScene();
+    if (transition && transition->initWithDuration(duration, scene)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
+    return nullptr;
+}
+
+TransitionScene::~TransitionScene() {
+    safeRelease(inScene_);
+    safeRelease(outScene_);
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* scene) {
+    if (!scene || !Scene::init()) return false;
+    duration_ = duration;
+    inScene_ = scene;
+    inScene_->retain();
+    outScene_ = director_->getRunningScene();
+    if (!outScene_) outScene_ = Scene::create();
+    if (!outScene_) return false;
+    outScene_->retain();
+    sceneOrder();
+    return true;
+}
+
+void TransitionScene::sceneOrder() { isInSceneOnTop_ = true; }
+
+void TransitionScene::hideOutShowIn() {
+    inScene_->setVisible(true);
+    outScene_->setVisible(false);
+}
+
+void TransitionScene::finish() {
+    for (Scene* scene : {inScene_, outScene_}) {
+        scene->setVisible(true);
+        scene->setPosition(0, 0);
+        scene->setScale(1.0f);
+        scene->setRotation(0.0f);
+        scene->setAdditionalTransform(nullptr);
+    }
+    outScene_->setVisible(false);
+    schedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene), 0);
+}
+
+void TransitionScene::setNewScene(float) {
+    unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
+    isSendCleanupToScene_ = director_->isSendCleanupToScene();
+    director_->replaceScene(inScene_);
+    outScene_->setVisible(true);
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    director_->getEventDispatcher()->setEnabled(false);
+    outScene_->onExitTransitionDidStart();
+    inScene_->onEnter();
+}
+
+void TransitionScene::onExit() {
+    Scene::onExit();
+    director_->getEventDispatcher()->setEnabled(true);
+    outScene_->onExit();
+    inScene_->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    if (isSendCleanupToScene_) outScene_->cleanup();
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    Scene::draw(renderer, transform, flags);
+    if (isInSceneOnTop_) {
+        outScene_->visit(renderer, transform, flags);
+        inScene_->visit(renderer, transform, flags);
+    } else {
+        inScene_->visit(renderer, transform, flags);
+        outScene_->visit(renderer, transform, flags);
+    }
+}
+
+} // namespace ember

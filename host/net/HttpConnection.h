@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+class RunLoop;
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// One HTTP or HTTPS request. Certificates are always verified, host name
+// included: against the system's authorities, or, when a certificate is
+// pinned, against that certificate alone.
+struct HttpRequest {
+    std::string url;
+    std::string method = "GET";
+    HttpHeaders headers;
+    std::string body;
+    // Giving up on a connection, or on a transfer that stalls, after this long.
+    double timeoutSeconds = 60.0;
+    // When set, the DER certificate that is the only trust anchor; an empty or
+    // unreadable one fails the request, it never falls back to trusting less.
+    bool pinCertificate = false;
+    std::vector<uint8_t> pinnedCertificateDer;
+};
+
+// Why a request failed. Codes in kHttpErrorDomain are libcurl's result codes,
+// or the negative codes below.
+struct HttpError {
+    std::string domain;
+    long code = 0;
+    std::string description;
+    bool isSet() const { return !domain.empty(); }
+};
+
+constexpr const char* kHttpErrorDomain = "host.http";
+constexpr long kHttpErrorNoPinnedCertificate = -1; // pinning asked for, no certificate given
+constexpr long kHttpErrorBadRequest = -2; // a method or header that would change the request's framing
+
+// Told, on the run loop the connection was started for and in this order: the
+// final response (after redirects), its body in the chunks it arrived in,
+// then failure or completion.
+class HttpConnectionDelegate {
+public:
+    virtual ~HttpConnectionDelegate() = default;
+    virtual void connectionDidReceiveResponse(long statusCode, const HttpHeaders& headers) = 0;
+    virtual void connectionDidReceiveData(const uint8_t* bytes, size_t size) = 0;
+    virtual void connectionDidFailWithError(const HttpError& error) = 0;
+    virtual void connectionDidFinishLoading() = 0;
+};
+
+// A request running on a thread of its own with libcurl. Only http and https
+// are spoken, also on redirects. Destroying the connection cancels it: no
+// callback arrives afterwards, even one already queued.
+class HttpConnection {
+public:
+    // Starts at once; the delegate (not owned) must outlive the connection.
+    static std::unique_ptr<HttpConnection> start(const HttpRequest& request, HttpConnectionDelegate* delegate,
+                                                 RunLoop& loop);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    void cancel();
+
+    struct State;
+
+private:
+    HttpConnection() = default;
+    std::shared_ptr<State> state_;
+};
+
+// The platform's short text for a status code, in lower case ("not found");
+// codes it does not know get the text of their class ("client error").
+std::string localizedStringForStatusCode(long statusCode);
+
+// The URL without the user name and password it may carry, for logs.
+std::string urlForLog(const std::string& url);
+
+} // namespace host

@@ -1,0 +1,179 @@
+#include "ember/animation/TransitionCrossFade.h"
+
+#include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/events/EventCustom.h"
+#include "ember/foundation/events/EventListenerCustom.h"
+#include "ember/graphics/events/EventDispatcher.h"
+#include "ember/graphics/nodes/LayerColor.h"
+#include "ember/graphics/sprites/Sprite.h"
+#include "ember/graphics/textures/RenderTexture.h"
+#include "tests/support/DirectorPixelTest.h"
+#include "tests/support/RecordingScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ember {
+namespace {
+
+using test::Rgba;
+
+// A recording scene filled with one opaque colour.
+Scene* colouredScene(const std::string& name, const Color4B& colour, std::vector<std::string>* trace) {
+    Scene* scene = test::RecordingScene::create(name, trace);
+    scene->addChild(LayerColor::create(colour));
+    return scene;
+}
+
+long countOf(const std::vector<std::string>& trace, const std::string& entry) {
+    return std::count(trace.begin(), trace.end(), entry);
+}
+
+class TransitionCrossFadeTest : public test::DirectorPixelTest {
+protected:
+    void SetUp() override {
+        DirectorPixelTest::SetUp();
+        if (IsSkipped()) return;
+        red_ = colouredScene("red", Color4B(255, 0, 0, 255), &trace_);
+        blue_ = colouredScene("blue", Color4B(0, 0, 255, 255), &trace_);
+        blue_->retain(); // waits for its transition beyond the first frame
+        director()->runWithScene(red_);
+        tick();
+        trace_.clear();
+    }
+
+    void TearDown() override {
+        if (blue_) blue_->release();
+        DirectorPixelTest::TearDown();
+    }
+
+    Rgba centre() const { return pixel(width_ / 2, height_ / 2); }
+
+    // The outgoing picture's sprite: the layer's second render texture.
+    Sprite* outgoingSprite(TransitionCrossFade* fade) const {
+        Node* layer = fade->getChildByTag(TransitionCrossFade::FADE_LAYER_TAG);
+        if (!layer || layer->getChildrenCount() != 2) return nullptr;
+        return static_cast<RenderTexture*>(layer->getChildren().at(1))->getSprite();
+    }
+
+    std::vector<std::string> trace_;
+    Scene* red_ = nullptr;
+    Scene* blue_ = nullptr;
+};
+
+// Frame by frame with 1/8 s frames and a 0.5 s fade: entered at F, fade
+// progress 0 at F+1 and 0.5 at F+3, finished at F+5, handed over at F+6.
+TEST_F(TransitionCrossFadeTest, FadesTheOutgoingPictureOverTheIncomingOneAndHandsOver) {
+    TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, blue_);
+    ASSERT_NE(fade, nullptr);
+    fade->retain(); // looked at after the director let it go
+    EXPECT_EQ(fade->getOutScene(), red_);
+    director()->replaceScene(fade);
+    EventDispatcher* dispatcher = director()->getEventDispatcher();
+
+    tick(); // F
+    EXPECT_EQ(director()->getRunningScene(), fade);
+    EXPECT_FALSE(dispatcher->isEnabled());
+    EXPECT_EQ(trace_, (std::vector<std::string>{"red.onExitTransitionDidStart", "blue.onEnter"}));
+    EXPECT_TRUE(centre().near({255, 0, 0, 255})) << centre();
+    Sprite* outgoing = outgoingSprite(fade);
+    ASSERT_NE(outgoing, nullptr);
+
+    tick(); // F+1: progress 0
+    EXPECT_EQ(outgoing->getOpacity(), 255);
+    tick();
+    tick(); // F+3: progress 0.5
+    EXPECT_EQ(outgoing->getOpacity(), 127);
+    EXPECT_TRUE(centre().near({127, 0, 128, 191}, 3)) << centre(); // alpha blends too
+    shot("crossfade-midpoint");
+
+    tick();
+    tick(); // F+5: the fade ends, the hand-over is armed
+    EXPECT_EQ(director()->getRunningScene(), fade);
+    EXPECT_FALSE(dispatcher->isEnabled());
+    EXPECT_TRUE(centre().near({0, 0, 255, 255})) << centre();
+
+    tick(); // F+6: the incoming scene takes over without a second enter
+    EXPECT_EQ(director()->getRunningScene(), blue_);
+    EXPECT_TRUE(dispatcher->isEnabled());
+    EXPECT_EQ(fade->getChildByTag(TransitionCrossFade::FADE_LAYER_TAG), nullptr);
+    EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
+    EXPECT_EQ(countOf(trace_, "blue.onEnterTransitionDidFinish"), 1);
+    EXPECT_EQ(countOf(trace_, "red.onExit"), 1);
+    EXPECT_EQ(countOf(trace_, "red.cleanup"), 1);
+    EXPECT_TRUE(red_->isVisible());
+    EXPECT_TRUE(centre().near({0, 0, 255, 255})) << centre();
+    fade->release();
+}
+
+TEST_F(TransitionCrossFadeTest, EventsReachNoListenerWhileItRuns) {
+    int heard = 0;
+    auto* listener = EventListenerCustom::create("probe", [&heard](EventCustom*) { ++heard; });
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    EventCustom probe("probe");
+    director()->replaceScene(TransitionCrossFade::create(0.25f, blue_));
+    for (int frame = 0; frame < 4; ++frame) {
+        tick();
+        director()->getEventDispatcher()->dispatchEvent(&probe);
+    }
+    EXPECT_EQ(heard, 0);
+    tick();
+    ASSERT_EQ(director()->getRunningScene(), blue_);
+    director()->getEventDispatcher()->dispatchEvent(&probe);
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(TransitionCrossFadeTest, MadeWithoutASceneIsRefusedAndWithoutARunningSceneFadesFromAnEmptyOne) {
+    EXPECT_EQ(TransitionCrossFade::create(0.5f, nullptr), nullptr);
+    director()->purgeDirector(); // no running scene now
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    Scene* scene = Scene::create();
+    TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, scene);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(fade->getOutScene(), nullptr);
+    EXPECT_NE(fade->getOutScene(), scene);
+    EXPECT_EQ(fade->getOutScene()->getChildrenCount(), 1); // its default camera only
+}
+
+// A window larger than any texture the GPU takes: no picture can be made, so
+// the transition cuts over at its timer's first firing instead of never ending with
+// input off for good.
+class TransitionCrossFadeWithoutPicturesTest : public test::DirectorPixelTest {
+protected:
+    TransitionCrossFadeWithoutPicturesTest() : DirectorPixelTest(64, 64) {}
+
+    std::vector<std::string> trace_; // outlives the scenes, which record until the director is purged
+};
+
+TEST_F(TransitionCrossFadeWithoutPicturesTest, CutsOverAtOnce) {
+    std::vector<std::string>& trace = trace_;
+    Scene* first = test::RecordingScene::create("first", &trace);
+    Scene* second = test::RecordingScene::create("second", &trace);
+    second->retain();
+    director()->runWithScene(first);
+    tick();
+    const int tooWide = Configuration::getInstance()->getMaxTextureSize() + 1;
+    auto* view = new test::OffscreenView(static_cast<float>(tooWide), 64);
+    director()->setOpenGLView(view);
+    view->release();
+    ASSERT_EQ(director()->getWinSize().width, tooWide);
+
+    TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, second);
+    director()->replaceScene(fade);
+    tick(); // entered: no pictures, the hand-over is armed at once
+    EXPECT_EQ(fade->getChildByTag(TransitionCrossFade::FADE_LAYER_TAG), nullptr);
+    EXPECT_FALSE(director()->getEventDispatcher()->isEnabled());
+    tick(); // a new timer's first update only starts its clock
+    tick();
+    EXPECT_EQ(director()->getRunningScene(), second);
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+    EXPECT_EQ(countOf(trace, "second.onEnter"), 1);
+    EXPECT_EQ(countOf(trace, "first.onExit"), 1);
+    second->release();
+}
+
+} // namespace
+} // namespace ember
