@@ -8,6 +8,7 @@
 #include "ember/animation/CallFunc.h"
 #include "ember/animation/DelayTime.h"
 #include "ember/animation/Fades.h"
+#include "ember/animation/TransitionCrossFade.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
@@ -92,7 +93,7 @@ bool Base_Level::changeRoom(const RoomMaker& makeNextRoom, bool showAdvert) {
 }
 
 void Base_Level::presentRoomScene(ember::Scene* scene) {
-    // The cross-fade of kRoomFadeSeconds goes here once the transition
-    // exists; until then the next room replaces this one at the next frame.
-    ember::Director::getInstance()->replaceScene(scene);
+    ember::Scene* fade = ember::TransitionCrossFade::create(kRoomFadeSeconds, scene);
+    // Without the fade's render textures the room still changes, unfaded.
+    ember::Director::getInstance()->replaceScene(fade ? fade : scene);
 }

@@ -5,6 +5,7 @@
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
 
+#include "ember/animation/TransitionScene.h"
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/foundation/events/Touch.h"
 #include "ember/foundation/files/FileUtils.h"
@@ -198,6 +199,7 @@ void GameTest::tap(const ember::Vec2& point) {
 
 Base_Level* GameTest::room() const {
     ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
+    if (auto* fade = dynamic_cast<ember::TransitionScene*>(scene)) scene = fade->getInScene();
     if (!scene) return nullptr;
     for (ember::Node* child : scene->getChildren()) {
         if (auto* level = dynamic_cast<Base_Level*>(child)) return level;

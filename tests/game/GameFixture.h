@@ -116,7 +116,8 @@ protected:
     void press(const ember::Vec2& scenePoint);
     void release(const ember::Vec2& scenePoint);
 
-    // The running scene's room (null when it is something else).
+    // The running scene's room, or the room a room change is fading in
+    // (null when it is something else).
     Base_Level* room() const;
     TestRoom* testRoom() const;
     PropLayer* bag() const;

@@ -88,6 +88,9 @@ TEST_F(RoomChangeTest, AnExitMovesTheBagIntoTheNextRoomAndLeavesTheOldOneBehind)
     EXPECT_FALSE(isPlaying(fire));
     EXPECT_EQ(advertsShown(), 0) << "this exit has no advert";
     hall->release();
+    EXPECT_NE(ember::Director::getInstance()->getRunningScene(), room()->getParent()) << "the cross-fade runs";
+    seconds(0.6f);
+    EXPECT_EQ(ember::Director::getInstance()->getRunningScene(), room()->getParent()) << "the next room, faded in";
 
     // The bag carries its item into the next room and answers touches there.
     ASSERT_NE(slot(0), nullptr);
