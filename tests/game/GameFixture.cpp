@@ -129,6 +129,7 @@ void GameTestApp::initGLContextAttrs() {
 }
 
 bool GameTestApp::applicationDidFinishLaunching() {
+    if (startAtTitle) return AppDelegate::applicationDidFinishLaunching();
     ember::Director* director = ember::Director::getInstance();
     ember::GLView* view = director->getOpenGLView();
     if (!view) return false;
@@ -169,9 +170,19 @@ void GameTest::seedSavedBool(const std::string& key, bool value) {
 }
 
 void GameTest::launch(const RoomPlan& plan) {
+    application().firstRoom = plan;
+    application().startAtTitle = false;
+    start();
+}
+
+void GameTest::launchTitle() {
+    application().startAtTitle = true;
+    start();
+}
+
+void GameTest::start() {
     // The program opens the store as a restarted game would.
     host::UserDefaults::resetStandardForTesting();
-    application().firstRoom = plan;
     ProgramOptions options;
     options.headless = true;
     options.dataDir = data_.path();

@@ -4,6 +4,7 @@
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Vec2.h"
 #include "ember/platform/ios/Application.h"
+#include "game/AppDelegate.h"
 #include "game/Base_Level.h"
 #include "host/plist/PropertyList.h"
 #include "tests/support/TempFolder.h"
@@ -80,10 +81,11 @@ private:
     int timedExits_ = 0;
 };
 
-// The application object of the test binary: the game's launch settings
-// (960x540 design, fixed height, the ten search folders, 60 Hz) running the
-// first room the test planned.
-class GameTestApp : public ember::Application {
+// The application object of the test binary: the game's own launch (the
+// title) when startAtTitle is set, else the game's launch settings (960x540
+// design, fixed height, the ten search folders, 60 Hz) running the first room
+// the test planned.
+class GameTestApp : public AppDelegate {
 public:
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
@@ -91,6 +93,7 @@ public:
     void applicationWillEnterForeground() override {}
 
     RoomPlan firstRoom;
+    bool startAtTitle = false;
 };
 
 GameTestApp& application();
@@ -108,6 +111,9 @@ protected:
     void seedSavedBool(const std::string& key, bool value);
     // Starts the program with the room; then runs a few frames.
     void launch(const RoomPlan& room);
+    // Starts the program as the game starts, at the title; then runs a few
+    // frames.
+    void launchTitle();
 
     void frames(int n) { program_->step(n); }
     void seconds(float s) { program_->step(static_cast<int64_t>(s * 60.0f + 0.5f)); }
@@ -138,6 +144,9 @@ protected:
 
     host::testing::TempFolder data_;
     std::unique_ptr<Program> program_;
+
+private:
+    void start();
 };
 
 // The slot centre of slot k at the 960-point width.
