@@ -77,7 +77,10 @@ void TransitionCrossFade::cutOver() {
 }
 
 void TransitionCrossFade::onExit() {
-    removeChildByTag(FADE_LAYER_TAG, false);
+    // With cleanup: a fade cut short (another scene replacing this one, or
+    // the director ending) must not finish later, nor leave its sprite in
+    // the action manager.
+    removeChildByTag(FADE_LAYER_TAG, true);
     TransitionScene::onExit();
 }
 

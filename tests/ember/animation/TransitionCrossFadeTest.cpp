@@ -1,6 +1,7 @@
 #include "ember/animation/TransitionCrossFade.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/graphics/actions/ActionManager.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/events/EventListenerCustom.h"
 #include "ember/graphics/events/EventDispatcher.h"
@@ -124,6 +125,27 @@ TEST_F(TransitionCrossFadeTest, EventsReachNoListenerWhileItRuns) {
     ASSERT_EQ(director()->getRunningScene(), blue_);
     director()->getEventDispatcher()->dispatchEvent(&probe);
     EXPECT_EQ(heard, 1);
+}
+
+// Cut short by another scene mid-fade, the fade stops with it: its finish
+// never hands the director back to its incoming scene later, and no action
+// of it stays behind (the action manager would keep its sprite alive).
+TEST_F(TransitionCrossFadeTest, ACrossFadeReplacedMidFadeNeverFinishesLater) {
+    TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, blue_);
+    ASSERT_NE(fade, nullptr);
+    director()->replaceScene(fade);
+    tick();
+    tick(); // mid-fade
+    Sprite* outgoing = outgoingSprite(fade);
+    ASSERT_NE(outgoing, nullptr);
+    outgoing->retain();
+    Scene* green = colouredScene("green", Color4B(0, 255, 0, 255), &trace_);
+    director()->replaceScene(green);
+    for (int frame = 0; frame < 8; ++frame) tick();
+    EXPECT_EQ(director()->getRunningScene(), green);
+    EXPECT_EQ(director()->getActionManager()->getNumberOfRunningActionsInTarget(outgoing), 0u);
+    EXPECT_TRUE(centre().near({0, 255, 0, 255})) << centre();
+    outgoing->release();
 }
 
 TEST_F(TransitionCrossFadeTest, MadeWithoutASceneIsRefusedAndWithoutARunningSceneFadesFromAnEmptyOne) {

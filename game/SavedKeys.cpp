@@ -1,0 +1,97 @@
+#include "game/SavedKeys.h"
+
+#include "game/PropLayer.h"
+
+#include "ember/foundation/config/UserDefault.h"
+#include "ember/foundation/debug/Log.h"
+#include "host/defaults/UserDefaults.h"
+
+namespace {
+
+int openBatches = 0;
+bool batchHasSaves = false;
+
+const char* const kFirstUseKey = "g_first_use";
+const char* const kHintCountKey = "g_tishishu";
+constexpr int kFirstHints = 3;
+
+void flushUnlessBatched() {
+    if (openBatches > 0) {
+        batchHasSaves = true;
+        return;
+    }
+    if (ember::UserDefault* store = ember::UserDefault::getInstance()) store->flush();
+}
+
+} // namespace
+
+bool loadBool(const char* key) {
+    ember::UserDefault* store = ember::UserDefault::getInstance();
+    return store ? store->getBoolForKey(key, false) : false;
+}
+
+int loadInt(const char* key) {
+    ember::UserDefault* store = ember::UserDefault::getInstance();
+    return store ? store->getIntegerForKey(key, 0) : 0;
+}
+
+void saveBool(const char* key, bool value) {
+    ember::UserDefault* store = ember::UserDefault::getInstance();
+    if (!store) return;
+    store->setBoolForKey(key, value);
+    flushUnlessBatched();
+}
+
+void saveInt(const char* key, int value) {
+    ember::UserDefault* store = ember::UserDefault::getInstance();
+    if (!store) return;
+    store->setIntegerForKey(key, value);
+    flushUnlessBatched();
+}
+
+SaveBatch::SaveBatch() {
+    ++openBatches;
+}
+
+SaveBatch::~SaveBatch() {
+    if (--openBatches > 0 || !batchHasSaves) return;
+    batchHasSaves = false;
+    flushUnlessBatched();
+}
+
+bool checkFirstUse() {
+    if (loadInt(kFirstUseKey) != 0) return false;
+    // Written with the hint count that follows it, in the same flush.
+    ember::UserDefault* store = ember::UserDefault::getInstance();
+    if (store) store->setIntegerForKey(kFirstUseKey, 1);
+    return true;
+}
+
+int getHintCount() {
+    SaveBatch batch;
+    if (checkFirstUse()) {
+        setHintCount(kFirstHints);
+        return kFirstHints;
+    }
+    return loadInt(kHintCountKey);
+}
+
+void setHintCount(int count) {
+    saveInt(kHintCountKey, count);
+}
+
+void clearSavedGame() {
+    if (!host::UserDefaults::standard().removePersistentDomain())
+        ember::log("saved game: the reset could not be written to disk");
+    if (PropLayer* bag = PropLayer::getBag()) {
+        // A bag detached while an item was still flying in keeps paused
+        // actions; forgotten with them, it and the action manager would hold
+        // each other for ever.
+        if (bag->getParent()) {
+            bag->removeFromParentAndCleanup(true);
+        } else {
+            bag->cleanup();
+        }
+    }
+    PropLayer::forgetBag();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The game's saved state: boolean and integer keys in the platform's key-value
+// store. An absent key reads as false or 0. A save is durable when it
+// returns, unless a SaveBatch is open: then the saves of the batch reach the
+// disk together, in one write, when the outermost batch closes.
+
+bool loadBool(const char* key);
+int loadInt(const char* key);
+void saveBool(const char* key, bool value);
+void saveInt(const char* key, int value);
+
+// Groups the saves of one action: a kill either keeps all of them or none,
+// so no action can leave half its keys on disk (an item marked taken but
+// missing from the bag). Batches nest; the outermost one flushes, and only
+// when something was saved inside it.
+class SaveBatch {
+public:
+    SaveBatch();
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+};
+
+// Hints. The first reading of a saved game grants 3; nothing spends them.
+// True exactly once per saved game.
+bool checkFirstUse();
+int getHintCount();
+void setHintCount(int count);
+
+// Removes every saved key (the whole application domain, durably) and
+// forgets the bag (taken out of its room, its actions stopped), so the next
+// room builds a new, empty one.
+void clearSavedGame();

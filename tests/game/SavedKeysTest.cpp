@@ -1,0 +1,111 @@
+#include "tests/game/GameFixture.h"
+
+#include "game/DaoJu_Pick.h"
+#include "game/Prop.h"
+#include "game/PropLayer.h"
+#include "game/SavedKeys.h"
+#include "game/ServiceGlue.h"
+
+#include "host/app/UrlOpener.h"
+#include "host/defaults/UserDefaults.h"
+
+namespace gametest {
+namespace {
+
+class SavedKeysTest : public GameTest {};
+
+// The store alone, without the program: the data folder is set up.
+TEST_F(SavedKeysTest, ASaveIsOnDiskWhenItReturns) {
+    int writes = storeWrites();
+    saveBool("l1_have_fire", true);
+    saveInt("L2_rili_status", 2);
+    EXPECT_EQ(storeWrites() - writes, 2);
+    EXPECT_TRUE(loadBool("l1_have_fire"));
+    EXPECT_EQ(loadInt("L2_rili_status"), 2);
+    EXPECT_TRUE(savedBool("l1_have_fire"));
+    EXPECT_EQ(savedInt("L2_rili_status"), 2);
+    EXPECT_FALSE(loadBool("absent"));
+    EXPECT_EQ(loadInt("absent"), 0);
+}
+
+TEST_F(SavedKeysTest, TheSavesOfOneBatchReachTheDiskInOneWrite) {
+    int writes = storeWrites();
+    {
+        SaveBatch action;
+        saveInt("pro_5", 0);
+        {
+            SaveBatch inner;
+            saveBool("l3_cj_haveshao", true);
+        }
+        EXPECT_EQ(storeWrites(), writes) << "an inner batch leaves the flush to the outer one";
+        EXPECT_FALSE(hasSavedKey("l3_cj_haveshao"));
+    }
+    EXPECT_EQ(storeWrites() - writes, 1);
+    EXPECT_TRUE(savedBool("l3_cj_haveshao"));
+    EXPECT_TRUE(hasSavedKey("pro_5"));
+
+    writes = storeWrites();
+    { SaveBatch nothing; }
+    EXPECT_EQ(storeWrites(), writes) << "a batch without saves writes nothing";
+}
+
+TEST_F(SavedKeysTest, TheFirstReadingOfTheHintsGrantsThreeOnce) {
+    const int writes = storeWrites();
+    EXPECT_EQ(getHintCount(), 3);
+    EXPECT_EQ(storeWrites() - writes, 1) << "the first-use mark and the count together";
+    EXPECT_EQ(savedInt("g_first_use"), 1);
+    EXPECT_EQ(savedInt("g_tishishu"), 3);
+    setHintCount(7);
+    EXPECT_EQ(getHintCount(), 7);
+    EXPECT_FALSE(checkFirstUse());
+}
+
+TEST_F(SavedKeysTest, RatingGrantsTheHintsOnceWithItsFlagAndOpensTheStorePageEveryTime) {
+    launch(RoomPlan());
+    host::UrlOpener::clearForTesting();
+    int writes = storeWrites();
+    rateGame();
+    EXPECT_EQ(storeWrites() - writes, 1) << "hints, first-use mark and rating flag in one write";
+    EXPECT_EQ(savedInt("g_tishishu"), 6);
+    EXPECT_EQ(savedInt("g_first_use"), 1);
+    EXPECT_EQ(savedInt("g_have_pinglun"), 1) << "the flag is on disk: a restart cannot grant the bonus again";
+
+    // A restart in between changes nothing.
+    host::UserDefaults::resetStandardForTesting();
+    rateGame();
+    EXPECT_EQ(savedInt("g_tishishu"), 6);
+    const std::vector<std::string> page(2, "https://store.example.com/cn/app/id5820376114?mt=8");
+    EXPECT_EQ(host::UrlOpener::opened(), page);
+}
+
+TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
+    RoomPlan plan;
+    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
+    launch(plan);
+    tap(ember::Vec2(592, 102));
+    getHintCount();
+    ASSERT_TRUE(savedBool("l2chaidao"));
+    PropLayer* old = bag();
+    ASSERT_NE(old, nullptr);
+
+    tap(slotCentre(0));
+    clearSavedGame();
+    EXPECT_EQ(PropLayer::getBag(), nullptr);
+    EXPECT_FALSE(hasSelectedProp(100)) << "without a bag nothing is selected";
+    EXPECT_FALSE(useSelectedProp(100));
+    EXPECT_EQ(savedOnDisk().size(), 0u) << "a kill right after the reset keeps it";
+    host::UserDefaults::resetStandardForTesting();
+    EXPECT_FALSE(loadBool("l2chaidao"));
+    EXPECT_EQ(loadInt("g_tishishu"), 0);
+
+    // The next room builds a new, empty bag and shows the item again.
+    TestRoom* next = TestRoom::create(plan);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(bag(), nullptr);
+    EXPECT_NE(bag(), old);
+    EXPECT_EQ(bag()->getSlot(0), nullptr);
+    EXPECT_TRUE(next->picks()[0]->isVisible());
+}
+
+} // namespace
+} // namespace gametest
