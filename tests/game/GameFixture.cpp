@@ -1,6 +1,7 @@
 #include "tests/game/GameFixture.h"
 
 #include "game/DaoJu_Pick.h"
+#include "game/InterstitialObj.h"
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
@@ -137,7 +138,7 @@ bool GameTestApp::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     ember::Scene* scene = ember::Scene::create();
-    TestRoom* room = TestRoom::create(firstRoom);
+    ember::Node* room = firstScene ? firstScene() : TestRoom::create(firstRoom);
     if (!scene || !room) return false;
     scene->addChild(room);
     director->runWithScene(scene);
@@ -169,9 +170,27 @@ void GameTest::seedSavedBool(const std::string& key, bool value) {
 }
 
 void GameTest::launch(const RoomPlan& plan) {
+    application().firstScene = nullptr;
+    application().firstRoom = plan;
+    start();
+}
+
+void GameTest::launchWith(const Base_Level::RoomMaker& first) {
+    application().firstScene = first;
+    start();
+}
+
+void GameTest::restartWith(const Base_Level::RoomMaker& first) {
+    if (program_) {
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+    }
+    launchWith(first);
+}
+
+void GameTest::start() {
     // The program opens the store as a restarted game would.
     host::UserDefaults::resetStandardForTesting();
-    application().firstRoom = plan;
     ProgramOptions options;
     options.headless = true;
     options.dataDir = data_.path();
@@ -209,6 +228,20 @@ Base_Level* GameTest::room() const {
 
 TestRoom* GameTest::testRoom() const {
     return dynamic_cast<TestRoom*>(room());
+}
+
+int GameTest::advertsShown() const {
+    host::AdInterstitial* advert = InterstitialObj::sharedInterstitialObj()->interstitial();
+    return advert ? advert->shownCount() : 0;
+}
+
+bool GameTest::advertOnScreen() const {
+    host::AdInterstitial* advert = InterstitialObj::sharedInterstitialObj()->interstitial();
+    return advert && advert->isPresented();
+}
+
+void GameTest::closeAdvert() {
+    tap(ember::Vec2(480, 60));
 }
 
 PropLayer* GameTest::bag() const {

@@ -91,6 +91,8 @@ public:
     void applicationWillEnterForeground() override {}
 
     RoomPlan firstRoom;
+    // When set, the game's own room (or title) to start in instead.
+    Base_Level::RoomMaker firstScene;
 };
 
 GameTestApp& application();
@@ -108,6 +110,11 @@ protected:
     void seedSavedBool(const std::string& key, bool value);
     // Starts the program with the room; then runs a few frames.
     void launch(const RoomPlan& room);
+    // Starts the program in one of the game's rooms (or its title).
+    void launchWith(const Base_Level::RoomMaker& first);
+    // Quits the program cleanly and starts it again in that room, from the
+    // store on disk, as a player coming back would.
+    void restartWith(const Base_Level::RoomMaker& first);
 
     void frames(int n) { program_->step(n); }
     void seconds(float s) { program_->step(static_cast<int64_t>(s * 60.0f + 0.5f)); }
@@ -120,6 +127,12 @@ protected:
     // (null when it is something else).
     Base_Level* room() const;
     TestRoom* testRoom() const;
+    template <typename Room> Room* roomAs() const { return dynamic_cast<Room*>(room()); }
+    // Full-screen adverts shown since the process started, and whether one
+    // covers the game now; a tap closes it.
+    int advertsShown() const;
+    bool advertOnScreen() const;
+    void closeAdvert();
     PropLayer* bag() const;
     Prop* slot(int index) const;
 
@@ -138,6 +151,9 @@ protected:
 
     host::testing::TempFolder data_;
     std::unique_ptr<Program> program_;
+
+private:
+    void start();
 };
 
 // The slot centre of slot k at the 960-point width.
