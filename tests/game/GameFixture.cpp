@@ -205,6 +205,21 @@ void GameTest::press(const ember::Vec2& point) {
     program_->press(point.x, kDesignHeight - point.y);
 }
 
+void GameTest::drag(const ember::Vec2& point) {
+    program_->drag(point.x, kDesignHeight - point.y);
+}
+
+void GameTest::swipe(const ember::Vec2& from, const ember::Vec2& to) {
+    press(from);
+    program_->step(1);
+    drag((from + to) * 0.5f);
+    program_->step(1);
+    drag(to);
+    program_->step(1);
+    release(to);
+    program_->step(1);
+}
+
 void GameTest::release(const ember::Vec2& point) {
     program_->release(point.x, kDesignHeight - point.y);
 }

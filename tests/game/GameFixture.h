@@ -121,6 +121,9 @@ protected:
     // A tap at a scene point: down, one frame, up, one frame.
     void tap(const ember::Vec2& scenePoint);
     void press(const ember::Vec2& scenePoint);
+    void drag(const ember::Vec2& scenePoint);
+    // Down at from, a move half way and one at to, up at to: a frame each.
+    void swipe(const ember::Vec2& from, const ember::Vec2& to);
     void release(const ember::Vec2& scenePoint);
 
     // The running scene's room, or the room a room change is fading in
