@@ -4,7 +4,7 @@
 // stay at most 10% above the figure after the first 100 frames. Run from a
 // Release build; see the README.
 
-#include "app/ios/ColourAppDelegate.h"
+#include "game/AppDelegate.h"
 #include "app/ios/Program.h"
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "tests/support/TempFolder.h"
@@ -18,7 +18,7 @@
 namespace {
 
 // The one application object, made before main as the program's is.
-ColourAppDelegate application;
+AppDelegate application;
 
 // Resident set size in KiB, from /proc/self/status ("VmRSS" or "VmHWM").
 long statusKiB(const char* field) {

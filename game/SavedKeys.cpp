@@ -83,5 +83,15 @@ void setHintCount(int count) {
 void clearSavedGame() {
     if (!host::UserDefaults::standard().removePersistentDomain())
         ember::log("saved game: the reset could not be written to disk");
+    if (PropLayer* bag = PropLayer::getBag()) {
+        // A bag detached while an item was still flying in keeps paused
+        // actions; forgotten with them, it and the action manager would hold
+        // each other for ever.
+        if (bag->getParent()) {
+            bag->removeFromParentAndCleanup(true);
+        } else {
+            bag->cleanup();
+        }
+    }
     PropLayer::forgetBag();
 }

@@ -29,5 +29,6 @@ int getHintCount();
 void setHintCount(int count);
 
 // Removes every saved key (the whole application domain, durably) and
-// forgets the bag, so the next room builds a new, empty one.
+// forgets the bag (taken out of its room, its actions stopped), so the next
+// room builds a new, empty one.
 void clearSavedGame();

@@ -1,9 +1,9 @@
-#include "app/ios/ColourAppDelegate.h"
 #include "app/ios/Program.h"
+#include "game/AppDelegate.h"
 
 namespace {
-// The one application object, made before main as the game's is.
-ColourAppDelegate application;
+// The one application object, made before main runs.
+AppDelegate application;
 } // namespace
 
 int main(int argc, char** argv) {

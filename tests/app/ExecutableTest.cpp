@@ -1,5 +1,5 @@
-#include "app/ios/ColourAppDelegate.h"
 #include "tests/app/AppTestSupport.h"
+#include "tools/assetgen/ResourceTable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +90,17 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-uint32_t rgbOf(const ember::Color4B& colour) {
-    return (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | uint32_t{colour.b};
+// The program runs the game: its title, then the advert that the title's
+// reset item shows, whose panel is one flat colour over the screen's centre.
+// Window points, origin top-left.
+constexpr int kSpeakerX = 870; // the music toggle, showing the speaker on
+constexpr int kSpeakerY = 40;
+const char* const kTapReset = "tap 870 460\n";
+constexpr uint32_t kAdvertPanel = 0xECE8D6;
+
+uint32_t speakerOnColour() {
+    const assetgen::ImageEntry* speaker = assetgen::findImage("UI/sy.png");
+    return speaker ? speaker->colour : 0;
 }
 
 class ExecutableTest : public ::testing::Test {
@@ -221,7 +230,8 @@ TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWh
     ASSERT_EQ(result.status, 0) << result.output;
     const apptest::Picture first = apptest::readPng(folder_ / "shots/first.png");
     ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(apptest::near(first.rgb(5, 5), rgbOf(ColourAppDelegate::kColours[0])));
+    EXPECT_TRUE(apptest::near(first.rgb(kSpeakerX, kSpeakerY), speakerOnColour()))
+        << std::hex << first.rgb(kSpeakerX, kSpeakerY) << ": the title";
     std::ifstream older(folder_ / "older.png");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(older)), std::istreambuf_iterator<char>()),
               "an older shot");
@@ -236,7 +246,7 @@ TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrame
 }
 
 TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
-    writeText(folder_ / "script.txt", "wait 3\nshot before\ntap 480 270\nwait 2\nshot after\nquit\n");
+    writeText(folder_ / "script.txt", std::string("wait 3\nshot before\n") + kTapReset + "wait 2\nshot after\nquit\n");
     const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
                                   folder_ / "shots", "--data-dir", folder_ / "data"});
     ASSERT_EQ(result.status, 0) << result.output;
@@ -244,15 +254,16 @@ TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
     const apptest::Picture after = apptest::readPng(folder_ / "shots/after.png");
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
-    EXPECT_TRUE(apptest::near(before.rgb(5, 5), rgbOf(ColourAppDelegate::kColours[0])));
-    EXPECT_TRUE(apptest::near(after.rgb(5, 5), rgbOf(ColourAppDelegate::kColours[1])));
+    EXPECT_TRUE(apptest::near(before.rgb(kSpeakerX, kSpeakerY), speakerOnColour()));
+    EXPECT_FALSE(apptest::near(before.rgb(480, 270), kAdvertPanel));
+    EXPECT_TRUE(apptest::near(after.rgb(480, 270), kAdvertPanel)) << std::hex << after.rgb(480, 270);
 }
 
 // The same script in a real SDL2 window under Xvfb: the window's pixels are
 // read back after presenting and compared with the headless capture.
 TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    writeText(folder_ / "script.txt", "wait 3\ntap 200 100\nwait 2\nshot frame\nquit\n");
+    writeText(folder_ / "script.txt", std::string("wait 3\n") + kTapReset + "wait 2\nshot frame\nquit\n");
     const RunResult headless = run({"--headless", "--script", folder_ / "script.txt", "--shots",
                                     folder_ / "headless", "--data-dir", folder_ / "data1"});
     ASSERT_EQ(headless.status, 0) << headless.output;
@@ -273,7 +284,7 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
          {std::pair{0, 0}, std::pair{959, 0}, std::pair{0, 539}, std::pair{959, 539}, std::pair{480, 270}}) {
         EXPECT_TRUE(apptest::near(a.rgb(x, y), b.rgb(x, y))) << x << "," << y;
     }
-    EXPECT_TRUE(apptest::near(b.rgb(480, 270), rgbOf(ColourAppDelegate::kColours[1])));
+    EXPECT_TRUE(apptest::near(b.rgb(480, 270), kAdvertPanel));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/ios/ColourAppDelegate.h"
+#include "tests/app/ColourAppDelegate.h"
 #include "app/ios/Program.h"
 #include "app/ios/RootViewController.h"
 #include "ember/graphics/director/Director.h"

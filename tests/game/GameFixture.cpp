@@ -130,11 +130,12 @@ void GameTestApp::initGLContextAttrs() {
 }
 
 bool GameTestApp::applicationDidFinishLaunching() {
+    if (startAtTitle) return AppDelegate::applicationDidFinishLaunching();
     ember::Director* director = ember::Director::getInstance();
     ember::GLView* view = director->getOpenGLView();
     if (!view) return false;
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ember::ResolutionPolicy::FIXED_HEIGHT);
-    for (const char* folder : kSearchFolders) ember::FileUtils::getInstance()->addSearchPath(folder);
+    for (const char* folder : gametest::kSearchFolders) ember::FileUtils::getInstance()->addSearchPath(folder);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     ember::Scene* scene = ember::Scene::create();
@@ -170,13 +171,21 @@ void GameTest::seedSavedBool(const std::string& key, bool value) {
 }
 
 void GameTest::launch(const RoomPlan& plan) {
-    application().firstScene = nullptr;
     application().firstRoom = plan;
+    application().firstScene = nullptr;
+    application().startAtTitle = false;
+    start();
+}
+
+void GameTest::launchTitle() {
+    application().firstScene = nullptr;
+    application().startAtTitle = true;
     start();
 }
 
 void GameTest::launchWith(const Base_Level::RoomMaker& first) {
     application().firstScene = first;
+    application().startAtTitle = false;
     start();
 }
 
@@ -185,7 +194,10 @@ void GameTest::restartWith(const Base_Level::RoomMaker& first) {
         ASSERT_EQ(program_->stop(), 0);
         program_.reset();
     }
-    launchWith(first);
+    if (first)
+        launchWith(first);
+    else
+        launchTitle();
 }
 
 void GameTest::start() {

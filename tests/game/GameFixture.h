@@ -4,6 +4,7 @@
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Vec2.h"
 #include "ember/platform/ios/Application.h"
+#include "game/AppDelegate.h"
 #include "game/Base_Level.h"
 #include "host/plist/PropertyList.h"
 #include "tests/support/TempFolder.h"
@@ -80,10 +81,11 @@ private:
     int timedExits_ = 0;
 };
 
-// The application object of the test binary: the game's launch settings
-// (960x540 design, fixed height, the ten search folders, 60 Hz) running the
-// first room the test planned.
-class GameTestApp : public ember::Application {
+// The application object of the test binary: the game's own launch (the
+// title) when startAtTitle is set, else the game's launch settings (960x540
+// design, fixed height, the ten search folders, 60 Hz) running the first room
+// the test planned.
+class GameTestApp : public AppDelegate {
 public:
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
@@ -91,7 +93,8 @@ public:
     void applicationWillEnterForeground() override {}
 
     RoomPlan firstRoom;
-    // When set, the game's own room (or title) to start in instead.
+    bool startAtTitle = false;
+    // When set, the game's own room to start in instead of the test room.
     Base_Level::RoomMaker firstScene;
 };
 
@@ -110,10 +113,13 @@ protected:
     void seedSavedBool(const std::string& key, bool value);
     // Starts the program with the room; then runs a few frames.
     void launch(const RoomPlan& room);
-    // Starts the program in one of the game's rooms (or its title).
+    // Starts the program as the game starts, at the title; then runs a few
+    // frames.
+    void launchTitle();
+    // Starts the program in one of the game's rooms.
     void launchWith(const Base_Level::RoomMaker& first);
-    // Quits the program cleanly and starts it again in that room, from the
-    // store on disk, as a player coming back would.
+    // Quits the program cleanly and starts it again in that room (null: at
+    // the title), from the store on disk, as a player coming back would.
     void restartWith(const Base_Level::RoomMaker& first);
 
     void frames(int n) { program_->step(n); }

@@ -7,9 +7,10 @@ namespace ember {
 class LayerColor;
 }
 
-// A stand-in for the game's delegate: one scene filled with a colour that
+// A test-only application object: one scene filled with a colour that
 // changes with every tap, with a row of sprites and one moving sprite, so the
-// launch, frame, touch and present path can be seen and tested end to end.
+// launch, frame, touch and present path can be tested end to end without the
+// game's resources.
 class ColourAppDelegate : public ember::Application {
 public:
     static constexpr int kColourCount = 4;

@@ -1,4 +1,4 @@
-#include "app/ios/ColourAppDelegate.h"
+#include "tests/app/ColourAppDelegate.h"
 
 #include "ember/animation/ActionComposition.h"
 #include "ember/animation/MoveBy.h"
