@@ -1,5 +1,5 @@
-// The headless program left running: the real launch path with the stand-in
-// scene, stepped on the virtual 60 Hz clock for many frames, with the process's
+// The headless program left running: the real launch path with the game's
+// title, stepped on the virtual 60 Hz clock for many frames, with the process's
 // resident memory sampled along the way. Memory must level off: the peak may
 // stay at most 10% above the figure after the first 100 frames. Run from a
 // Release build; see the README.
@@ -52,19 +52,21 @@ int main(int argc, char** argv) {
         ProgramOptions options;
         options.headless = true;
         options.dataDir = folder.path();
+        options.resourcesDir = MORVANE_BUNDLE_DIR;
         Program program(options);
         std::string error;
         if (!program.launch(&error)) {
             std::fprintf(stderr, "soak: %s\n", error.c_str());
             return 1;
         }
-        // A tap every second keeps the scene changing, as play would.
+        // A tap a second on the music toggle keeps the title changing: its
+        // images are remade and the music paused and resumed.
         long rssAt100 = 0;
         long peak = 0;
         std::printf("%10s %12s\n", "frame", "RSS (KiB)");
         for (long frame = 1; frame <= frames; ++frame) {
-            if (frame % 60 == 0) program.press(480, 270);
-            if (frame % 60 == 1) program.release(480, 270);
+            if (frame % 60 == 0) program.press(870, 40);
+            if (frame % 60 == 1) program.release(870, 40);
             program.step(1);
             if (frame < 100) continue;
             const long rss = statusKiB("VmRSS");

@@ -8,7 +8,7 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/view/GLView.h"
 
-const char* const AppDelegate::kSearchFolders[] = {"SelectLevel", "Level_1", "Game_Level_2", "Game_Level_3",
+const char* const AppDelegate::kSearchFolders[kSearchFolderCount] = {"SelectLevel", "Level_1", "Game_Level_2", "Game_Level_3",
                                                    "L_6",         "Man2",    "RenWu",        "Music",
                                                    "music_new",   "OtherLayer"};
 

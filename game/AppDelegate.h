@@ -11,8 +11,8 @@ public:
     static constexpr float kDesignWidth = 960.0f;
     static constexpr float kDesignHeight = 540.0f;
     // The folders the game's resources are looked up in, in order.
-    static const char* const kSearchFolders[];
     static constexpr int kSearchFolderCount = 10;
+    static const char* const kSearchFolders[kSearchFolderCount];
 
     AppDelegate() = default;
     ~AppDelegate() override = default;
