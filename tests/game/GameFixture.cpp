@@ -1,6 +1,7 @@
 #include "tests/game/GameFixture.h"
 
 #include "game/DaoJu_Pick.h"
+#include "game/InterstitialObj.h"
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
@@ -134,11 +135,11 @@ bool GameTestApp::applicationDidFinishLaunching() {
     ember::GLView* view = director->getOpenGLView();
     if (!view) return false;
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ember::ResolutionPolicy::FIXED_HEIGHT);
-    for (const char* folder : kSearchFolders) ember::FileUtils::getInstance()->addSearchPath(folder);
+    for (const char* folder : gametest::kSearchFolders) ember::FileUtils::getInstance()->addSearchPath(folder);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     ember::Scene* scene = ember::Scene::create();
-    TestRoom* room = TestRoom::create(firstRoom);
+    ember::Node* room = firstScene ? firstScene() : TestRoom::create(firstRoom);
     if (!scene || !room) return false;
     scene->addChild(room);
     director->runWithScene(scene);
@@ -171,13 +172,32 @@ void GameTest::seedSavedBool(const std::string& key, bool value) {
 
 void GameTest::launch(const RoomPlan& plan) {
     application().firstRoom = plan;
+    application().firstScene = nullptr;
     application().startAtTitle = false;
     start();
 }
 
 void GameTest::launchTitle() {
+    application().firstScene = nullptr;
     application().startAtTitle = true;
     start();
+}
+
+void GameTest::launchWith(const Base_Level::RoomMaker& first) {
+    application().firstScene = first;
+    application().startAtTitle = false;
+    start();
+}
+
+void GameTest::restartWith(const Base_Level::RoomMaker& first) {
+    if (program_) {
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+    }
+    if (first)
+        launchWith(first);
+    else
+        launchTitle();
 }
 
 void GameTest::start() {
@@ -195,6 +215,21 @@ void GameTest::start() {
 
 void GameTest::press(const ember::Vec2& point) {
     program_->press(point.x, kDesignHeight - point.y);
+}
+
+void GameTest::drag(const ember::Vec2& point) {
+    program_->drag(point.x, kDesignHeight - point.y);
+}
+
+void GameTest::swipe(const ember::Vec2& from, const ember::Vec2& to) {
+    press(from);
+    program_->step(1);
+    drag((from + to) * 0.5f);
+    program_->step(1);
+    drag(to);
+    program_->step(1);
+    release(to);
+    program_->step(1);
 }
 
 void GameTest::release(const ember::Vec2& point) {
@@ -220,6 +255,20 @@ Base_Level* GameTest::room() const {
 
 TestRoom* GameTest::testRoom() const {
     return dynamic_cast<TestRoom*>(room());
+}
+
+int GameTest::advertsShown() const {
+    host::AdInterstitial* advert = InterstitialObj::sharedInterstitialObj()->interstitial();
+    return advert ? advert->shownCount() : 0;
+}
+
+bool GameTest::advertOnScreen() const {
+    host::AdInterstitial* advert = InterstitialObj::sharedInterstitialObj()->interstitial();
+    return advert && advert->isPresented();
+}
+
+void GameTest::closeAdvert() {
+    tap(ember::Vec2(480, 60));
 }
 
 PropLayer* GameTest::bag() const {

@@ -94,6 +94,8 @@ public:
 
     RoomPlan firstRoom;
     bool startAtTitle = false;
+    // When set, the game's own room to start in instead of the test room.
+    Base_Level::RoomMaker firstScene;
 };
 
 GameTestApp& application();
@@ -114,18 +116,32 @@ protected:
     // Starts the program as the game starts, at the title; then runs a few
     // frames.
     void launchTitle();
+    // Starts the program in one of the game's rooms.
+    void launchWith(const Base_Level::RoomMaker& first);
+    // Quits the program cleanly and starts it again in that room (null: at
+    // the title), from the store on disk, as a player coming back would.
+    void restartWith(const Base_Level::RoomMaker& first);
 
     void frames(int n) { program_->step(n); }
     void seconds(float s) { program_->step(static_cast<int64_t>(s * 60.0f + 0.5f)); }
     // A tap at a scene point: down, one frame, up, one frame.
     void tap(const ember::Vec2& scenePoint);
     void press(const ember::Vec2& scenePoint);
+    void drag(const ember::Vec2& scenePoint);
+    // Down at from, a move half way and one at to, up at to: a frame each.
+    void swipe(const ember::Vec2& from, const ember::Vec2& to);
     void release(const ember::Vec2& scenePoint);
 
     // The running scene's room, or the room a room change is fading in
     // (null when it is something else).
     Base_Level* room() const;
     TestRoom* testRoom() const;
+    template <typename Room> Room* roomAs() const { return dynamic_cast<Room*>(room()); }
+    // Full-screen adverts shown since the process started, and whether one
+    // covers the game now; a tap closes it.
+    int advertsShown() const;
+    bool advertOnScreen() const;
+    void closeAdvert();
     PropLayer* bag() const;
     Prop* slot(int index) const;
 

@@ -33,16 +33,6 @@ RoomPlan hallWithDoor(bool advert, int changes = 1) {
     return plan;
 }
 
-int advertsShown() {
-    host::AdInterstitial* advert = InterstitialObj::sharedInterstitialObj()->interstitial();
-    return advert ? advert->shownCount() : 0;
-}
-
-bool advertOnScreen() {
-    host::AdInterstitial* advert = InterstitialObj::sharedInterstitialObj()->interstitial();
-    return advert && advert->isPresented();
-}
-
 bool isPlaying(unsigned int source) {
     ALint state = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ember {
+class Node;
+class Ref;
+class Sprite;
+namespace ui {
+class Button;
+}
+} // namespace ember
+
+// How the rooms place their scenery: x is an offset from the screen's centre
+// (the node is put at (x, y) and then moved right by half the visible
+// width), y is absolute in design points.
+
+// A sprite of the image at (x from centre, y), added to the room with the
+// z-order; null when the picture cannot be loaded.
+ember::Sprite* addScenery(ember::Node* room, const std::string& image, float xFromCentre, float y, float scale,
+                          int zOrder);
+
+// A room's background: centred on the visible area, z-order 0.
+ember::Sprite* addBackground(ember::Node* room, const std::string& image);
+
+// Puts an existing node (a pickable item, a ghost) in the room the same way.
+void placeInRoom(ember::Node* room, ember::Node* node, float xFromCentre, float y, int zOrder);
+
+// Every room's back button: "UI/fh.png" without pressed or disabled image,
+// at x from centre 7.18, y 484, z-order 102.
+ember::ui::Button* addBackButton(ember::Node* room, const std::function<void(ember::Ref*)>& onClick);
