@@ -4,6 +4,7 @@
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/shaders/ProgramBinaryCache.h"
 #include "ember/graphics/shaders/ShaderSources.h"
 
 #include <GLES2/gl2.h>
@@ -86,24 +87,53 @@ std::string lightDefines() {
     return text;
 }
 
-// A new program from a built-in's sources, or null when none can be
-// allocated. Kept even when broken, so the key still answers; it draws
-// nothing.
+const char* glText(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+// Everything a built-in's binary depends on: the texts compiled, the extra
+// attribute binding, and the driver.
+std::string binaryIdentity(const BuiltinProgram& builtin, const std::string& vertex,
+                           const std::string& fragment, bool bindsVertexName) {
+    std::string identity = builtin.key;
+    for (const std::string& part :
+         {GLProgram::compiledText(GL_VERTEX_SHADER, vertex.c_str()),
+          GLProgram::compiledText(GL_FRAGMENT_SHADER, fragment.c_str()),
+          std::string(bindsVertexName ? "aVertex=0" : ""), std::string(glText(GL_VENDOR)),
+          std::string(glText(GL_RENDERER)), std::string(glText(GL_VERSION)),
+          std::string(glText(GL_SHADING_LANGUAGE_VERSION))}) {
+        identity += '\0';
+        identity += part;
+    }
+    return identity;
+}
+
+// A new program for a built-in: from the binary cache when it holds one
+// made from the same sources, else compiled (and then stored there). Null
+// when none can be allocated. Kept even when broken, so the key still
+// answers; it draws nothing.
 GLProgram* buildBuiltin(const BuiltinProgram& builtin, const std::string& defines) {
     auto* program = new (std::nothrow) GLProgram();
     if (!program) return nullptr;
-    bool built;
-    if (builtin.lit) {
-        built = program->initWithByteArrays((defines + builtin.vertex).c_str(),
-                                            (defines + builtin.fragment).c_str());
-    } else {
-        built = program->initWithByteArrays(builtin.vertex, builtin.fragment);
+    const std::string vertex = builtin.lit ? defines + builtin.vertex : std::string(builtin.vertex);
+    const std::string fragment = builtin.lit ? defines + builtin.fragment : std::string(builtin.fragment);
+    const bool bindsVertexName = std::strcmp(builtin.key, GLProgram::SHADER_NAME_POSITION_U_COLOR) == 0;
+    const bool cached = !ProgramBinaryCache::getFolder().empty();
+    const std::string identity = cached ? binaryIdentity(builtin, vertex, fragment, bindsVertexName) : "";
+    if (cached && ProgramBinaryCache::load(program, builtin.key, identity)) {
+        program->updateUniforms();
+        return program;
     }
-    if (std::strcmp(builtin.key, GLProgram::SHADER_NAME_POSITION_U_COLOR) == 0)
-        program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+    bool built = program->initWithByteArrays(vertex.c_str(), fragment.c_str());
+    if (bindsVertexName) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
     built = program->link() && built;
     program->updateUniforms();
-    if (!built) log("GLProgramCache: the built-in program \"%s\" failed to build", builtin.key);
+    if (!built) {
+        log("GLProgramCache: the built-in program \"%s\" failed to build", builtin.key);
+    } else if (cached) {
+        ProgramBinaryCache::save(program, builtin.key, identity);
+    }
     return program;
 }
 
