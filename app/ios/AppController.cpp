@@ -4,11 +4,13 @@
 #include "ember/audio/SimpleAudioEngine.h"
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
+#include "ember/graphics/shaders/ProgramBinaryCache.h"
 #include "ember/platform/ios/Application.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "ember/platform/ios/GLViewImpl.h"
 #include "ember/text/LabelAtlas.h"
 #include "host/defaults/UserDefaults.h"
+#include "host/files/DataFolders.h"
 
 AppController::~AppController() {
     ember::safeRelease(viewController_);
@@ -42,6 +44,9 @@ bool AppController::didFinishLaunching(host::ApplicationShell& shell) {
 
     // Before the view: the director makes its statistics labels when it gets one.
     ember::LabelAtlas::installStatsLabelFactory();
+    // Built-in programs linked at an earlier start load from here.
+    const std::string caches = host::DataFolders::caches();
+    ember::ProgramBinaryCache::setFolder(caches.empty() ? std::string() : caches + "/shaders");
     ember::GLViewImpl* glView = ember::GLViewImpl::createWithEAGLView(view);
     if (!glView) return false;
     ember::Director::getInstance()->setOpenGLView(glView);
@@ -90,4 +95,5 @@ void AppController::shutdown(host::ApplicationShell& shell) {
     ember::safeRelease(viewController_);
     ember::PoolManager::getInstance()->getCurrentPool()->clear();
     if (ember::Application::getPlatform() == &platform_) ember::Application::setPlatform(nullptr);
+    ember::ProgramBinaryCache::setFolder(std::string());
 }

@@ -4,10 +4,13 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 namespace assetgen {
 namespace {
@@ -53,6 +56,92 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& utf8, const TextStyle& s
                                                                      : PANGO_ALIGN_CENTER);
     pango_layout_set_text(layout, utf8.c_str(), -1);
     return layout;
+}
+
+cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct PngSource {
+    const std::string& bytes;
+    size_t at;
+};
+
+void readFromBuffer(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->bytes.size() - source->at) png_error(png, "short PNG");
+    std::copy_n(source->bytes.data() + source->at, length, out);
+    source->at += length;
+}
+
+// The pixel rows and header of a PNG in memory, as stored (no transformation).
+struct PngPixels {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    std::vector<png_byte> pixels;
+    size_t rowBytes = 0;
+};
+
+bool decodePng(const std::string& bytes, PngPixels& out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngSource source{bytes, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, readFromBuffer);
+    png_read_info(png, info);
+    int interlace = 0;
+    png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colourType, &interlace, nullptr, nullptr);
+    if (interlace != PNG_INTERLACE_NONE) png_error(png, "interlaced");
+    out.rowBytes = png_get_rowbytes(png, info);
+    out.pixels.resize(out.rowBytes * out.height);
+    for (png_uint_32 y = 0; y < out.height; ++y)
+        png_read_row(png, out.pixels.data() + y * out.rowBytes, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// Rows stored without a filter: the game decodes its pictures while a room
+// changes, and unfiltering (Paeth above all) took about half of libpng's time
+// there, for files only about 15% smaller.
+bool writeUnfilteredPng(const PngPixels& image, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    std::vector<png_bytep> rows(image.height);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < image.height; ++y)
+        rows[y] = const_cast<png_bytep>(image.pixels.data() + y * image.rowBytes);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
 }
 
 } // namespace
@@ -162,9 +251,17 @@ double Canvas::text(const std::string& utf8, double x, double y, const TextStyle
 
 bool Canvas::writePng(const std::string& path) {
     cairo_surface_flush(surface_);
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
+    // Cairo turns its premultiplied surface into PNG pixels (RGB when opaque);
+    // those pixels are then stored again, unfiltered.
+    std::string encoded;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface_, appendToBuffer, &encoded);
     if (status != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "assetgen: cannot write %s: %s\n", path.c_str(), cairo_status_to_string(status));
+        return false;
+    }
+    PngPixels pixels;
+    if (!decodePng(encoded, pixels) || !writeUnfilteredPng(pixels, path)) {
+        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstddef>
+
 namespace ember {
 namespace GL {
 
@@ -15,6 +17,8 @@ struct Functions {
     PFNGLBINDVERTEXARRAYOESPROC bindVertexArray = nullptr;
     PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
+    PFNGLGETPROGRAMBINARYOESPROC getProgramBinary = nullptr;
+    PFNGLPROGRAMBINARYOESPROC programBinary = nullptr;
 };
 
 template <typename Function> Function lookUp(const char* extensionName, const char* coreName) {
@@ -35,6 +39,9 @@ const Functions& functions() {
         // core fallback for mapping.
         f.mapBuffer = lookUp<PFNGLMAPBUFFEROESPROC>("glMapBufferOES", nullptr);
         f.unmapBuffer = lookUp<PFNGLUNMAPBUFFEROESPROC>("glUnmapBufferOES", "glUnmapBuffer");
+        f.getProgramBinary =
+            lookUp<PFNGLGETPROGRAMBINARYOESPROC>("glGetProgramBinaryOES", "glGetProgramBinary");
+        f.programBinary = lookUp<PFNGLPROGRAMBINARYOESPROC>("glProgramBinaryOES", "glProgramBinary");
         return f;
     }();
     return resolved;
@@ -72,6 +79,37 @@ void* mapBufferWriteOnly(uint32_t target) {
 bool unmapBuffer(uint32_t target) {
     if (!functions().unmapBuffer) return false;
     return functions().unmapBuffer(target) == GL_TRUE;
+}
+
+bool hasProgramBinaryFunctions() {
+    const Functions& f = functions();
+    if (!f.getProgramBinary || !f.programBinary) return false;
+    // Mesa offers the entry points but no format while its shader cache is off.
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS_OES, &formats);
+    return formats > 0;
+}
+
+bool getProgramBinary(uint32_t program, std::vector<uint8_t>* binary, uint32_t* format) {
+    if (!hasProgramBinaryFunctions()) return false;
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH_OES, &length);
+    if (length <= 0) return false;
+    binary->assign(static_cast<std::size_t>(length), 0);
+    GLsizei written = 0;
+    GLenum binaryFormat = 0;
+    functions().getProgramBinary(program, length, &written, &binaryFormat, binary->data());
+    if (written <= 0 || written > length) {
+        binary->clear();
+        return false;
+    }
+    binary->resize(static_cast<std::size_t>(written));
+    *format = binaryFormat;
+    return true;
+}
+
+void programBinary(uint32_t program, uint32_t format, const void* binary, int32_t length) {
+    if (functions().programBinary) functions().programBinary(program, format, binary, length);
 }
 
 } // namespace GL

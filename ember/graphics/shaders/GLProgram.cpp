@@ -3,6 +3,7 @@
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/shaders/GLExtensions.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include <GLES2/gl2.h>
@@ -153,6 +154,48 @@ bool GLProgram::initWithByteArrays(const char* vShaderByteArray, const char* fSh
     if (fragShader_) glAttachShader(program_, fragShader_);
     uniformValueCache_.clear();
     return true;
+}
+
+std::string GLProgram::compiledText(uint32_t type, const char* source) {
+    std::string text = type == GL_VERTEX_SHADER ? VERTEX_PRECISION : FRAGMENT_PRECISION;
+    text += BUILTIN_HEADER;
+    if (source) text += source;
+    return text;
+}
+
+bool GLProgram::initWithProgramBinary(uint32_t format, const void* binary, int32_t length) {
+    deleteShaders();
+    if (program_) {
+        GL::deleteProgram(program_);
+        program_ = 0;
+    }
+    uniformValueCache_.clear();
+    vertexAttribs_.clear();
+    userUniforms_.clear();
+    if (!binary || length <= 0 || !GL::hasProgramBinaryFunctions()) return false;
+    program_ = glCreateProgram();
+    if (program_ == 0) return false;
+    GL::programBinary(program_, format, binary, length);
+    GLint status = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        GL::deleteProgram(program_);
+        program_ = 0;
+        // A refused binary may leave an error behind; it is not the caller's.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return false;
+    }
+    parseVertexAttribs();
+    parseUniforms();
+    return true;
+}
+
+bool GLProgram::getProgramBinary(std::vector<uint8_t>* binary, uint32_t* format) const {
+    if (program_ == 0 || !binary || !format) return false;
+    GLint status = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &status);
+    return status == GL_TRUE && GL::getProgramBinary(program_, binary, format);
 }
 
 bool GLProgram::compileShader(uint32_t* shader, uint32_t type, const char* source) {

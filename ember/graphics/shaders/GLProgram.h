@@ -144,6 +144,19 @@ public:
     // program current and points EM_Texture0..3 at units 0..3.
     void updateUniforms();
 
+    // The text GL is given for a shader of that stage (GL_VERTEX_SHADER or
+    // GL_FRAGMENT_SHADER): the precision line, the built-in header, source.
+    static std::string compiledText(uint32_t type, const char* source);
+
+    // In place of init and link: a new GL program loaded from a binary that
+    // getProgramBinary gave (attribute bindings included), its attributes and
+    // user uniforms collected. False, with no GL program kept, when GL does
+    // not take the binary (another driver, damaged bytes); not logged, as a
+    // stale binary is expected after a driver update.
+    bool initWithProgramBinary(uint32_t format, const void* binary, int32_t length);
+    // The linked program as a driver binary; false when GL has none to give.
+    bool getProgramBinary(std::vector<uint8_t>* binary, uint32_t* format) const;
+
     // Makes the program current through the GL state cache.
     void use();
 

@@ -3,6 +3,8 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLStateCache.h"
+#include "ember/graphics/shaders/ProgramBinaryCache.h"
 #include "ember/graphics/shaders/ShaderSources.h"
 
 #include <GLES2/gl2.h>
@@ -85,16 +87,73 @@ std::string lightDefines() {
     return text;
 }
 
+const char* glText(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+// Everything a built-in's binary depends on: the texts compiled, the extra
+// attribute binding, and the driver.
+std::string binaryIdentity(const BuiltinProgram& builtin, const std::string& vertex,
+                           const std::string& fragment, bool bindsVertexName) {
+    std::string identity = builtin.key;
+    for (const std::string& part :
+         {GLProgram::compiledText(GL_VERTEX_SHADER, vertex.c_str()),
+          GLProgram::compiledText(GL_FRAGMENT_SHADER, fragment.c_str()),
+          std::string(bindsVertexName ? "aVertex=0" : ""), std::string(glText(GL_VENDOR)),
+          std::string(glText(GL_RENDERER)), std::string(glText(GL_VERSION)),
+          std::string(glText(GL_SHADING_LANGUAGE_VERSION))}) {
+        identity += '\0';
+        identity += part;
+    }
+    return identity;
+}
+
+// A new program for a built-in: from the binary cache when it holds one
+// made from the same sources, else compiled (and then stored there). Null
+// when none can be allocated. Kept even when broken, so the key still
+// answers; it draws nothing.
+GLProgram* buildBuiltin(const BuiltinProgram& builtin, const std::string& defines) {
+    auto* program = new (std::nothrow) GLProgram();
+    if (!program) return nullptr;
+    const std::string vertex = builtin.lit ? defines + builtin.vertex : std::string(builtin.vertex);
+    const std::string fragment = builtin.lit ? defines + builtin.fragment : std::string(builtin.fragment);
+    const bool bindsVertexName = std::strcmp(builtin.key, GLProgram::SHADER_NAME_POSITION_U_COLOR) == 0;
+    const bool cached = !ProgramBinaryCache::getFolder().empty();
+    const std::string identity = cached ? binaryIdentity(builtin, vertex, fragment, bindsVertexName) : "";
+    if (cached && ProgramBinaryCache::load(program, builtin.key, identity)) {
+        program->updateUniforms();
+        return program;
+    }
+    bool built = program->initWithByteArrays(vertex.c_str(), fragment.c_str());
+    if (bindsVertexName) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+    built = program->link() && built;
+    program->updateUniforms();
+    if (!built) {
+        log("GLProgramCache: the built-in program \"%s\" failed to build", builtin.key);
+    } else if (cached) {
+        ProgramBinaryCache::save(program, builtin.key, identity);
+    }
+    return program;
+}
+
+const BuiltinProgram* findBuiltin(const std::string& key) {
+    for (const BuiltinProgram& builtin : BUILTIN_PROGRAMS) {
+        if (key == builtin.key) return &builtin;
+    }
+    return nullptr;
+}
+
+// Programs compiled without a context would be kept broken for good, so the
+// built-ins wait until one is current (nodes may be made before).
+bool contextIsCurrent() {
+    return glGetString(GL_VERSION) != nullptr;
+}
+
 } // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
     if (!instance) instance = new (std::nothrow) GLProgramCache();
-    // Programs compiled without a context would be kept broken for good, so
-    // the built-ins wait until one is current (nodes may be made before).
-    if (instance && !instance->defaultsLoaded_ && glGetString(GL_VERSION)) {
-        instance->loadDefaultGLPrograms();
-        instance->defaultsLoaded_ = true;
-    }
     return instance;
 }
 
@@ -108,31 +167,26 @@ GLProgramCache::~GLProgramCache() {
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
-    const std::string defines = lightDefines();
-    for (const BuiltinProgram& builtin : BUILTIN_PROGRAMS) {
-        if (programs_.count(builtin.key)) continue;
-        auto* program = new (std::nothrow) GLProgram();
-        if (!program) continue;
-        bool built;
-        if (builtin.lit) {
-            built = program->initWithByteArrays((defines + builtin.vertex).c_str(),
-                                                (defines + builtin.fragment).c_str());
-        } else {
-            built = program->initWithByteArrays(builtin.vertex, builtin.fragment);
-        }
-        if (std::strcmp(builtin.key, GLProgram::SHADER_NAME_POSITION_U_COLOR) == 0)
-            program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
-        built = program->link() && built;
-        program->updateUniforms();
-        // Kept even when broken, so the key still answers; it draws nothing.
-        if (!built) log("GLProgramCache: the built-in program \"%s\" failed to build", builtin.key);
-        programs_.emplace(builtin.key, program); // takes the creation reference
-    }
+    for (const BuiltinProgram& builtin : BUILTIN_PROGRAMS)
+        getGLProgram(builtin.key);
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     auto it = programs_.find(key);
-    return it == programs_.end() ? nullptr : it->second;
+    if (it != programs_.end()) return it->second;
+    const BuiltinProgram* builtin = findBuiltin(key);
+    if (!builtin || !contextIsCurrent()) return nullptr;
+    if (lightDefines_.empty()) lightDefines_ = lightDefines();
+    // Building makes the new program current; a caller between its own use
+    // and draw must find its program still current afterwards.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    GLProgram* program = buildBuiltin(*builtin, lightDefines_);
+    // A program deleted while current is gone once another is made current.
+    if (current == 0 || glIsProgram(static_cast<GLuint>(current)))
+        GL::useProgram(static_cast<uint32_t>(current));
+    if (program) programs_.emplace(builtin->key, program); // takes the creation reference
+    return program;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {

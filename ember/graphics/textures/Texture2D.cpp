@@ -29,7 +29,7 @@ constexpr uint32_t NO_GL_ENUM = 0xFFFFFFFFu;
 
 PixelFormat defaultAlphaPixelFormat = PixelFormat::AUTO;
 
-int bytesPerPixel(PixelFormat format) {
+constexpr int bytesPerPixel(PixelFormat format) {
     switch (format) {
     case PixelFormat::RGBA8888:
         return 4;
@@ -71,8 +71,12 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-Rgba readPixel(const unsigned char* in, PixelFormat format) {
-    switch (format) {
+// The formats are template arguments so that each conversion compiles to a
+// loop of its own with no per-pixel switch: a room's 1280x540 background
+// goes from RGB888 to RGBA8888 at every room change.
+template <PixelFormat From>
+Rgba readPixel(const unsigned char* in) {
+    switch (From) {
     case PixelFormat::I8:
         return {in[0], in[0], in[0], 255};
     case PixelFormat::AI88:
@@ -84,10 +88,10 @@ Rgba readPixel(const unsigned char* in, PixelFormat format) {
     }
 }
 
-void writePixel(const Rgba& p, PixelFormat format, unsigned char* out) {
-    const uint8_t lum = luminance(p.r, p.g, p.b);
+template <PixelFormat To>
+void writePixel(const Rgba& p, unsigned char* out) {
     uint16_t word = 0;
-    switch (format) {
+    switch (To) {
     case PixelFormat::RGBA8888:
         out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
         return;
@@ -98,10 +102,10 @@ void writePixel(const Rgba& p, PixelFormat format, unsigned char* out) {
         out[0] = p.a;
         return;
     case PixelFormat::I8:
-        out[0] = lum;
+        out[0] = luminance(p.r, p.g, p.b);
         return;
     case PixelFormat::AI88:
-        out[0] = lum, out[1] = p.a;
+        out[0] = luminance(p.r, p.g, p.b), out[1] = p.a;
         return;
     case PixelFormat::RGB565:
         word = pack565(p.r, p.g, p.b);
@@ -116,6 +120,55 @@ void writePixel(const Rgba& p, PixelFormat format, unsigned char* out) {
         return;
     }
     std::memcpy(out, &word, sizeof(word)); // native byte order, as GL reads it
+}
+
+using PixelConverter = void (*)(const unsigned char* in, unsigned char* out, ssize_t pixels);
+
+template <PixelFormat From, PixelFormat To>
+void convertPixels(const unsigned char* in, unsigned char* out, ssize_t pixels) {
+    constexpr int inBytes = bytesPerPixel(From);
+    constexpr int outBytes = bytesPerPixel(To);
+    for (ssize_t i = 0; i < pixels; ++i)
+        writePixel<To>(readPixel<From>(in + i * inBytes), out + i * outBytes);
+}
+
+template <PixelFormat From>
+PixelConverter converterFrom(PixelFormat to) {
+    switch (to) {
+    case PixelFormat::RGBA8888:
+        return convertPixels<From, PixelFormat::RGBA8888>;
+    case PixelFormat::RGB888:
+        return convertPixels<From, PixelFormat::RGB888>;
+    case PixelFormat::A8:
+        return convertPixels<From, PixelFormat::A8>;
+    case PixelFormat::I8:
+        return convertPixels<From, PixelFormat::I8>;
+    case PixelFormat::AI88:
+        return convertPixels<From, PixelFormat::AI88>;
+    case PixelFormat::RGB565:
+        return convertPixels<From, PixelFormat::RGB565>;
+    case PixelFormat::RGBA4444:
+        return convertPixels<From, PixelFormat::RGBA4444>;
+    case PixelFormat::RGB5A1:
+        return convertPixels<From, PixelFormat::RGB5A1>;
+    default:
+        return nullptr;
+    }
+}
+
+PixelConverter converter(PixelFormat from, PixelFormat to) {
+    switch (from) {
+    case PixelFormat::I8:
+        return converterFrom<PixelFormat::I8>(to);
+    case PixelFormat::AI88:
+        return converterFrom<PixelFormat::AI88>(to);
+    case PixelFormat::RGB888:
+        return converterFrom<PixelFormat::RGB888>(to);
+    case PixelFormat::RGBA8888:
+        return converterFrom<PixelFormat::RGBA8888>(to);
+    default:
+        return nullptr;
+    }
 }
 
 bool conversionExists(PixelFormat from, PixelFormat to) {
@@ -274,15 +327,15 @@ PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t da
         !conversionExists(originFormat, format)) {
         return originFormat;
     }
+    const PixelConverter convert = converter(originFormat, format);
+    if (!convert) return originFormat;
     const int inBytes = bytesPerPixel(originFormat);
     const int outBytes = bytesPerPixel(format);
     const ssize_t pixels = dataLen / inBytes;
     auto* converted = new (std::nothrow) unsigned char[static_cast<size_t>(pixels * outBytes)];
     // Without memory the pixels go up unconverted, in their own format.
     if (!converted) return originFormat;
-    for (ssize_t i = 0; i < pixels; ++i) {
-        writePixel(readPixel(data + i * inBytes, originFormat), format, converted + i * outBytes);
-    }
+    convert(data, converted, pixels);
     *outData = converted;
     *outDataLen = pixels * outBytes;
     return format;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,69 @@ TEST(BundleTest, FilesCarryNoTimeStamps) {
     for (const SoundEntry& entry : kSounds) {
         if (entry.format != SoundFormat::Wav16) continue;
         EXPECT_EQ(bytesOf(pathOf(entry.folder, entry.name)).find("PEAK"), std::string::npos) << entry.name;
+    }
+}
+
+struct PngLayout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colourType = -1;
+    std::vector<unsigned char> rows; // the inflated image data: a filter byte, then the row
+};
+
+// The header and inflated image data of an 8-bit, non-interlaced PNG; false otherwise.
+bool pngLayout(const std::string& bytes, PngLayout& out) {
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+    std::string compressed;
+    size_t at = 8;
+    const auto word = [&](size_t i) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < 4; ++k)
+            value = value << 8 | static_cast<unsigned char>(bytes[i + k]);
+        return value;
+    };
+    while (at + 12 <= bytes.size()) {
+        const uint32_t length = word(at);
+        if (length > bytes.size() - at - 12) return false;
+        const std::string type = bytes.substr(at + 4, 4);
+        if (type == "IHDR" && length == 13) {
+            out.width = word(at + 8);
+            out.height = word(at + 12);
+            if (bytes[at + 16] != 8 || bytes[at + 20] != 0) return false; // bit depth, interlace
+            out.colourType = static_cast<unsigned char>(bytes[at + 17]);
+        } else if (type == "IDAT") {
+            compressed += bytes.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    const int channels = out.colourType == 2 ? 3 : out.colourType == 6 ? 4 : out.colourType == 4 ? 2 : 1;
+    uLongf size = static_cast<uLongf>(out.height) * (1 + static_cast<uLongf>(out.width) * channels);
+    out.rows.resize(size);
+    return uncompress(out.rows.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+                      static_cast<uLong>(compressed.size())) == Z_OK &&
+           size == out.rows.size();
+}
+
+// Pictures are decoded while a room changes: rows stored unfiltered decode in
+// less than half the time, and a picture without translucency is stored
+// without alpha (fewer bytes to inflate, nothing to premultiply).
+TEST(BundleTest, ImagesAreStoredUnfilteredAndOpaqueOnesWithoutAlpha) {
+    for (const ImageEntry& entry : kImages) {
+        SCOPED_TRACE(entry.name);
+        PngLayout layout;
+        ASSERT_TRUE(pngLayout(bytesOf(pathOf(entry.folder, entry.name)), layout));
+        const size_t stride = layout.rows.size() / layout.height;
+        int filtered = 0;
+        for (uint32_t y = 0; y < layout.height; ++y)
+            filtered += layout.rows[y * stride] != 0;
+        EXPECT_EQ(filtered, 0) << "rows with a filter";
+        if (layout.colourType == 6) {
+            bool translucent = false;
+            for (uint32_t y = 0; y < layout.height && !translucent; ++y)
+                for (size_t x = 4; x < stride && !translucent; x += 4)
+                    translucent = layout.rows[y * stride + x] != 255;
+            EXPECT_TRUE(translucent) << "an opaque picture stored with alpha";
+        }
     }
 }
 

@@ -105,19 +105,27 @@ protected:
     test::HeadlessGLContext context_;
 };
 
+// Built-ins are compiled when first asked for: each key answers with a
+// linked program, the same one every time.
 TEST_F(GLProgramCacheTest, EveryBuiltinProgramLinksWithItsAttributesAndUniforms) {
     GLProgramCache::destroyInstance();
-    ::testing::internal::CaptureStdout();
     GLProgramCache* cache = GLProgramCache::getInstance();
+    EXPECT_EQ(cache->size(), 0u) << "nothing is compiled before it is asked for";
+    ::testing::internal::CaptureStdout();
+    std::vector<GLProgram*> programs;
+    for (const Builtin& builtin : builtins())
+        programs.push_back(cache->getGLProgram(builtin.key));
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(output, "") << "building the built-in programs logged";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(cache->size(), builtins().size());
 
-    for (const Builtin& builtin : builtins()) {
+    for (size_t i = 0; i < builtins().size(); ++i) {
+        const Builtin& builtin = builtins()[i];
         SCOPED_TRACE(builtin.key);
-        GLProgram* program = cache->getGLProgram(builtin.key);
+        GLProgram* program = programs[i];
         ASSERT_NE(program, nullptr);
+        EXPECT_EQ(cache->getGLProgram(builtin.key), program);
         GLint linked = GL_FALSE;
         glGetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE);
@@ -137,6 +145,67 @@ TEST_F(GLProgramCacheTest, EveryBuiltinProgramLinksWithItsAttributesAndUniforms)
             }
         }
     }
+}
+
+TEST_F(GLProgramCacheTest, LoadingTheDefaultsBuildsEveryBuiltinOnceAndKeepsAddedPrograms) {
+    GLProgramCache::destroyInstance();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* early = cache->getGLProgram("ShaderPositionTextureColor_noMVP");
+    ASSERT_NE(early, nullptr);
+    GLProgram* own = GLProgram::createWithByteArrays("attribute vec4 a_position;"
+                                                     "void main() { gl_Position = a_position; }",
+                                                     "void main() { gl_FragColor = vec4(1.0); }");
+    ASSERT_NE(own, nullptr);
+    cache->addGLProgram(own, "ShaderPositionColor");
+    cache->loadDefaultGLPrograms();
+    EXPECT_EQ(cache->size(), builtins().size());
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionTextureColor_noMVP"), early);
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionColor"), own);
+    GLProgramCache::destroyInstance(); // leave the built-ins as they were
+}
+
+// Compiling on first request happens in the middle of other code's drawing:
+// the program that code made current stays current, in GL and in the cache.
+TEST_F(GLProgramCacheTest, CompilingOnRequestKeepsTheCurrentProgram) {
+    GLProgramCache::destroyInstance();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* drawing = cache->getGLProgram("ShaderPositionColor");
+    ASSERT_NE(drawing, nullptr);
+    drawing->use();
+    GLProgram* compiled = cache->getGLProgram("ShaderLabelNormal");
+    ASSERT_NE(compiled, nullptr);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), drawing->getProgram());
+    // The cache holds the drawing program too: using it again is skipped,
+    // which shows when GL was changed behind the cache's back.
+    glUseProgram(compiled->getProgram());
+    drawing->use();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), compiled->getProgram());
+    GL::invalidateStateCache();
+    GLProgramCache::destroyInstance();
+}
+
+// Without a context a built-in is not compiled (it would stay broken); the
+// same key answers once a context is current.
+TEST(GLProgramCacheWithoutContextTest, BuiltinWaitsForAContext) {
+    {
+        test::HeadlessGLContext context;
+        ASSERT_TRUE(context.isCurrent());
+        GLProgramCache::destroyInstance();
+    }
+    ASSERT_EQ(glGetString(GL_VERSION), nullptr);
+    EXPECT_EQ(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture"), nullptr);
+    EXPECT_EQ(GLProgramCache::getInstance()->size(), 0u);
+    test::HeadlessGLContext context;
+    ASSERT_TRUE(context.isCurrent());
+    GL::invalidateStateCache();
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture");
+    ASSERT_NE(program, nullptr);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
 }
 
 TEST_F(GLProgramCacheTest, UnknownKeyGivesNull) {

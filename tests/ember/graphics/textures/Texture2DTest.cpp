@@ -97,7 +97,7 @@ TEST(Texture2DTest, TextureCreationFailsCleanlyWithoutPixelsOrUpload) {
     texture->release();
 }
 
-// One source pixel converted to each target; 16-bit results as native words.
+// A source pixel and what it becomes in each target; 16-bit results as native words.
 struct Conversion {
     PixelFormat from;
     std::vector<unsigned char> pixel;
@@ -106,7 +106,7 @@ struct Conversion {
     int word = -1;
 };
 
-TEST(Texture2DTest, ConvertsOnePixelBetweenEveryConvertiblePair) {
+TEST(Texture2DTest, ConvertsEveryPixelOfARunBetweenEveryConvertiblePair) {
     const std::vector<unsigned char> grey = {77};
     const std::vector<unsigned char> greyAlpha = {200, 100};
     const std::vector<unsigned char> rgb = {10, 200, 30};       // luminance 124
@@ -139,21 +139,31 @@ TEST(Texture2DTest, ConvertsOnePixelBetweenEveryConvertiblePair) {
         {PixelFormat::RGBA8888, rgba, PixelFormat::RGBA4444, {}, 0xF80F},
         {PixelFormat::RGBA8888, rgba, PixelFormat::RGB5A1, {}, 0xFC01},
     };
+    // A run of the same pixel: every pixel of it is converted, each at its
+    // own place.
+    constexpr size_t kRun = 5;
     for (const Conversion& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.from) << " -> " << static_cast<int>(c.to));
+        std::vector<unsigned char> run;
+        for (size_t i = 0; i < kRun; ++i)
+            run.insert(run.end(), c.pixel.begin(), c.pixel.end());
         unsigned char* out = nullptr;
         ssize_t outLen = 0;
-        const PixelFormat result = Texture2D::convertDataToFormat(
-            c.pixel.data(), static_cast<ssize_t>(c.pixel.size()), c.from, c.to, &out, &outLen);
+        const PixelFormat result = Texture2D::convertDataToFormat(run.data(), static_cast<ssize_t>(run.size()),
+                                                                  c.from, c.to, &out, &outLen);
         ASSERT_EQ(result, c.to);
-        ASSERT_NE(out, c.pixel.data());
-        if (c.word >= 0) {
-            ASSERT_EQ(outLen, 2);
-            uint16_t word = 0;
-            std::memcpy(&word, out, 2);
-            EXPECT_EQ(word, c.word);
-        } else {
-            EXPECT_EQ(std::vector<unsigned char>(out, out + outLen), c.expected);
+        ASSERT_NE(out, run.data());
+        const size_t outBytes = c.word >= 0 ? 2 : c.expected.size();
+        ASSERT_EQ(static_cast<size_t>(outLen), kRun * outBytes);
+        for (size_t i = 0; i < kRun; ++i) {
+            const unsigned char* pixel = out + i * outBytes;
+            if (c.word >= 0) {
+                uint16_t word = 0;
+                std::memcpy(&word, pixel, 2);
+                EXPECT_EQ(word, c.word) << "pixel " << i;
+            } else {
+                EXPECT_EQ(std::vector<unsigned char>(pixel, pixel + outBytes), c.expected) << "pixel " << i;
+            }
         }
         delete[] out;
     }
