@@ -381,6 +381,16 @@ protected:
     // Folds the parent's flags with this node's own changes.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void computeNodeToParentTransform() const;
+    // Node space -> parent space for any placement (3-D rotation, skew, z,
+    // the additional transform).
+    void computeFullTransform(Mat4* out) const;
+    // The same for a node with no 3-D rotation, no skew, no z and no
+    // additional transform, where the matrix has the 2-D form: only m[0],
+    // m[1], m[4], m[5], m[10], m[12] and m[13] are written, the rest must
+    // already be the identity's. False, with nothing written, for any other
+    // node. Agrees with computeFullTransform to the last bit for finite
+    // values.
+    bool compute2DTransform(Mat4* out) const;
 
     // Name search steps; each answers true when the callback asked to stop.
     bool doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
@@ -420,6 +430,8 @@ protected:
     // Caches filled on demand by the const getters.
     mutable Mat4 transform_;
     mutable bool transformDirty_ = true;
+    // transform_ was made by compute2DTransform.
+    mutable bool transformIs2D_ = false;
     mutable Mat4 inverse_;
     mutable bool inverseDirty_ = true;
     Mat4 additionalTransform_;
