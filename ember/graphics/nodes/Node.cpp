@@ -12,6 +12,7 @@
 #include "ember/graphics/shaders/GLProgramState.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +174,14 @@ void Node::setPosition(const Vec2& position) {
 void Node::setPosition(float x, float y) {
     if (position_.x == x && position_.y == y) return;
     position_.set(x, y);
-    markTransformDirty();
+    // A clean 2-D matrix only needs its translation again.
+    if (transformIs2D_ && !transformDirty_) {
+        translationDirty_ = true;
+        inverseDirty_ = true;
+        transformUpdated_ = true;
+    } else {
+        markTransformDirty();
+    }
     usingNormalizedPosition_ = false;
 }
 
@@ -722,15 +730,20 @@ void Node::update(float dt) {
 // Transforms
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (transformDirty_) computeNodeToParentTransform();
+    if (transformDirty_ || translationDirty_) computeNodeToParentTransform();
     return transform_;
 }
 
 void Node::computeNodeToParentTransform() const {
-    if (!transformIs2D_) transform_ = Mat4::IDENTITY;
-    transformIs2D_ = compute2DTransform(&transform_);
-    if (!transformIs2D_) computeFullTransform(&transform_);
+    if (!transformDirty_ && transformIs2D_) {
+        updateTranslation2D(&transform_);
+    } else {
+        if (!transformIs2D_) transform_ = Mat4::IDENTITY;
+        transformIs2D_ = compute2DTransform(&transform_);
+        if (!transformIs2D_) computeFullTransform(&transform_);
+    }
     transformDirty_ = false;
+    translationDirty_ = false;
 }
 
 bool Node::compute2DTransform(Mat4* out) const {
@@ -741,32 +754,45 @@ bool Node::compute2DTransform(Mat4* out) const {
     }
     // The full path's operations in the same order, less the terms that
     // are zero here, so both give the same floats.
+    const float z2 = rotationQuat_.z + rotationQuat_.z;
+    const float zz = rotationQuat_.z * z2;
+    const float wz = rotationQuat_.w * z2;
+    const float cosine = 1.0f - zz;
+    const float sine = wz;
+    const float minusSine = 0.0f - wz;
+    const float anchorX = anchorPointInPoints_.x * scaleX_;
+    const float anchorY = anchorPointInPoints_.y * scaleY_;
+    Placement2D& p = placement2D_;
+    p.anchorX = anchorX;
+    p.anchorY = anchorY;
+    p.turnedAnchorX = cosine * -anchorX + minusSine * -anchorY;
+    p.turnedAnchorY = sine * -anchorX + cosine * -anchorY;
+    // As Vec2::equals(Vec2::ZERO) judges it.
+    p.hasAnchor = !(std::fabs(anchorPointInPoints_.x) < FLT_EPSILON && std::fabs(anchorPointInPoints_.y) < FLT_EPSILON);
+    float* m = out->m;
+    m[0] = cosine * scaleX_;
+    m[1] = sine * scaleX_;
+    m[4] = minusSine * scaleY_;
+    m[5] = cosine * scaleY_;
+    m[10] = scaleZ_;
+    updateTranslation2D(out);
+    return true;
+}
+
+void Node::updateTranslation2D(Mat4* out) const {
+    const Placement2D& p = placement2D_;
     float x = position_.x;
     float y = position_.y;
     if (ignoreAnchorPointForPosition_) {
         x += anchorPointInPoints_.x;
         y += anchorPointInPoints_.y;
     }
-    const float anchorX = anchorPointInPoints_.x * scaleX_;
-    const float anchorY = anchorPointInPoints_.y * scaleY_;
-    if (!anchorPointInPoints_.equals(Vec2::ZERO)) {
-        x -= anchorX;
-        y -= anchorY;
+    if (p.hasAnchor) {
+        x -= p.anchorX;
+        y -= p.anchorY;
     }
-    const float z2 = rotationQuat_.z + rotationQuat_.z;
-    const float zz = rotationQuat_.z * z2;
-    const float wz = rotationQuat_.w * z2;
-    const float cosine = 1.0f - zz;
-    const float sine = wz;
-    float* m = out->m;
-    m[0] = cosine * scaleX_;
-    m[1] = sine * scaleX_;
-    m[4] = (0.0f - wz) * scaleY_;
-    m[5] = cosine * scaleY_;
-    m[10] = scaleZ_;
-    m[12] = (x + anchorX) + (cosine * -anchorX + (0.0f - wz) * -anchorY);
-    m[13] = (y + anchorY) + (sine * -anchorX + cosine * -anchorY);
-    return true;
+    out->m[12] = (x + p.anchorX) + p.turnedAnchorX;
+    out->m[13] = (y + p.anchorY) + p.turnedAnchorY;
 }
 
 void Node::computeFullTransform(Mat4* out) const {
@@ -846,6 +872,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     transform_ = transform;
     transformIs2D_ = false;
     transformDirty_ = false;
+    translationDirty_ = false;
     transformUpdated_ = true;
     // The cached inverse belongs to the matrix being replaced.
     inverseDirty_ = true;

@@ -391,6 +391,9 @@ protected:
     // node. Agrees with computeFullTransform to the last bit for finite
     // values.
     bool compute2DTransform(Mat4* out) const;
+    // Rewrites m[12] and m[13] of a matrix of the 2-D form from the
+    // position, with what compute2DTransform kept of the rest.
+    void updateTranslation2D(Mat4* out) const;
 
     // Name search steps; each answers true when the callback asked to stop.
     bool doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
@@ -432,6 +435,18 @@ protected:
     mutable bool transformDirty_ = true;
     // transform_ was made by compute2DTransform.
     mutable bool transformIs2D_ = false;
+    // Only the position changed since transform_, of the 2-D form, was made.
+    mutable bool translationDirty_ = false;
+    // What the translation of the 2-D form takes from the rest of the
+    // placement: the anchor in scaled points, and turned.
+    struct Placement2D {
+        float anchorX = 0.0f;
+        float anchorY = 0.0f;
+        float turnedAnchorX = 0.0f;
+        float turnedAnchorY = 0.0f;
+        bool hasAnchor = false;
+    };
+    mutable Placement2D placement2D_;
     mutable Mat4 inverse_;
     mutable bool inverseDirty_ = true;
     Mat4 additionalTransform_;

@@ -427,13 +427,44 @@ TEST_F(NodeTransformTest, SwitchingPathsLeavesNothingOfTheOtherBehind) {
     EXPECT_EQ(node->getNodeToParentTransform(), node->full());
     EXPECT_EQ(node->getNodeToParentTransform().m[14], 0.0f);
     EXPECT_EQ(node->getNodeToParentTransform().m[2], 0.0f);
-    // A replaced matrix is not of the 2-D form either.
+    // A replaced matrix is not of the 2-D form either, even when it
+    // replaces one whose translation was waiting to be made.
+    node->setPosition(8, 9);
     Mat4 tilted;
     Mat4::createRotation(Quaternion(0.1f, 0.2f, 0.3f, 0.9f), &tilted);
     node->setNodeToParentTransform(tilted);
     EXPECT_EQ(node->getNodeToParentTransform(), tilted);
     node->setPosition(1, 2);
     EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+}
+
+TEST_F(NodeTransformTest, MovingA2DNodeKeepsTheRestOfItsPlacement) {
+    // Each step changes one thing after the matrix was made; after each
+    // move only the translation is made again.
+    const PathCase steps[] = {
+        {"moved", [](Node* n) { n->setPosition(10.5f, -3.25f); }},
+        {"turned", [](Node* n) { n->setRotation(33); }},
+        {"moved again", [](Node* n) { n->setPosition(-1e3f / 7, 2); }},
+        {"scaled", [](Node* n) { n->setScale(3, -0.5f); }},
+        {"moved in x", [](Node* n) { n->setPositionX(4); }},
+        {"re-anchored", [](Node* n) { n->setAnchorPoint(Vec2(0.75f, 0.1f)); }},
+        {"moved in y", [](Node* n) { n->setPositionY(-8.125f); }},
+        {"resized", [](Node* n) { n->setContentSize(Size(64, 3)); }},
+        {"moved by a vector", [](Node* n) { n->setPosition(Vec2(0.3f, 0.7f)); }},
+        {"anchor ignored", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }},
+        {"moved with the anchor ignored", [](Node* n) { n->setPosition(100, 200); }},
+        {"anchor at the origin", [](Node* n) { n->setAnchorPoint(Vec2::ZERO); }},
+        {"moved without an anchor", [](Node* n) { n->setPosition(-5, -6); }},
+    };
+    TransformPaths* node = TransformPaths::create();
+    placeSprite(node);
+    for (const PathCase& step : steps) {
+        SCOPED_TRACE(step.name);
+        node->getNodeToParentTransform();
+        step.place(node);
+        EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+        expectNear(node->convertToNodeSpace(node->convertToWorldSpace(Vec2(1, 2))), Vec2(1, 2));
+    }
 }
 
 TEST_F(NodeTransformTest, ModelViewOfA2DNodeIsTheFullProductUnderAnyParent) {
