@@ -5,6 +5,7 @@
 #include "ember/graphics/sprites/AnimationFrame.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace ember {
@@ -589,6 +591,20 @@ void Sprite::sortAllChildren() {
 }
 
 // Drawing
+
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Node::visit loads the node's matrix onto the director's model-view
+    // stack for the draw and its children. A plain sprite without children
+    // draws with Sprite::draw, which never reads the stack: it can skip it.
+    if (!children_.empty() || typeid(*this) != typeid(Sprite)) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!visible_) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!camera || (camera->getCameraFlag() & cameraMask_) != 0) Sprite::draw(renderer, modelViewTransform_, flags);
+}
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;

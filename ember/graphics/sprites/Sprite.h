@@ -140,6 +140,9 @@ public:
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
 
+    // As Node::visit; a plain sprite without children leaves the director's
+    // matrix stack alone.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Self-drawn only: culls against the window when the transform changed,
     // then queues the quad command.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
