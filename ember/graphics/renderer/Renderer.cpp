@@ -522,9 +522,10 @@ void Renderer::flushAll() {
 bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
     // Only the default camera's view matches the window; other cameras are
     // never culled.
-    const Scene* scene = Director::getInstance()->getRunningScene();
+    const Director* director = Director::getInstance();
+    const Scene* scene = director->getRunningScene();
     if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return true;
-    return isInWindow(modelView, contentSize, Director::getInstance()->getWinSize());
+    return isInWindow(modelView, contentSize, director->getWinSize());
 }
 
 bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
@@ -532,11 +533,10 @@ bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const 
     const float hh = winSize.height / 2;
     const float sx = contentSize.width / 2;
     const float sy = contentSize.height / 2;
-    Vec3 centre;
-    modelView.transformVector(sx, sy, 0.0f, 1.0f, &centre);
-    const float dx = centre.x - hw;
-    const float dy = centre.y - hh;
     const float* m = modelView.m;
+    // The box's centre, M * (sx, sy, 0, 1), as Mat4::transformVector sums it.
+    const float dx = ((sx * m[0] + sy * m[4]) + 0.0f * m[8]) + m[12] - hw;
+    const float dy = ((sx * m[1] + sy * m[5]) + 0.0f * m[9]) + m[13] - hh;
     const float wx = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
     const float wy = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
     return std::fabs(dx) - wx < hw && std::fabs(dy) - wy < hh;
