@@ -37,6 +37,7 @@ constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
 Renderer::Renderer() {
     groupStack_.push_back(0);
     renderQueues_.emplace_back();
+    updateCurrentQueue();
     pendingTriangleCommands_.reserve(BATCH_TRIANGLES_RESERVED_SIZE);
     pendingQuadCommands_.reserve(QUAD_COMMANDS_RESERVED_SIZE);
     groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
@@ -130,11 +131,9 @@ bool Renderer::setupBuffers() {
     return true;
 }
 
-void Renderer::addCommand(RenderCommand* command) {
+void Renderer::updateCurrentQueue() {
     const int id = groupStack_.back();
-    // Commands filed under a group that has no queue are not drawn.
-    if (!command || id < 0 || id >= getRenderQueueCount()) return;
-    renderQueues_[static_cast<size_t>(id)].append(command);
+    currentQueue_ = id >= 0 && id < getRenderQueueCount() ? &renderQueues_[static_cast<size_t>(id)] : nullptr;
 }
 
 void Renderer::pushGroup(int renderQueueID) {
@@ -143,14 +142,18 @@ void Renderer::pushGroup(int renderQueueID) {
         log("Renderer: no render queue %d", renderQueueID);
     }
     groupStack_.push_back(renderQueueID);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup() {
     if (groupStack_.size() > 1) groupStack_.pop_back();
+    updateCurrentQueue();
 }
 
 int Renderer::createRenderQueue() {
     renderQueues_.emplace_back();
+    // The group on top may have named this queue before it existed.
+    updateCurrentQueue();
     return getRenderQueueCount() - 1;
 }
 

@@ -46,7 +46,10 @@ public:
 
     // Files the command into the queue on top of the group stack. The
     // command must stay alive and unchanged until the end of the next render.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        // Commands filed under a group that has no queue are not drawn.
+        if (command && currentQueue_) currentQueue_->append(command);
+    }
 
     void pushGroup(int renderQueueID);
     // The main queue (0) is never popped.
@@ -119,8 +122,13 @@ private:
     void deleteBuffers();
     void setupVertexAttribPointers();
 
+    // The queue of the group on top of the stack, or null when its id names
+    // none.
+    void updateCurrentQueue();
+
     std::vector<int> groupStack_;
     std::deque<RenderQueue> renderQueues_; // deque: queues never move when one is added
+    RenderQueue* currentQueue_ = nullptr;
     uint32_t lastMaterialID_ = 0;
     MeshCommand* lastBatchedMesh_ = nullptr;
     std::vector<TrianglesCommand*> pendingTriangleCommands_;

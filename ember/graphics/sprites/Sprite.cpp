@@ -610,8 +610,14 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);
     if (!insideBounds_) return;
-    quadCommand_.init(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_,
-                      &quad_, 1, transform, flags);
+    const uint32_t textureName = texture_ ? texture_->getName() : 0;
+    // The node's own matrix lives as long as the quad: no copy needed.
+    if (&transform == &modelViewTransform_) {
+        quadCommand_.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform,
+                                     flags);
+    } else {
+        quadCommand_.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
+    }
     renderer->addCommand(&quadCommand_);
 }
 
