@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -31,6 +32,33 @@ namespace {
 
 constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
 constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
+
+// Four floats in one SIMD register (GCC's and Clang's vector extension:
+// SSE on x86, NEON on ARM), so a vertex is transformed in a few
+// instructions.
+using Lanes = float __attribute__((vector_size(16)));
+
+struct Columns {
+    Lanes c0, c1, c2, c3;
+};
+
+Columns columnsOf(const Mat4& matrix) {
+    Columns columns;
+    std::memcpy(&columns, matrix.m, sizeof(columns));
+    return columns;
+}
+
+// The vertex with its position in model-view space: M * (position, 1),
+// each lane summed in the order Mat4::transformVector sums it.
+inline void transformVertex(const Columns& m, const ColorTexVertex& in, ColorTexVertex* out) {
+    const float x = in.position.x, y = in.position.y, z = in.position.z;
+    const Lanes p = ((Lanes{x, x, x, x} * m.c0 + Lanes{y, y, y, y} * m.c1) + Lanes{z, z, z, z} * m.c2) + m.c3;
+    // Sixteen bytes: the fourth lane lands on the colour, written next.
+    static_assert(offsetof(ColorTexVertex, color) == sizeof(float) * 3, "the colour follows the position");
+    std::memcpy(static_cast<void*>(out), &p, sizeof(p));
+    out->color = in.color;
+    out->texCoord = in.texCoord;
+}
 
 } // namespace
 
@@ -205,8 +233,22 @@ void Renderer::setDepthTest(bool enable) {
 void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
     // By index: a callback that adds a command must not invalidate the walk.
     const std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
-    for (size_t i = 0; i < commands.size(); ++i)
-        processCommand(commands[i]);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        RenderCommand* command = commands[i];
+        // A single quad joining the pending ones, with nothing else to end
+        // or flush first (as processQuadCommand would find), the common
+        // case: kept out of the general path.
+        if (command->getKind() == RenderCommand::Kind::QUAD && !lastBatchedMesh_ && filledIndices_ == 0 &&
+            pendingQuads_ < MAX_QUADS) {
+            auto* quad = static_cast<QuadCommand*>(command);
+            if (quad->getQuadCount() == 1 && quad->getQuads() && !quad->isSkipBatching()) {
+                pendingQuadCommands_.push_back({quad, 1});
+                appendQuads(quad, 0, 1);
+                continue;
+            }
+        }
+        processCommand(command);
+    }
     flushAll();
 }
 
@@ -368,19 +410,15 @@ void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
 }
 
 void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
-    const Mat4& modelView = command->getModelView();
+    const Columns m = columnsOf(command->getModelView());
     const ColorTexQuad* quads = command->getQuads() + first;
     ColorTexVertex* out = quadVertices_ + pendingQuads_ * 4;
     for (int q = 0; q < count; ++q) {
         const ColorTexQuad& quad = quads[q];
-        out[0] = quad.topLeft;
-        out[1] = quad.bottomLeft;
-        out[2] = quad.topRight;
-        out[3] = quad.bottomRight;
-        for (int v = 0; v < 4; ++v) {
-            const Vec3 p = out[v].position;
-            modelView.transformVector(p.x, p.y, p.z, 1.0f, &out[v].position);
-        }
+        transformVertex(m, quad.topLeft, &out[0]);
+        transformVertex(m, quad.bottomLeft, &out[1]);
+        transformVertex(m, quad.topRight, &out[2]);
+        transformVertex(m, quad.bottomRight, &out[3]);
         out += 4;
     }
     pendingQuads_ += count;
