@@ -431,14 +431,10 @@ void Renderer::drawPendingQuads() {
     if (usesVAO_) {
         GL::bindVAO(quadVAO_);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = GL::mapBufferWriteOnly(GL_ARRAY_BUFFER);
-        if (mapped) {
-            std::memcpy(mapped, quadVertices_, static_cast<size_t>(bytes));
-            GL::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices_);
-        }
+        // The vertices were written once, into quadVertices_: the driver
+        // copies them into fresh storage, the buffer never waits for a draw
+        // still reading the last frame's, and nothing is copied twice.
+        glBufferData(GL_ARRAY_BUFFER, bytes, quadVertices_, GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
