@@ -579,8 +579,10 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         const Mat4& local = getNodeToParentTransform();
         if (&local == &transform_ && transformIs2D_) {
             multiplyBy2DTransform(parentTransform, local, &modelViewTransform_);
+            modelViewIs2D_ = true;
         } else {
             Mat4::multiply(parentTransform, local, &modelViewTransform_);
+            modelViewIs2D_ = false;
         }
     }
     transformUpdated_ = false;
@@ -777,22 +779,6 @@ bool Node::compute2DTransform(Mat4* out) const {
     m[10] = scaleZ_;
     updateTranslation2D(out);
     return true;
-}
-
-void Node::updateTranslation2D(Mat4* out) const {
-    const Placement2D& p = placement2D_;
-    float x = position_.x;
-    float y = position_.y;
-    if (ignoreAnchorPointForPosition_) {
-        x += anchorPointInPoints_.x;
-        y += anchorPointInPoints_.y;
-    }
-    if (p.hasAnchor) {
-        x -= p.anchorX;
-        y -= p.anchorY;
-    }
-    out->m[12] = (x + p.anchorX) + p.turnedAnchorX;
-    out->m[13] = (y + p.anchorY) + p.turnedAnchorY;
 }
 
 void Node::computeFullTransform(Mat4* out) const {

@@ -393,7 +393,47 @@ protected:
     bool compute2DTransform(Mat4* out) const;
     // Rewrites m[12] and m[13] of a matrix of the 2-D form from the
     // position, with what compute2DTransform kept of the rest.
-    void updateTranslation2D(Mat4* out) const;
+    void updateTranslation2D(Mat4* out) const {
+        const Placement2D& p = placement2D_;
+        float x = position_.x;
+        float y = position_.y;
+        if (ignoreAnchorPointForPosition_) {
+            x += anchorPointInPoints_.x;
+            y += anchorPointInPoints_.y;
+        }
+        if (p.hasAnchor) {
+            x -= p.anchorX;
+            y -= p.anchorY;
+        }
+        out->m[12] = (x + p.anchorX) + p.turnedAnchorX;
+        out->m[13] = (y + p.anchorY) + p.turnedAnchorY;
+    }
+    // processParentFlags for a node that has only moved since its last
+    // visit, under its parent's own, unchanged matrix, and whose class
+    // leaves getNodeToParentTransform as it is: only the translations of
+    // the node's matrices are made again. Answers the flags for the
+    // children; false, with nothing done, in any other case.
+    bool processMoveOnly(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+        if (!translationDirty_ || transformDirty_ || !modelViewIs2D_ || !transformUpdated_ || contentSizeDirty_ ||
+            usingNormalizedPosition_ || (parentFlags & FLAGS_TRANSFORM_DIRTY) || !parent_ ||
+            &parentTransform != &parent_->modelViewTransform_) {
+            return false;
+        }
+        updateTranslation2D(&transform_);
+        translationDirty_ = false;
+        // The translation column of the product with the parent's matrix,
+        // summed as Mat4::multiply sums it; the other columns still hold.
+        const float* p = parentTransform.m;
+        const float tx = transform_.m[12], ty = transform_.m[13];
+        float column[4];
+        for (int row = 0; row < 4; ++row)
+            column[row] = (p[row] * tx + p[4 + row] * ty) + p[12 + row];
+        for (int row = 0; row < 4; ++row)
+            modelViewTransform_.m[12 + row] = column[row];
+        transformUpdated_ = false;
+        *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
+        return true;
+    }
 
     // Name search steps; each answers true when the callback asked to stop.
     bool doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
@@ -430,6 +470,9 @@ protected:
     Size contentSize_;
     bool contentSizeDirty_ = true;
     Mat4 modelViewTransform_;
+    // modelViewTransform_ is the parent's matrix times a transform_ of the
+    // 2-D form.
+    bool modelViewIs2D_ = false;
     // Caches filled on demand by the const getters.
     mutable Mat4 transform_;
     mutable bool transformDirty_ = true;

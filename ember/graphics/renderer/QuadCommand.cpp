@@ -26,6 +26,7 @@ QuadCommand& QuadCommand::operator=(const QuadCommand& other) {
     ownModelView_ = other.ownModelView_;
     // A copy of a copy refers to its own.
     modelView_ = other.modelView_ == &other.ownModelView_ ? &ownModelView_ : other.modelView_;
+    positionsInView_ = other.positionsInView_;
     return *this;
 }
 
@@ -37,6 +38,7 @@ void QuadCommand::init(float globalOrder, uint32_t textureName, GLProgramState* 
     quadCount_ = quadCount;
     ownModelView_ = modelView;
     modelView_ = &ownModelView_;
+    positionsInView_ = nullptr;
     setMaterial(textureName, programState, blend);
 }
 

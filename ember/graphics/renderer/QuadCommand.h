@@ -39,8 +39,17 @@ public:
         quads_ = quads;
         quadCount_ = quadCount;
         modelView_ = &modelView;
+        positionsInView_ = nullptr;
         setMaterial(textureName, programState, blend);
     }
+
+    // Optional, after an init: the quads' vertex positions already
+    // multiplied by the first three columns of the model-view matrix, four
+    // per quad in vertex order (w unused), each lane summed as
+    // Mat4::transformVector sums it; the renderer then only adds the
+    // translation column. They must live, unchanged, as long as the quads.
+    void setPositionsInView(const Vec4* positions) { positionsInView_ = positions; }
+    const Vec4* getPositionsInView() const { return positionsInView_; }
 
     // Binds the texture on unit 0, sets the blend and applies the program
     // state, all through the GL state cache.
@@ -77,6 +86,7 @@ protected:
     ssize_t quadCount_ = 0;
     Mat4 ownModelView_;
     const Mat4* modelView_ = &ownModelView_; // ownModelView_ or the caller's
+    const Vec4* positionsInView_ = nullptr;  // not owned
 };
 
 } // namespace ember

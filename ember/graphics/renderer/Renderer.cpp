@@ -6,6 +6,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/BatchCommand.h"
@@ -55,6 +56,18 @@ inline void transformVertex(const Columns& m, const ColorTexVertex& in, ColorTex
     const Lanes p = ((Lanes{x, x, x, x} * m.c0 + Lanes{y, y, y, y} * m.c1) + Lanes{z, z, z, z} * m.c2) + m.c3;
     // Sixteen bytes: the fourth lane lands on the colour, written next.
     static_assert(offsetof(ColorTexVertex, color) == sizeof(float) * 3, "the colour follows the position");
+    std::memcpy(static_cast<void*>(out), &p, sizeof(p));
+    out->color = in.color;
+    out->texCoord = in.texCoord;
+}
+
+// The same for a position already multiplied by the first three columns:
+// only the translation is added.
+inline void translateVertex(const Vec4& inView, const Lanes& translation, const ColorTexVertex& in,
+                            ColorTexVertex* out) {
+    Lanes p;
+    std::memcpy(&p, &inView, sizeof(p));
+    p += translation;
     std::memcpy(static_cast<void*>(out), &p, sizeof(p));
     out->color = in.color;
     out->texCoord = in.texCoord;
@@ -410,16 +423,31 @@ void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
 }
 
 void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
-    const Columns m = columnsOf(command->getModelView());
     const ColorTexQuad* quads = command->getQuads() + first;
     ColorTexVertex* out = quadVertices_ + pendingQuads_ * 4;
-    for (int q = 0; q < count; ++q) {
-        const ColorTexQuad& quad = quads[q];
-        transformVertex(m, quad.topLeft, &out[0]);
-        transformVertex(m, quad.bottomLeft, &out[1]);
-        transformVertex(m, quad.topRight, &out[2]);
-        transformVertex(m, quad.bottomRight, &out[3]);
-        out += 4;
+    if (const Vec4* positions = command->getPositionsInView()) {
+        Lanes translation;
+        std::memcpy(&translation, command->getModelView().m + 12, sizeof(translation));
+        positions += first * 4;
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
+            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
+            translateVertex(positions[2], translation, quad.topRight, &out[2]);
+            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
+            positions += 4;
+            out += 4;
+        }
+    } else {
+        const Columns m = columnsOf(command->getModelView());
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            transformVertex(m, quad.topLeft, &out[0]);
+            transformVertex(m, quad.bottomLeft, &out[1]);
+            transformVertex(m, quad.topRight, &out[2]);
+            transformVertex(m, quad.bottomRight, &out[3]);
+            out += 4;
+        }
     }
     pendingQuads_ += count;
 }
@@ -557,26 +585,35 @@ void Renderer::flushAll() {
 }
 
 bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
+    const Size* window = getCullingWindow();
+    return !window || isInWindow(modelView, contentSize, *window);
+}
+
+const Size* Renderer::getCullingWindow() const {
     // Only the default camera's view matches the window; other cameras are
     // never culled.
     const Director* director = Director::getInstance();
     const Scene* scene = director->getRunningScene();
-    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return true;
-    return isInWindow(modelView, contentSize, director->getWinSize());
+    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return nullptr;
+    return &director->getWinSize();
 }
 
-bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
-    const float hw = winSize.width / 2;
-    const float hh = winSize.height / 2;
+Renderer::WindowTestBox Renderer::windowTestBox(const Mat4& modelView, const Size& contentSize) {
     const float sx = contentSize.width / 2;
     const float sy = contentSize.height / 2;
     const float* m = modelView.m;
-    // The box's centre, M * (sx, sy, 0, 1), as Mat4::transformVector sums it.
-    const float dx = ((sx * m[0] + sy * m[4]) + 0.0f * m[8]) + m[12] - hw;
-    const float dy = ((sx * m[1] + sy * m[5]) + 0.0f * m[9]) + m[13] - hh;
-    const float wx = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
-    const float wy = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
-    return std::fabs(dx) - wx < hw && std::fabs(dy) - wy < hh;
+    WindowTestBox box;
+    // The box's centre, M * (sx, sy, 0, 1), as Mat4::transformVector sums
+    // it, before the translation.
+    box.centreX = (sx * m[0] + sy * m[4]) + 0.0f * m[8];
+    box.centreY = (sx * m[1] + sy * m[5]) + 0.0f * m[9];
+    box.halfWidth = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+    box.halfHeight = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+    return box;
+}
+
+bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
+    return isInWindow(windowTestBox(modelView, contentSize), modelView.m[12], modelView.m[13], winSize);
 }
 
 } // namespace ember

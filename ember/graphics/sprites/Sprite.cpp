@@ -247,6 +247,7 @@ void Sprite::setVertexRect(const Rect& rect) {
 }
 
 void Sprite::setQuadPositionsFromRect() {
+    viewCacheValid_ = false;
     const float x1 = offsetPosition_.x;
     const float y1 = offsetPosition_.y;
     const float x2 = x1 + rect_.size.width;
@@ -596,14 +597,45 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     // Node::visit loads the node's matrix onto the director's model-view
     // stack for the draw and its children. A plain sprite without children
     // draws with Sprite::draw, which never reads the stack: it can skip it.
-    if (!children_.empty() || typeid(*this) != typeid(Sprite)) {
+    if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
+    if (!plainSprite_ || !children_.empty()) {
         Node::visit(renderer, parentTransform, parentFlags);
         return;
     }
     if (!visible_) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    uint32_t flags;
+    // Only moved: the view cache still holds, but for the translation.
+    if (!processMoveOnly(parentTransform, parentFlags, &flags)) {
+        flags = processParentFlags(parentTransform, parentFlags);
+        if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) viewCacheValid_ = false;
+    }
     const Camera* camera = Camera::getVisitingCamera();
-    if (!camera || (camera->getCameraFlag() & cameraMask_) != 0) Sprite::draw(renderer, modelViewTransform_, flags);
+    if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
+    if (!renderer) return;
+    if (!viewCacheValid_) updateViewCache();
+    if (flags & FLAGS_TRANSFORM_DIRTY) {
+        const Size* window = renderer->getCullingWindow();
+        insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
+                                                        modelViewTransform_.m[13], *window);
+    }
+    if (!insideBounds_) return;
+    quadCommand_.initReferencing(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_,
+                                 &quad_, 1, modelViewTransform_, flags);
+    quadCommand_.setPositionsInView(viewCache_.corners);
+    renderer->addCommand(&quadCommand_);
+}
+
+void Sprite::updateViewCache() {
+    viewCache_.box = Renderer::windowTestBox(modelViewTransform_, contentSize_);
+    const float* m = modelViewTransform_.m;
+    const ColorTexVertex* corners[4] = {&quad_.topLeft, &quad_.bottomLeft, &quad_.topRight, &quad_.bottomRight};
+    for (int i = 0; i < 4; ++i) {
+        // M * (position, 1) before the translation, as Mat4::transformVector sums it.
+        const Vec3& p = corners[i]->position;
+        viewCache_.corners[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
+                                  (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
+    }
+    viewCacheValid_ = true;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
