@@ -171,20 +171,6 @@ void Node::setPosition(const Vec2& position) {
     setPosition(position.x, position.y);
 }
 
-void Node::setPosition(float x, float y) {
-    if (position_.x == x && position_.y == y) return;
-    position_.set(x, y);
-    // A clean 2-D matrix only needs its translation again.
-    if (transformIs2D_ && !transformDirty_) {
-        translationDirty_ = true;
-        inverseDirty_ = true;
-        transformUpdated_ = true;
-    } else {
-        markTransformDirty();
-    }
-    usingNormalizedPosition_ = false;
-}
-
 void Node::getPosition(float* x, float* y) const {
     if (x) *x = position_.x;
     if (y) *y = position_.y;

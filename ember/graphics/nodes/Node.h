@@ -92,7 +92,20 @@ public:
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return position_; }
     virtual const Vec2& getNormalizedPosition() const { return normalizedPosition_; }
-    virtual void setPosition(float x, float y);
+    // Inline: the common way to move things every frame.
+    virtual void setPosition(float x, float y) {
+        if (position_.x == x && position_.y == y) return;
+        position_.set(x, y);
+        // A clean 2-D matrix only needs its translation again.
+        if (transformIs2D_ && !transformDirty_) {
+            translationDirty_ = true;
+            inverseDirty_ = true;
+            transformUpdated_ = true;
+        } else {
+            markTransformDirty();
+        }
+        usingNormalizedPosition_ = false;
+    }
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
     virtual float getPositionX() const { return position_.x; }

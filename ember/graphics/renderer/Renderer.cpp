@@ -255,7 +255,15 @@ void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
             pendingQuads_ < MAX_QUADS) {
             auto* quad = static_cast<QuadCommand*>(command);
             if (quad->getQuadCount() == 1 && quad->getQuads() && !quad->isSkipBatching()) {
-                pendingQuadCommands_.push_back({quad, 1});
+                // Joins the run before it when the material is the same and
+                // may be merged: drawing applies a run's material once.
+                const uint32_t material = quad->getMaterialID();
+                if (!pendingQuadCommands_.empty() && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH &&
+                    pendingQuadCommands_.back().command->getMaterialID() == material) {
+                    ++pendingQuadCommands_.back().quadCount;
+                } else {
+                    pendingQuadCommands_.push_back({quad, 1});
+                }
                 appendQuads(quad, 0, 1);
                 continue;
             }

@@ -451,7 +451,7 @@ void Sprite::setPosition(const Vec2& position) {
 
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
-    markDirtyForBatch();
+    if (!recursiveDirty_) markDirtyForBatch();
 }
 
 void Sprite::setPositionZ(float z) {
