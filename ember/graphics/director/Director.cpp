@@ -51,7 +51,6 @@ const char* const Director::STATS_TEXTURE_KEY = "/em_fps_images";
 
 namespace {
 
-Director* sharedDirector = nullptr;
 DisplayLinkDirector::DisplayLinkInterval displayLinkInterval = nullptr;
 
 constexpr float kZEyeDivisor = 1.1566f;
@@ -63,19 +62,19 @@ EventCustom* makeDirectorEvent(const char* name, Director* director) {
     return event;
 }
 
-Vec2 touchToScene(const Vec2& point) {
-    return sharedDirector ? sharedDirector->convertToGL(point) : point;
-}
-
 } // namespace
 
-Director* Director::getInstance() {
-    if (!sharedDirector) {
-        sharedDirector = new (std::nothrow) DisplayLinkDirector();
-        // Stored before init: the services init makes look the director up.
-        if (sharedDirector) sharedDirector->init();
-    }
-    return sharedDirector;
+Director* Director::instance_ = nullptr;
+
+Vec2 Director::touchToScene(const Vec2& point) {
+    return instance_ ? instance_->convertToGL(point) : point;
+}
+
+Director* Director::createInstance() {
+    instance_ = new (std::nothrow) DisplayLinkDirector();
+    // Stored before init: the services init makes look the director up.
+    if (instance_) instance_->init();
+    return instance_;
 }
 
 Director::Director() = default;
@@ -149,7 +148,7 @@ Director::~Director() {
     safeRelease(runningScene_);
     safeRelease(overlayNode_);
     if (scheduler_) AsyncTaskPool::setMainLoopScheduler(nullptr);
-    if (sharedDirector == this) Touch::setViewToScene(nullptr);
+    if (instance_ == this) Touch::setViewToScene(nullptr);
     safeRelease(scheduler_);
     safeRelease(actionManager_);
 
@@ -171,7 +170,7 @@ Director::~Director() {
     frameStartTime_ = nullptr;
 
     Configuration::destroyInstance();
-    if (sharedDirector == this) sharedDirector = nullptr;
+    if (instance_ == this) instance_ = nullptr;
 }
 
 // ---- frame loop ----------------------------------------------------------

@@ -55,7 +55,8 @@ public:
     static constexpr char STATS_FIRST_CHAR = '.';
 
     // The single DisplayLinkDirector, made (and initialised) on first use.
-    static Director* getInstance();
+    // Inline: nodes and the renderer ask for it every frame.
+    static Director* getInstance() { return instance_ ? instance_ : createInstance(); }
 
     ~Director() override;
     virtual bool init();
@@ -150,6 +151,8 @@ public:
     Vec2 convertToGL(const Vec2& point) const;
 
 protected:
+    static Director* createInstance();
+
     // The view applies a new design resolution to the window size and the
     // statistics labels.
     friend class GLView;
@@ -221,6 +224,12 @@ protected:
     Renderer* renderer_ = nullptr;
     Console* console_ = nullptr;
     std::vector<std::function<void()>> teardowns_;
+
+private:
+    // View points to scene points for touches, while there is a director.
+    static Vec2 touchToScene(const Vec2& point);
+
+    static Director* instance_;
 };
 
 // The director of this system: frames come from the platform's display link.

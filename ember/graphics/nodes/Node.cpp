@@ -12,8 +12,10 @@
 #include "ember/graphics/shaders/GLProgramState.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <regex>
 
@@ -29,6 +31,23 @@ constexpr float kDegreesPerRadian = 57.29578f;
 bool nodeComparisonLess(const Node* a, const Node* b) {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+// dst = parent * local, for a local matrix of the 2-D form (see
+// compute2DTransform): the full product's sums in the same order, less the
+// terms that are zero. dst may be parent.
+void multiplyBy2DTransform(const Mat4& parent, const Mat4& local, Mat4* dst) {
+    const float* p = parent.m;
+    const float a = local.m[0], b = local.m[1], c = local.m[4], d = local.m[5];
+    const float sz = local.m[10], tx = local.m[12], ty = local.m[13];
+    float product[16];
+    for (int row = 0; row < 4; ++row) {
+        product[row] = p[row] * a + p[4 + row] * b;
+        product[4 + row] = p[row] * c + p[4 + row] * d;
+        product[8 + row] = p[8 + row] * sz;
+        product[12 + row] = (p[row] * tx + p[4 + row] * ty) + p[12 + row];
+    }
+    std::memcpy(dst->m, product, sizeof(product));
 }
 
 size_t hashName(const std::string& name) {
@@ -150,13 +169,6 @@ void Node::setScale(float scaleX, float scaleY) {
 
 void Node::setPosition(const Vec2& position) {
     setPosition(position.x, position.y);
-}
-
-void Node::setPosition(float x, float y) {
-    if (position_.x == x && position_.y == y) return;
-    position_.set(x, y);
-    markTransformDirty();
-    usingNormalizedPosition_ = false;
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -549,8 +561,16 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (transformUpdated_) flags |= FLAGS_TRANSFORM_DIRTY;
     if (contentSizeDirty_) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     // Unchanged frames keep last frame's matrix.
-    if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY))
-        Mat4::multiply(parentTransform, getNodeToParentTransform(), &modelViewTransform_);
+    if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) {
+        const Mat4& local = getNodeToParentTransform();
+        if (&local == &transform_ && transformIs2D_) {
+            multiplyBy2DTransform(parentTransform, local, &modelViewTransform_);
+            modelViewIs2D_ = true;
+        } else {
+            Mat4::multiply(parentTransform, local, &modelViewTransform_);
+            modelViewIs2D_ = false;
+        }
+    }
     transformUpdated_ = false;
     contentSizeDirty_ = false;
     return flags;
@@ -698,11 +718,56 @@ void Node::update(float dt) {
 // Transforms
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (transformDirty_) computeNodeToParentTransform();
+    if (transformDirty_ || translationDirty_) computeNodeToParentTransform();
     return transform_;
 }
 
 void Node::computeNodeToParentTransform() const {
+    if (!transformDirty_ && transformIs2D_) {
+        updateTranslation2D(&transform_);
+    } else {
+        if (!transformIs2D_) transform_ = Mat4::IDENTITY;
+        transformIs2D_ = compute2DTransform(&transform_);
+        if (!transformIs2D_) computeFullTransform(&transform_);
+    }
+    transformDirty_ = false;
+    translationDirty_ = false;
+}
+
+bool Node::compute2DTransform(Mat4* out) const {
+    // A rotation in the x-y plane only: the quaternion's x and y are zero.
+    if (skewX_ != 0.0f || skewY_ != 0.0f || positionZ_ != 0.0f || rotationQuat_.x != 0.0f ||
+        rotationQuat_.y != 0.0f || rotationZ_X_ != rotationZ_Y_ || useAdditionalTransform_) {
+        return false;
+    }
+    // The full path's operations in the same order, less the terms that
+    // are zero here, so both give the same floats.
+    const float z2 = rotationQuat_.z + rotationQuat_.z;
+    const float zz = rotationQuat_.z * z2;
+    const float wz = rotationQuat_.w * z2;
+    const float cosine = 1.0f - zz;
+    const float sine = wz;
+    const float minusSine = 0.0f - wz;
+    const float anchorX = anchorPointInPoints_.x * scaleX_;
+    const float anchorY = anchorPointInPoints_.y * scaleY_;
+    Placement2D& p = placement2D_;
+    p.anchorX = anchorX;
+    p.anchorY = anchorY;
+    p.turnedAnchorX = cosine * -anchorX + minusSine * -anchorY;
+    p.turnedAnchorY = sine * -anchorX + cosine * -anchorY;
+    // As Vec2::equals(Vec2::ZERO) judges it.
+    p.hasAnchor = !(std::fabs(anchorPointInPoints_.x) < FLT_EPSILON && std::fabs(anchorPointInPoints_.y) < FLT_EPSILON);
+    float* m = out->m;
+    m[0] = cosine * scaleX_;
+    m[1] = sine * scaleX_;
+    m[4] = minusSine * scaleY_;
+    m[5] = cosine * scaleY_;
+    m[10] = scaleZ_;
+    updateTranslation2D(out);
+    return true;
+}
+
+void Node::computeFullTransform(Mat4* out) const {
     float x = position_.x;
     float y = position_.y;
     const float z = positionZ_;
@@ -720,7 +785,7 @@ void Node::computeNodeToParentTransform() const {
     Mat4 translation;
     Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
 
-    Mat4::createRotation(rotationQuat_, &transform_);
+    Mat4::createRotation(rotationQuat_, out);
     if (rotationZ_X_ != rotationZ_Y_) {
         // Unequal skew rotations turn the two axes apart; the quaternion
         // then holds no z rotation, so this mix is the whole of it.
@@ -728,7 +793,7 @@ void Node::computeNodeToParentTransform() const {
         const float q = rotationZ_Y_ * kRadiansPerDegree;
         const float cosP = std::cos(p), sinP = std::sin(p);
         const float cosQ = std::cos(q), sinQ = std::sin(q);
-        float* m = transform_.m;
+        float* m = out->m;
         for (int column = 0; column < 3; ++column) {
             const float row0 = m[column * 4];
             const float row1 = m[column * 4 + 1];
@@ -736,10 +801,10 @@ void Node::computeNodeToParentTransform() const {
             m[column * 4 + 1] = -sinQ * row0 + cosP * row1;
         }
     }
-    Mat4::multiply(translation, transform_, &transform_);
-    transform_.translate(-anchor.x, -anchor.y, 0.0f);
+    Mat4::multiply(translation, *out, out);
+    out->translate(-anchor.x, -anchor.y, 0.0f);
 
-    float* m = transform_.m;
+    float* m = out->m;
     if (scaleX_ != 1.0f) {
         m[0] *= scaleX_;
         m[1] *= scaleX_;
@@ -760,7 +825,7 @@ void Node::computeNodeToParentTransform() const {
         Mat4 skew;
         skew.m[1] = std::tan(skewY_ * kRadiansPerDegree);
         skew.m[4] = std::tan(skewX_ * kRadiansPerDegree);
-        transform_.multiply(skew);
+        out->multiply(skew);
         const Vec2& a = anchorPointInPoints_;
         if (!a.equals(Vec2::ZERO)) {
             m[12] -= m[0] * a.x + m[4] * a.y;
@@ -768,8 +833,7 @@ void Node::computeNodeToParentTransform() const {
         }
     }
 
-    if (useAdditionalTransform_) transform_.multiply(additionalTransform_);
-    transformDirty_ = false;
+    if (useAdditionalTransform_) out->multiply(additionalTransform_);
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -778,7 +842,9 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
     transform_ = transform;
+    transformIs2D_ = false;
     transformDirty_ = false;
+    translationDirty_ = false;
     transformUpdated_ = true;
     // The cached inverse belongs to the matrix being replaced.
     inverseDirty_ = true;

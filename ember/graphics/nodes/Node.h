@@ -92,7 +92,20 @@ public:
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return position_; }
     virtual const Vec2& getNormalizedPosition() const { return normalizedPosition_; }
-    virtual void setPosition(float x, float y);
+    // Inline: the common way to move things every frame.
+    virtual void setPosition(float x, float y) {
+        if (position_.x == x && position_.y == y) return;
+        position_.set(x, y);
+        // A clean 2-D matrix only needs its translation again.
+        if (transformIs2D_ && !transformDirty_) {
+            translationDirty_ = true;
+            inverseDirty_ = true;
+            transformUpdated_ = true;
+        } else {
+            markTransformDirty();
+        }
+        usingNormalizedPosition_ = false;
+    }
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
     virtual float getPositionX() const { return position_.x; }
@@ -381,6 +394,59 @@ protected:
     // Folds the parent's flags with this node's own changes.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void computeNodeToParentTransform() const;
+    // Node space -> parent space for any placement (3-D rotation, skew, z,
+    // the additional transform).
+    void computeFullTransform(Mat4* out) const;
+    // The same for a node with no 3-D rotation, no skew, no z and no
+    // additional transform, where the matrix has the 2-D form: only m[0],
+    // m[1], m[4], m[5], m[10], m[12] and m[13] are written, the rest must
+    // already be the identity's. False, with nothing written, for any other
+    // node. Agrees with computeFullTransform to the last bit for finite
+    // values.
+    bool compute2DTransform(Mat4* out) const;
+    // Rewrites m[12] and m[13] of a matrix of the 2-D form from the
+    // position, with what compute2DTransform kept of the rest.
+    void updateTranslation2D(Mat4* out) const {
+        const Placement2D& p = placement2D_;
+        float x = position_.x;
+        float y = position_.y;
+        if (ignoreAnchorPointForPosition_) {
+            x += anchorPointInPoints_.x;
+            y += anchorPointInPoints_.y;
+        }
+        if (p.hasAnchor) {
+            x -= p.anchorX;
+            y -= p.anchorY;
+        }
+        out->m[12] = (x + p.anchorX) + p.turnedAnchorX;
+        out->m[13] = (y + p.anchorY) + p.turnedAnchorY;
+    }
+    // processParentFlags for a node that has only moved since its last
+    // visit, under its parent's own, unchanged matrix, and whose class
+    // leaves getNodeToParentTransform as it is: only the translations of
+    // the node's matrices are made again. Answers the flags for the
+    // children; false, with nothing done, in any other case.
+    bool processMoveOnly(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+        if (!translationDirty_ || transformDirty_ || !modelViewIs2D_ || !transformUpdated_ || contentSizeDirty_ ||
+            usingNormalizedPosition_ || (parentFlags & FLAGS_TRANSFORM_DIRTY) || !parent_ ||
+            &parentTransform != &parent_->modelViewTransform_) {
+            return false;
+        }
+        updateTranslation2D(&transform_);
+        translationDirty_ = false;
+        // The translation column of the product with the parent's matrix,
+        // summed as Mat4::multiply sums it; the other columns still hold.
+        const float* p = parentTransform.m;
+        const float tx = transform_.m[12], ty = transform_.m[13];
+        float column[4];
+        for (int row = 0; row < 4; ++row)
+            column[row] = (p[row] * tx + p[4 + row] * ty) + p[12 + row];
+        for (int row = 0; row < 4; ++row)
+            modelViewTransform_.m[12 + row] = column[row];
+        transformUpdated_ = false;
+        *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
+        return true;
+    }
 
     // Name search steps; each answers true when the callback asked to stop.
     bool doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
@@ -417,9 +483,26 @@ protected:
     Size contentSize_;
     bool contentSizeDirty_ = true;
     Mat4 modelViewTransform_;
+    // modelViewTransform_ is the parent's matrix times a transform_ of the
+    // 2-D form.
+    bool modelViewIs2D_ = false;
     // Caches filled on demand by the const getters.
     mutable Mat4 transform_;
     mutable bool transformDirty_ = true;
+    // transform_ was made by compute2DTransform.
+    mutable bool transformIs2D_ = false;
+    // Only the position changed since transform_, of the 2-D form, was made.
+    mutable bool translationDirty_ = false;
+    // What the translation of the 2-D form takes from the rest of the
+    // placement: the anchor in scaled points, and turned.
+    struct Placement2D {
+        float anchorX = 0.0f;
+        float anchorY = 0.0f;
+        float turnedAnchorX = 0.0f;
+        float turnedAnchorY = 0.0f;
+        bool hasAnchor = false;
+    };
+    mutable Placement2D placement2D_;
     mutable Mat4 inverse_;
     mutable bool inverseDirty_ = true;
     Mat4 additionalTransform_;

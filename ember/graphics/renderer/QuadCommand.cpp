@@ -10,19 +10,36 @@ namespace ember {
 
 QuadCommand::QuadCommand() : RenderCommand(Kind::QUAD) {}
 
+QuadCommand::QuadCommand(const QuadCommand& other) : RenderCommand(other) {
+    *this = other;
+}
+
+QuadCommand& QuadCommand::operator=(const QuadCommand& other) {
+    if (this == &other) return *this;
+    RenderCommand::operator=(other);
+    materialID_ = other.materialID_;
+    textureID_ = other.textureID_;
+    programState_ = other.programState_;
+    blend_ = other.blend_;
+    quads_ = other.quads_;
+    quadCount_ = other.quadCount_;
+    ownModelView_ = other.ownModelView_;
+    // A copy of a copy refers to its own.
+    modelView_ = other.modelView_ == &other.ownModelView_ ? &ownModelView_ : other.modelView_;
+    positionsInView_ = other.positionsInView_;
+    return *this;
+}
+
 void QuadCommand::init(float globalOrder, uint32_t textureName, GLProgramState* programState,
                        const BlendFunc& blend, const ColorTexQuad* quads, ssize_t quadCount,
                        const Mat4& modelView, uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
     quads_ = quads;
     quadCount_ = quadCount;
-    modelView_ = modelView;
-    if (textureID_ != textureName || blend_ != blend || programState_ != programState) {
-        textureID_ = textureName;
-        blend_ = blend;
-        programState_ = programState;
-        computeMaterialID();
-    }
+    ownModelView_ = modelView;
+    modelView_ = &ownModelView_;
+    positionsInView_ = nullptr;
+    setMaterial(textureName, programState, blend);
 }
 
 void QuadCommand::computeMaterialID() {
@@ -39,7 +56,7 @@ void QuadCommand::computeMaterialID() {
 void QuadCommand::applyMaterial() const {
     GL::bindTexture2D(textureID_);
     GL::blendFunc(blend_.src, blend_.dst);
-    if (programState_) programState_->apply(modelView_);
+    if (programState_) programState_->apply(*modelView_);
 }
 
 uint32_t QuadCommand::hashMaterial(uint32_t programName, uint32_t textureName, const BlendFunc& blend) {

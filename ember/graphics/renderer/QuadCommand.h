@@ -21,12 +21,35 @@ public:
     static constexpr uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
 
     QuadCommand();
+    QuadCommand(const QuadCommand& other);
+    QuadCommand& operator=(const QuadCommand& other);
 
     // quads stay owned by the caller and must live until the end of the next
     // render. The material id is recomputed only when the texture, the blend
     // or the program state changed since the last init.
     void init(float globalOrder, uint32_t textureName, GLProgramState* programState, const BlendFunc& blend,
               const ColorTexQuad* quads, ssize_t quadCount, const Mat4& modelView, uint32_t flags);
+    // As init, but the command refers to modelView instead of copying it, so
+    // the matrix, like the quads, must live unchanged until the end of the
+    // next render: for a node passing its own model-view matrix.
+    void initReferencing(float globalOrder, uint32_t textureName, GLProgramState* programState,
+                         const BlendFunc& blend, const ColorTexQuad* quads, ssize_t quadCount, const Mat4& modelView,
+                         uint32_t flags) {
+        RenderCommand::init(globalOrder, modelView, flags);
+        quads_ = quads;
+        quadCount_ = quadCount;
+        modelView_ = &modelView;
+        positionsInView_ = nullptr;
+        setMaterial(textureName, programState, blend);
+    }
+
+    // Optional, after an init: the quads' vertex positions already
+    // multiplied by the first three columns of the model-view matrix, four
+    // per quad in vertex order (w unused), each lane summed as
+    // Mat4::transformVector sums it; the renderer then only adds the
+    // translation column. They must live, unchanged, as long as the quads.
+    void setPositionsInView(const Vec4* positions) { positionsInView_ = positions; }
+    const Vec4* getPositionsInView() const { return positionsInView_; }
 
     // Binds the texture on unit 0, sets the blend and applies the program
     // state, all through the GL state cache.
@@ -38,7 +61,7 @@ public:
     const BlendFunc& getBlendType() const { return blend_; }
     const ColorTexQuad* getQuads() const { return quads_; }
     ssize_t getQuadCount() const { return quadCount_; }
-    const Mat4& getModelView() const { return modelView_; }
+    const Mat4& getModelView() const { return *modelView_; }
 
     // XXH32 (seed 0) of the program name, texture name and blend factors, as
     // four 32-bit integers in that order.
@@ -46,6 +69,14 @@ public:
 
 protected:
     void computeMaterialID();
+    void setMaterial(uint32_t textureName, GLProgramState* programState, const BlendFunc& blend) {
+        if (textureID_ != textureName || blend_ != blend || programState_ != programState) {
+            textureID_ = textureName;
+            blend_ = blend;
+            programState_ = programState;
+            computeMaterialID();
+        }
+    }
 
     uint32_t materialID_ = MATERIAL_ID_DO_NOT_BATCH;
     uint32_t textureID_ = 0;
@@ -53,7 +84,9 @@ protected:
     BlendFunc blend_ = BlendFunc::OFF;
     const ColorTexQuad* quads_ = nullptr; // not owned
     ssize_t quadCount_ = 0;
-    Mat4 modelView_;
+    Mat4 ownModelView_;
+    const Mat4* modelView_ = &ownModelView_; // ownModelView_ or the caller's
+    const Vec4* positionsInView_ = nullptr;  // not owned
 };
 
 } // namespace ember

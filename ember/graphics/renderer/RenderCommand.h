@@ -32,7 +32,15 @@ public:
     // Stores the global order and the 3D state from the visit flags. A 3D
     // command takes its depth from the visiting camera; with no camera
     // visiting the depth keeps its previous value.
-    void init(float globalOrder, const Mat4& modelView, uint32_t flags);
+    void init(float globalOrder, const Mat4& modelView, uint32_t flags) {
+        globalOrder_ = globalOrder;
+        if (flags & FLAG_RENDER_AS_3D) {
+            init3D(modelView);
+        } else {
+            is3D_ = false;
+            depth_ = 0.0f;
+        }
+    }
 
     Kind getKind() const { return kind_; }
     float getGlobalOrder() const { return globalOrder_; }
@@ -49,6 +57,8 @@ public:
 
 protected:
     explicit RenderCommand(Kind kind) : kind_(kind) {}
+
+    void init3D(const Mat4& modelView);
 
     Kind kind_ = Kind::UNKNOWN;
     float globalOrder_ = 0.0f;

@@ -10,19 +10,6 @@ namespace ember {
 
 RenderQueue::RenderQueue() = default;
 
-void RenderQueue::append(RenderCommand* command) {
-    const float z = command->getGlobalOrder();
-    if (z < 0.0f) {
-        commands_[GLOBALZ_NEG].push_back(command);
-    } else if (z > 0.0f) {
-        commands_[GLOBALZ_POS].push_back(command);
-    } else if (command->is3D()) {
-        commands_[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
-    } else {
-        commands_[GLOBALZ_ZERO].push_back(command);
-    }
-}
-
 void RenderQueue::sort() {
     // Stable sorts keep frames deterministic for equal keys.
     auto byGlobalOrder = [](const RenderCommand* a, const RenderCommand* b) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ember/graphics/renderer/RenderCommand.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace ember {
-
-class RenderCommand;
 
 // The commands of one queue, filed into five lists by global order and 3D
 // state. Holds pointers only; the commands belong to their nodes.
@@ -24,7 +24,18 @@ public:
 
     // A global order that is neither below nor above 0 (zero or NaN) files
     // the command by its 3D state.
-    void append(RenderCommand* command);
+    void append(RenderCommand* command) {
+        const float z = command->getGlobalOrder();
+        if (z < 0.0f) {
+            commands_[GLOBALZ_NEG].push_back(command);
+        } else if (z > 0.0f) {
+            commands_[GLOBALZ_POS].push_back(command);
+        } else if (command->is3D()) {
+            commands_[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+        } else {
+            commands_[GLOBALZ_ZERO].push_back(command);
+        }
+    }
 
     // Lists 0 and 4 by global order, smaller first; list 2 by depth, larger
     // first; lists 1 and 3 keep the order of submission. Equal keys keep

@@ -6,6 +6,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/BatchCommand.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -32,11 +34,51 @@ namespace {
 constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
 constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
 
+// Four floats in one SIMD register (GCC's and Clang's vector extension:
+// SSE on x86, NEON on ARM), so a vertex is transformed in a few
+// instructions.
+using Lanes = float __attribute__((vector_size(16)));
+
+struct Columns {
+    Lanes c0, c1, c2, c3;
+};
+
+Columns columnsOf(const Mat4& matrix) {
+    Columns columns;
+    std::memcpy(&columns, matrix.m, sizeof(columns));
+    return columns;
+}
+
+// The vertex with its position in model-view space: M * (position, 1),
+// each lane summed in the order Mat4::transformVector sums it.
+inline void transformVertex(const Columns& m, const ColorTexVertex& in, ColorTexVertex* out) {
+    const float x = in.position.x, y = in.position.y, z = in.position.z;
+    const Lanes p = ((Lanes{x, x, x, x} * m.c0 + Lanes{y, y, y, y} * m.c1) + Lanes{z, z, z, z} * m.c2) + m.c3;
+    // Sixteen bytes: the fourth lane lands on the colour, written next.
+    static_assert(offsetof(ColorTexVertex, color) == sizeof(float) * 3, "the colour follows the position");
+    std::memcpy(static_cast<void*>(out), &p, sizeof(p));
+    out->color = in.color;
+    out->texCoord = in.texCoord;
+}
+
+// The same for a position already multiplied by the first three columns:
+// only the translation is added.
+inline void translateVertex(const Vec4& inView, const Lanes& translation, const ColorTexVertex& in,
+                            ColorTexVertex* out) {
+    Lanes p;
+    std::memcpy(&p, &inView, sizeof(p));
+    p += translation;
+    std::memcpy(static_cast<void*>(out), &p, sizeof(p));
+    out->color = in.color;
+    out->texCoord = in.texCoord;
+}
+
 } // namespace
 
 Renderer::Renderer() {
     groupStack_.push_back(0);
     renderQueues_.emplace_back();
+    updateCurrentQueue();
     pendingTriangleCommands_.reserve(BATCH_TRIANGLES_RESERVED_SIZE);
     pendingQuadCommands_.reserve(QUAD_COMMANDS_RESERVED_SIZE);
     groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
@@ -130,11 +172,9 @@ bool Renderer::setupBuffers() {
     return true;
 }
 
-void Renderer::addCommand(RenderCommand* command) {
+void Renderer::updateCurrentQueue() {
     const int id = groupStack_.back();
-    // Commands filed under a group that has no queue are not drawn.
-    if (!command || id < 0 || id >= getRenderQueueCount()) return;
-    renderQueues_[static_cast<size_t>(id)].append(command);
+    currentQueue_ = id >= 0 && id < getRenderQueueCount() ? &renderQueues_[static_cast<size_t>(id)] : nullptr;
 }
 
 void Renderer::pushGroup(int renderQueueID) {
@@ -143,14 +183,18 @@ void Renderer::pushGroup(int renderQueueID) {
         log("Renderer: no render queue %d", renderQueueID);
     }
     groupStack_.push_back(renderQueueID);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup() {
     if (groupStack_.size() > 1) groupStack_.pop_back();
+    updateCurrentQueue();
 }
 
 int Renderer::createRenderQueue() {
     renderQueues_.emplace_back();
+    // The group on top may have named this queue before it existed.
+    updateCurrentQueue();
     return getRenderQueueCount() - 1;
 }
 
@@ -202,8 +246,30 @@ void Renderer::setDepthTest(bool enable) {
 void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
     // By index: a callback that adds a command must not invalidate the walk.
     const std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
-    for (size_t i = 0; i < commands.size(); ++i)
-        processCommand(commands[i]);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        RenderCommand* command = commands[i];
+        // A single quad joining the pending ones, with nothing else to end
+        // or flush first (as processQuadCommand would find), the common
+        // case: kept out of the general path.
+        if (command->getKind() == RenderCommand::Kind::QUAD && !lastBatchedMesh_ && filledIndices_ == 0 &&
+            pendingQuads_ < MAX_QUADS) {
+            auto* quad = static_cast<QuadCommand*>(command);
+            if (quad->getQuadCount() == 1 && quad->getQuads() && !quad->isSkipBatching()) {
+                // Joins the run before it when the material is the same and
+                // may be merged: drawing applies a run's material once.
+                const uint32_t material = quad->getMaterialID();
+                if (!pendingQuadCommands_.empty() && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH &&
+                    pendingQuadCommands_.back().command->getMaterialID() == material) {
+                    ++pendingQuadCommands_.back().quadCount;
+                } else {
+                    pendingQuadCommands_.push_back({quad, 1});
+                }
+                appendQuads(quad, 0, 1);
+                continue;
+            }
+        }
+        processCommand(command);
+    }
     flushAll();
 }
 
@@ -365,20 +431,31 @@ void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
 }
 
 void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
-    const Mat4& modelView = command->getModelView();
     const ColorTexQuad* quads = command->getQuads() + first;
     ColorTexVertex* out = quadVertices_ + pendingQuads_ * 4;
-    for (int q = 0; q < count; ++q) {
-        const ColorTexQuad& quad = quads[q];
-        out[0] = quad.topLeft;
-        out[1] = quad.bottomLeft;
-        out[2] = quad.topRight;
-        out[3] = quad.bottomRight;
-        for (int v = 0; v < 4; ++v) {
-            const Vec3 p = out[v].position;
-            modelView.transformVector(p.x, p.y, p.z, 1.0f, &out[v].position);
+    if (const Vec4* positions = command->getPositionsInView()) {
+        Lanes translation;
+        std::memcpy(&translation, command->getModelView().m + 12, sizeof(translation));
+        positions += first * 4;
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
+            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
+            translateVertex(positions[2], translation, quad.topRight, &out[2]);
+            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
+            positions += 4;
+            out += 4;
         }
-        out += 4;
+    } else {
+        const Columns m = columnsOf(command->getModelView());
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            transformVertex(m, quad.topLeft, &out[0]);
+            transformVertex(m, quad.bottomLeft, &out[1]);
+            transformVertex(m, quad.topRight, &out[2]);
+            transformVertex(m, quad.bottomRight, &out[3]);
+            out += 4;
+        }
     }
     pendingQuads_ += count;
 }
@@ -390,14 +467,10 @@ void Renderer::drawPendingQuads() {
     if (usesVAO_) {
         GL::bindVAO(quadVAO_);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = GL::mapBufferWriteOnly(GL_ARRAY_BUFFER);
-        if (mapped) {
-            std::memcpy(mapped, quadVertices_, static_cast<size_t>(bytes));
-            GL::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices_);
-        }
+        // The vertices were written once, into quadVertices_: the driver
+        // copies them into fresh storage, the buffer never waits for a draw
+        // still reading the last frame's, and nothing is copied twice.
+        glBufferData(GL_ARRAY_BUFFER, bytes, quadVertices_, GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
@@ -520,26 +593,35 @@ void Renderer::flushAll() {
 }
 
 bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
+    const Size* window = getCullingWindow();
+    return !window || isInWindow(modelView, contentSize, *window);
+}
+
+const Size* Renderer::getCullingWindow() const {
     // Only the default camera's view matches the window; other cameras are
     // never culled.
-    const Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return true;
-    return isInWindow(modelView, contentSize, Director::getInstance()->getWinSize());
+    const Director* director = Director::getInstance();
+    const Scene* scene = director->getRunningScene();
+    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return nullptr;
+    return &director->getWinSize();
+}
+
+Renderer::WindowTestBox Renderer::windowTestBox(const Mat4& modelView, const Size& contentSize) {
+    const float sx = contentSize.width / 2;
+    const float sy = contentSize.height / 2;
+    const float* m = modelView.m;
+    WindowTestBox box;
+    // The box's centre, M * (sx, sy, 0, 1), as Mat4::transformVector sums
+    // it, before the translation.
+    box.centreX = (sx * m[0] + sy * m[4]) + 0.0f * m[8];
+    box.centreY = (sx * m[1] + sy * m[5]) + 0.0f * m[9];
+    box.halfWidth = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+    box.halfHeight = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+    return box;
 }
 
 bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
-    const float hw = winSize.width / 2;
-    const float hh = winSize.height / 2;
-    const float sx = contentSize.width / 2;
-    const float sy = contentSize.height / 2;
-    Vec3 centre;
-    modelView.transformVector(sx, sy, 0.0f, 1.0f, &centre);
-    const float dx = centre.x - hw;
-    const float dy = centre.y - hh;
-    const float* m = modelView.m;
-    const float wx = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
-    const float wy = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
-    return std::fabs(dx) - wx < hw && std::fabs(dy) - wy < hh;
+    return isInWindow(windowTestBox(modelView, contentSize), modelView.m[12], modelView.m[13], winSize);
 }
 
 } // namespace ember

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <sys/types.h>
@@ -15,7 +17,6 @@ class Mat4;
 class MeshCommand;
 class QuadCommand;
 class RenderCommand;
-class Size;
 class TrianglesCommand;
 
 // Collects the render commands of a visit, then sorts them, merges
@@ -46,7 +47,10 @@ public:
 
     // Files the command into the queue on top of the group stack. The
     // command must stay alive and unchanged until the end of the next render.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        // Commands filed under a group that has no queue are not drawn.
+        if (command && currentQueue_) currentQueue_->append(command);
+    }
 
     void pushGroup(int renderQueueID);
     // The main queue (0) is never popped.
@@ -78,6 +82,31 @@ public:
     // Both inequalities are strict, so a box that only touches an edge from
     // outside is culled.
     static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize);
+
+    // What the window test takes from the box and the model-view matrix but
+    // its translation: the box's centre before the translation is added,
+    // and its half extents, in view space. It stays the same while only the
+    // translation changes.
+    struct WindowTestBox {
+        float centreX;
+        float centreY;
+        float halfWidth;
+        float halfHeight;
+    };
+    static WindowTestBox windowTestBox(const Mat4& modelView, const Size& contentSize);
+    // isInWindow for a box made by windowTestBox and the matrix's
+    // translation: the same sums, the same answer.
+    static bool isInWindow(const WindowTestBox& box, float translationX, float translationY, const Size& winSize) {
+        const float hw = winSize.width / 2;
+        const float hh = winSize.height / 2;
+        const float dx = box.centreX + translationX - hw;
+        const float dy = box.centreY + translationY - hh;
+        return std::fabs(dx) - box.halfWidth < hw && std::fabs(dy) - box.halfHeight < hh;
+    }
+    // The window checkVisibility culls against (design points), or null
+    // while a camera other than the running scene's default one visits and
+    // nothing is culled.
+    const Size* getCullingWindow() const;
 
     // A triangles command the renderer would refuse to draw: more vertices
     // or indices than the triangle buffer holds, missing arrays, or an index
@@ -119,12 +148,19 @@ private:
     void deleteBuffers();
     void setupVertexAttribPointers();
 
+    // The queue of the group on top of the stack, or null when its id names
+    // none.
+    void updateCurrentQueue();
+
     std::vector<int> groupStack_;
     std::deque<RenderQueue> renderQueues_; // deque: queues never move when one is added
+    RenderQueue* currentQueue_ = nullptr;
     uint32_t lastMaterialID_ = 0;
     MeshCommand* lastBatchedMesh_ = nullptr;
     std::vector<TrianglesCommand*> pendingTriangleCommands_;
-    // A command larger than the quad buffer is queued in several runs.
+    // Runs of consecutive quads of one command, or, for single quads, of
+    // one mergeable material (the first command's), in drawing order. A
+    // command larger than the quad buffer is queued in several runs.
     struct PendingQuads {
         QuadCommand* command;
         int quadCount;

@@ -5,6 +5,7 @@
 #include "ember/graphics/sprites/AnimationFrame.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace ember {
@@ -245,6 +247,7 @@ void Sprite::setVertexRect(const Rect& rect) {
 }
 
 void Sprite::setQuadPositionsFromRect() {
+    viewCacheValid_ = false;
     const float x1 = offsetPosition_.x;
     const float y1 = offsetPosition_.y;
     const float x2 = x1 + rect_.size.width;
@@ -448,7 +451,7 @@ void Sprite::setPosition(const Vec2& position) {
 
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
-    markDirtyForBatch();
+    if (!recursiveDirty_) markDirtyForBatch();
 }
 
 void Sprite::setPositionZ(float z) {
@@ -590,12 +593,63 @@ void Sprite::sortAllChildren() {
 
 // Drawing
 
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Node::visit loads the node's matrix onto the director's model-view
+    // stack for the draw and its children. A plain sprite without children
+    // draws with Sprite::draw, which never reads the stack: it can skip it.
+    if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
+    if (!plainSprite_ || !children_.empty()) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!visible_) return;
+    uint32_t flags;
+    // Only moved: the view cache still holds, but for the translation.
+    if (!processMoveOnly(parentTransform, parentFlags, &flags)) {
+        flags = processParentFlags(parentTransform, parentFlags);
+        if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) viewCacheValid_ = false;
+    }
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
+    if (!renderer) return;
+    if (!viewCacheValid_) updateViewCache();
+    if (flags & FLAGS_TRANSFORM_DIRTY) {
+        const Size* window = renderer->getCullingWindow();
+        insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
+                                                        modelViewTransform_.m[13], *window);
+    }
+    if (!insideBounds_) return;
+    quadCommand_.initReferencing(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_,
+                                 &quad_, 1, modelViewTransform_, flags);
+    quadCommand_.setPositionsInView(viewCache_.corners);
+    renderer->addCommand(&quadCommand_);
+}
+
+void Sprite::updateViewCache() {
+    viewCache_.box = Renderer::windowTestBox(modelViewTransform_, contentSize_);
+    const float* m = modelViewTransform_.m;
+    const ColorTexVertex* corners[4] = {&quad_.topLeft, &quad_.bottomLeft, &quad_.topRight, &quad_.bottomRight};
+    for (int i = 0; i < 4; ++i) {
+        // M * (position, 1) before the translation, as Mat4::transformVector sums it.
+        const Vec3& p = corners[i]->position;
+        viewCache_.corners[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
+                                  (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
+    }
+    viewCacheValid_ = true;
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);
     if (!insideBounds_) return;
-    quadCommand_.init(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_,
-                      &quad_, 1, transform, flags);
+    const uint32_t textureName = texture_ ? texture_->getName() : 0;
+    // The node's own matrix lives as long as the quad: no copy needed.
+    if (&transform == &modelViewTransform_) {
+        quadCommand_.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform,
+                                     flags);
+    } else {
+        quadCommand_.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
+    }
     renderer->addCommand(&quadCommand_);
 }
 

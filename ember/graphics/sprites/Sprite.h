@@ -8,6 +8,7 @@
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/renderer/QuadCommand.h"
+#include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/sprites/TextureProtocol.h"
 
 #include <cstdint>
@@ -140,6 +141,9 @@ public:
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
 
+    // As Node::visit; a plain sprite without children leaves the director's
+    // matrix stack alone.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Self-drawn only: culls against the window when the transform changed,
     // then queues the quad command.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -182,6 +186,8 @@ protected:
     bool joinBatch(Node* child);
     // Quad corners from the offset position and the rect size (node space).
     void setQuadPositionsFromRect();
+    // Fills viewCache_ from the model-view matrix and the quad.
+    void updateViewCache();
 
     TextureAtlas* textureAtlas_ = nullptr; // not retained
     int64_t atlasIndex_ = -1;
@@ -203,6 +209,18 @@ protected:
     bool flippedX_ = false;
     bool flippedY_ = false;
     bool insideBounds_ = true;
+    // What the quad's corners and the window test take from the model-view
+    // matrix but its translation, for the visits that only move the sprite:
+    // made again after any other change of the matrix or of the corners.
+    struct ViewCache {
+        Vec4 corners[4]; // top left, bottom left, top right, bottom right
+        Renderer::WindowTestBox box{};
+    };
+    ViewCache viewCache_;
+    bool viewCacheValid_ = false;
+    // Whether this object is of exactly this class (1) or of a subclass
+    // (0), learnt at the first visit (-1 before).
+    signed char plainSprite_ = -1;
 };
 
 } // namespace ember

@@ -298,5 +298,194 @@ TEST_F(NodeTransformTest, SettersThatChangeNothingKeepTheCachedMatrix) {
     EXPECT_NEAR(node->getNodeToParentTransform().m[12], 3.0f, kTolerance);
 }
 
+// Both ways of making the node-to-parent matrix, side by side.
+class TransformPaths : public Node {
+public:
+    static TransformPaths* create() {
+        auto* node = new (std::nothrow) TransformPaths();
+        node->autorelease();
+        return node;
+    }
+    Mat4 full() const {
+        Mat4 out;
+        computeFullTransform(&out);
+        return out;
+    }
+    bool fast(Mat4* out) const { return compute2DTransform(out); }
+};
+
+struct PathCase {
+    const char* name;
+    std::function<void(Node*)> place;
+};
+
+void placeSprite(Node* n) {
+    n->setContentSize(Size(32, 32));
+    n->setAnchorPoint(Vec2(0, 1));
+    n->setScale(0.25f);
+    n->setPosition(951.37f, 3.2109375f);
+}
+
+TEST_F(NodeTransformTest, TwoDimensionalPathGivesTheFullPathsFloats) {
+    const PathCase cases[] = {
+        {"untouched", [](Node*) {}},
+        {"moved", [](Node* n) { n->setPosition(-17.25f, 1e4f / 3); }},
+        {"a bunnymark sprite", placeSprite},
+        {"anchored in the centre, rotated 30, scaled 2",
+         [](Node* n) {
+             n->setContentSize(Size(100, 50));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setPosition(200.1f, 100.7f);
+             n->setRotation(30);
+             n->setScale(2);
+         }},
+        {"rotated -123.4, scaled apart, odd anchor",
+         [](Node* n) {
+             n->setContentSize(Size(7.5f, 13));
+             n->setAnchorPoint(Vec2(0.3f, -1.25f));
+             n->setPosition(0.1f, -0.2f);
+             n->setRotation(-123.4f);
+             n->setScaleX(-3);
+             n->setScaleY(0.01f);
+         }},
+        {"rotated 720.5 with a z scale",
+         [](Node* n) {
+             n->setContentSize(Size(10, 10));
+             n->setAnchorPoint(Vec2(1, 1));
+             n->setRotation(720.5f);
+             n->setScaleZ(4);
+         }},
+        {"ignoring the anchor",
+         [](Node* n) {
+             n->setContentSize(Size(960, 540));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setIgnoreAnchorPointForPosition(true);
+             n->setPosition(3, 5);
+             n->setRotation(45);
+             n->setScale(1.5f);
+         }},
+        {"a quaternion turning about z only",
+         [](Node* n) {
+             n->setContentSize(Size(20, 10));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setRotationQuat(Quaternion(0, 0, 0.6f, 0.8f));
+         }},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformPaths* node = TransformPaths::create();
+        c.place(node);
+        Mat4 fast;
+        ASSERT_TRUE(node->fast(&fast));
+        const Mat4 full = node->full();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(fast.m[i], full.m[i]) << "element " << i;
+        EXPECT_EQ(node->getNodeToParentTransform(), full);
+    }
+}
+
+TEST_F(NodeTransformTest, ThreeDimensionalPlacementsTakeTheFullPath) {
+    const PathCase cases[] = {
+        {"skewed along x", [](Node* n) { n->setSkewX(10); }},
+        {"skewed along y", [](Node* n) { n->setSkewY(-5); }},
+        {"raised in z", [](Node* n) { n->setPositionZ(2); }},
+        {"turned about x", [](Node* n) { n->setRotation3D(Vec3(30, 0, 0)); }},
+        {"turned about y", [](Node* n) { n->setRotation3D(Vec3(0, 0.5f, 10)); }},
+        {"skew rotations apart", [](Node* n) { n->setRotationSkewY(15); }},
+        {"with an additional transform",
+         [](Node* n) {
+             Mat4 shift;
+             Mat4::createTranslation(5, 0, 0, &shift);
+             n->setAdditionalTransform(shift);
+         }},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformPaths* node = TransformPaths::create();
+        placeSprite(node);
+        c.place(node);
+        Mat4 untouched = Mat4::ZERO;
+        EXPECT_FALSE(node->fast(&untouched));
+        EXPECT_EQ(untouched, Mat4::ZERO);
+        EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+    }
+}
+
+TEST_F(NodeTransformTest, SwitchingPathsLeavesNothingOfTheOtherBehind) {
+    TransformPaths* node = TransformPaths::create();
+    placeSprite(node);
+    node->setRotation(30);
+    EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+    // The full path fills the elements the 2-D form keeps at the identity's.
+    node->setPositionZ(7);
+    node->setSkewX(20);
+    node->setRotation3D(Vec3(10, 20, 30));
+    EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+    node->setPositionZ(0);
+    node->setSkewX(0);
+    node->setRotation3D(Vec3(0, 0, 30));
+    EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+    EXPECT_EQ(node->getNodeToParentTransform().m[14], 0.0f);
+    EXPECT_EQ(node->getNodeToParentTransform().m[2], 0.0f);
+    // A replaced matrix is not of the 2-D form either, even when it
+    // replaces one whose translation was waiting to be made.
+    node->setPosition(8, 9);
+    Mat4 tilted;
+    Mat4::createRotation(Quaternion(0.1f, 0.2f, 0.3f, 0.9f), &tilted);
+    node->setNodeToParentTransform(tilted);
+    EXPECT_EQ(node->getNodeToParentTransform(), tilted);
+    node->setPosition(1, 2);
+    EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+}
+
+TEST_F(NodeTransformTest, MovingA2DNodeKeepsTheRestOfItsPlacement) {
+    // Each step changes one thing after the matrix was made; after each
+    // move only the translation is made again.
+    const PathCase steps[] = {
+        {"moved", [](Node* n) { n->setPosition(10.5f, -3.25f); }},
+        {"turned", [](Node* n) { n->setRotation(33); }},
+        {"moved again", [](Node* n) { n->setPosition(-1e3f / 7, 2); }},
+        {"scaled", [](Node* n) { n->setScale(3, -0.5f); }},
+        {"moved in x", [](Node* n) { n->setPositionX(4); }},
+        {"re-anchored", [](Node* n) { n->setAnchorPoint(Vec2(0.75f, 0.1f)); }},
+        {"moved in y", [](Node* n) { n->setPositionY(-8.125f); }},
+        {"resized", [](Node* n) { n->setContentSize(Size(64, 3)); }},
+        {"moved by a vector", [](Node* n) { n->setPosition(Vec2(0.3f, 0.7f)); }},
+        {"anchor ignored", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }},
+        {"moved with the anchor ignored", [](Node* n) { n->setPosition(100, 200); }},
+        {"anchor at the origin", [](Node* n) { n->setAnchorPoint(Vec2::ZERO); }},
+        {"moved without an anchor", [](Node* n) { n->setPosition(-5, -6); }},
+    };
+    TransformPaths* node = TransformPaths::create();
+    placeSprite(node);
+    for (const PathCase& step : steps) {
+        SCOPED_TRACE(step.name);
+        node->getNodeToParentTransform();
+        step.place(node);
+        EXPECT_EQ(node->getNodeToParentTransform(), node->full());
+        expectNear(node->convertToNodeSpace(node->convertToWorldSpace(Vec2(1, 2))), Vec2(1, 2));
+    }
+}
+
+TEST_F(NodeTransformTest, ModelViewOfA2DNodeIsTheFullProductUnderAnyParent) {
+    MatrixProbe* parent = MatrixProbe::create();
+    TransformPaths* child = TransformPaths::create();
+    MatrixProbe* grandchild = MatrixProbe::create();
+    parent->addChild(child);
+    child->addChild(grandchild);
+    parent->setRotation3D(Vec3(20, -35, 12));
+    parent->setPosition3D(Vec3(4, 5, -6));
+    placeSprite(child);
+    child->setRotation(-70);
+    grandchild->setPosition(2.5f, 1.25f);
+    Mat4 camera;
+    Mat4::createPerspective(60, 16.0f / 9, 1, 1000, &camera);
+
+    parent->visit(nullptr, camera, 0);
+    const Mat4 expected = camera * parent->getNodeToParentTransform() * child->full();
+    EXPECT_EQ(child->getModelViewTransform(), expected);
+    EXPECT_EQ(grandchild->drawnWith, expected * grandchild->getNodeToParentTransform());
+}
+
 } // namespace
 } // namespace ember

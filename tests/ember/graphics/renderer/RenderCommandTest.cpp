@@ -86,6 +86,32 @@ TEST(QuadCommandTest, InitStoresTheDrawingInputs) {
     EXPECT_EQ(command.getModelView().m[12], 7.0f);
 }
 
+TEST(QuadCommandTest, InitCopiesTheMatrixWhileInitReferencingFollowsIt) {
+    ColorTexQuad quad;
+    Mat4 modelView = Mat4::IDENTITY;
+    QuadCommand copying, referencing;
+    copying.init(0.0f, 5, nullptr, BlendFunc::STRAIGHT_ALPHA, &quad, 1, modelView, 0);
+    referencing.initReferencing(0.0f, 5, nullptr, BlendFunc::STRAIGHT_ALPHA, &quad, 1, modelView, 0);
+    EXPECT_EQ(referencing.getMaterialID(), copying.getMaterialID());
+    modelView.m[12] = 3.0f;
+    EXPECT_EQ(copying.getModelView().m[12], 0.0f);
+    EXPECT_EQ(referencing.getModelView().m[12], 3.0f);
+
+    // A copy of a copying command has its own matrix; one of a referencing
+    // command refers to the same matrix.
+    QuadCommand copyOfCopying(copying);
+    QuadCommand copyOfReferencing = referencing;
+    copying.init(0.0f, 5, nullptr, BlendFunc::STRAIGHT_ALPHA, &quad, 1, Mat4::ZERO, 0);
+    EXPECT_EQ(copyOfCopying.getModelView(), Mat4::IDENTITY);
+    EXPECT_NE(&copyOfCopying.getModelView(), &copying.getModelView());
+    EXPECT_EQ(&copyOfReferencing.getModelView(), &modelView);
+
+    // Back to copying after referencing.
+    referencing.init(0.0f, 5, nullptr, BlendFunc::STRAIGHT_ALPHA, &quad, 1, modelView, 0);
+    modelView.m[12] = 4.0f;
+    EXPECT_EQ(referencing.getModelView().m[12], 3.0f);
+}
+
 TEST(QuadCommandTest, WithoutAProgramStateQuadsAreNeverMerged) {
     ColorTexQuad quad;
     QuadCommand command;

@@ -65,6 +65,19 @@ TEST(RendererTest, CommandsUnderAGroupWithoutAQueueAreDroppedAndThePopStaysPaire
     EXPECT_EQ(renderer->getRenderQueue(99), nullptr);
 }
 
+TEST(RendererTest, AGroupNamedBeforeItsQueueExistsGetsTheQueueOnceMade) {
+    auto renderer = std::make_unique<Renderer>();
+    CustomCommand early, late;
+    const int next = renderer->getRenderQueueCount();
+    renderer->pushGroup(next);
+    renderer->addCommand(&early); // no queue yet: dropped
+    EXPECT_EQ(renderer->createRenderQueue(), next);
+    renderer->addCommand(&late);
+    renderer->popGroup();
+    EXPECT_EQ(renderer->getRenderQueue(next)->size(), 1u);
+    EXPECT_EQ(renderer->getRenderQueue(0)->size(), 0u);
+}
+
 TEST(RendererTest, DrawCountersAddUpAndClear) {
     auto renderer = std::make_unique<Renderer>();
     renderer->addDrawnBatches(1);
