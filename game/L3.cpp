@@ -106,17 +106,8 @@ void L3::goToLevel4() {
 }
 
 void L3::addTouch() {
-    auto* listener = ember::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](ember::Touch* touch, ember::Event*) {
-        if (L1_ShuZhi::coversTouch(touch->getLocation())) return false;
-        playSound("sound/click.mp3");
-        return true;
-    };
-    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
-    listener->onTouchEnded = [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToRoomTouches(this, true, clickUnlessInCloseUp,
+                        [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); });
 }
 
 bool L3::allGhostsFed() const {

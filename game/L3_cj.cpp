@@ -65,17 +65,8 @@ void L3_cj::goToLevel3(float) {
 }
 
 void L3_cj::addTouch() {
-    auto* listener = ember::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](ember::Touch* touch, ember::Event*) {
-        if (L1_ShuZhi::coversTouch(touch->getLocation())) return false;
-        playSound("sound/click.mp3");
-        return true;
-    };
-    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
-    listener->onTouchEnded = [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToRoomTouches(this, true, clickUnlessInCloseUp,
+                        [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); });
 }
 
 void L3_cj::onTouchEnded(ember::Touch* touch, ember::Event*) {

@@ -45,15 +45,5 @@ void L4::onBackClicked(ember::Ref*) {
 }
 
 void L4::addTouch() {
-    auto* listener = ember::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](ember::Touch* touch, ember::Event*) {
-        if (L1_ShuZhi::coversTouch(touch->getLocation())) return false;
-        playSound("sound/click.mp3");
-        return true;
-    };
-    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
-    listener->onTouchEnded = [](ember::Touch*, ember::Event*) {};
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToRoomTouches(this, true, clickUnlessInCloseUp, [](ember::Touch*, ember::Event*) {});
 }

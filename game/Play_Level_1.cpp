@@ -179,13 +179,9 @@ void Play_Level_1::goToLevel3() {
 }
 
 void Play_Level_1::addTouch() {
-    auto* listener = ember::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](ember::Touch* touch, ember::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
-    listener->onTouchEnded = [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToRoomTouches(
+        this, false, [this](ember::Touch* touch, ember::Event* event) { return onTouchBegan(touch, event); },
+        [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); });
 }
 
 bool Play_Level_1::onTouchBegan(ember::Touch* touch, ember::Event*) {
@@ -271,13 +267,9 @@ bool L1_ShuZhi::coversTouch(const ember::Vec2& scenePoint) {
 }
 
 void L1_ShuZhi::addTouch() {
-    auto* listener = ember::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [](ember::Touch*, ember::Event*) { return true; };
-    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
-    listener->onTouchEnded = [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToRoomTouches(
+        this, false, [](ember::Touch*, ember::Event*) { return true; },
+        [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); });
 }
 
 void L1_ShuZhi::onTouchEnded(ember::Touch* touch, ember::Event*) {

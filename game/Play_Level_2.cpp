@@ -114,13 +114,9 @@ void Play_Level_2::onBackClicked(ember::Ref*) {
 }
 
 void Play_Level_2::addTouch() {
-    auto* listener = ember::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](ember::Touch* touch, ember::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
-    listener->onTouchEnded = [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToRoomTouches(
+        this, false, [this](ember::Touch* touch, ember::Event* event) { return onTouchBegan(touch, event); },
+        [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); });
 }
 
 void Play_Level_2::openSteamer() {

@@ -1,8 +1,12 @@
 #include "game/RoomScenery.h"
 
 #include "game/GameUtils.h"
+#include "game/Play_Level_1.h"
 
+#include "ember/foundation/events/EventListenerTouch.h"
+#include "ember/foundation/events/Touch.h"
 #include "ember/graphics/director/Director.h"
+#include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/widgets/Button.h"
 
@@ -18,8 +22,8 @@ void placeInRoom(ember::Node* room, ember::Node* node, float xFromCentre, float 
     room->addChild(node, zOrder);
 }
 
-ember::Sprite* addScenery(ember::Node* room, const std::string& image, float xFromCentre, float y, float scale,
-                          int zOrder) {
+ember::Sprite* addScenery(ember::Node* room, const std::string& image, float xFromCentre, float y,
+                          float scale, int zOrder) {
     ember::Sprite* sprite = ember::Sprite::create(image);
     if (!sprite) return nullptr;
     sprite->setScale(scale);
@@ -42,4 +46,22 @@ ember::ui::Button* addBackButton(ember::Node* room, const std::function<void(emb
     placeInRoom(room, button, kBackButtonX, kBackButtonY, kBackButtonZOrder);
     button->addClickEventListener(onClick);
     return button;
+}
+
+void listenToRoomTouches(ember::Node* room, bool swallow, const RoomTouchBegan& began,
+                         const RoomTouchEnded& ended) {
+    auto* listener = ember::EventListenerTouchOneByOne::create();
+    if (!listener) return;
+    listener->setSwallowTouches(swallow);
+    listener->onTouchBegan = began;
+    listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
+    listener->onTouchEnded = ended;
+    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 room);
+}
+
+bool clickUnlessInCloseUp(ember::Touch* touch, ember::Event*) {
+    if (L1_ShuZhi::coversTouch(touch->getLocation())) return false;
+    playSound("sound/click.mp3");
+    return true;
 }
