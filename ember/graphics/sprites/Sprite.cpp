@@ -599,6 +599,8 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     // draws with Sprite::draw, which never reads the stack: it can skip it.
     if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
     if (!plainSprite_ || !children_.empty()) {
+        // The matrix may change there in any way.
+        viewCacheValid_ = false;
         Node::visit(renderer, parentTransform, parentFlags);
         return;
     }

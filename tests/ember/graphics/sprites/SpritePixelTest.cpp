@@ -11,6 +11,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,69 @@ TEST_F(SpritePixelTest, SpritesOutsideTheWindowAreCulledUntilTheyMoveBack) {
     render(holder);
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(quadrants(64, 64), (std::vector<Color4B>{kRed, kGreen, kBlue, kWhite}));
+}
+
+TEST_F(SpritePixelTest, AMovedSpriteIsDrawnWhereItIsAfterAnyOtherChange) {
+    // Upper-left, upper-right, lower-left, lower-right of a 64 x 64 box
+    // centred at (128 + dx, 128 + dy).
+    auto quadrantsAt = [](int dx, int dy) {
+        return std::vector<Color4B>{pixel(112 + dx, 144 + dy), pixel(144 + dx, 144 + dy), pixel(112 + dx, 112 + dy),
+                                    pixel(144 + dx, 112 + dy)};
+    };
+    const std::vector<Color4B> upright{kRed, kGreen, kBlue, kWhite};
+    const std::vector<Color4B> turned{kBlue, kRed, kWhite, kGreen}; // a quarter clockwise
+    Node* holder = Sprite::create();
+    Sprite* sprite = Sprite::createWithTexture(texture_);
+    sprite->setScale(16);
+    holder->addChild(sprite);
+    render(holder);
+    EXPECT_EQ(quadrantsAt(0, 0), upright);
+
+    // Each step is drawn, then only moved and drawn again.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const std::vector<Color4B>& expected;
+    };
+    Sprite* child = Sprite::create();
+    child->retain();
+    const Step steps[] = {
+        {"nothing but moves", [] {}, upright},
+        {"turned", [sprite] { sprite->setRotation(90); }, turned},
+        // With a child it is visited as any node, and may change there.
+        {"turned back with a child", [sprite, child] {
+             sprite->addChild(child);
+             sprite->setRotation(0);
+         }, upright},
+        {"without the child", [sprite, child] { sprite->removeChild(child); }, upright},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        sprite->setPosition(Vec2(0, 0));
+        step.change();
+        render(holder);
+        EXPECT_EQ(quadrantsAt(0, 0), step.expected) << describe(quadrantsAt(0, 0));
+        sprite->setPosition(Vec2(40, -30));
+        render(holder);
+        EXPECT_EQ(quadrantsAt(40, -30), step.expected) << describe(quadrantsAt(40, -30));
+        sprite->setPosition(Vec2(-50, 20));
+        render(holder);
+        EXPECT_EQ(quadrantsAt(-50, 20), step.expected) << describe(quadrantsAt(-50, 20));
+    }
+    child->release();
+
+    // Turned by its parent, then only moved: (40, 0) turns to (0, -40).
+    sprite->setPosition(Vec2(0, 0));
+    holder->setRotation(90);
+    render(holder);
+    EXPECT_EQ(quadrantsAt(0, 0), turned);
+    sprite->setPosition(Vec2(40, 0));
+    render(holder);
+    EXPECT_EQ(quadrantsAt(0, -40), turned) << describe(quadrantsAt(0, -40));
+    holder->setRotation(0);
+    sprite->setPosition(Vec2(-50, 20));
+    render(holder);
+    EXPECT_EQ(quadrantsAt(-50, 20), upright) << describe(quadrantsAt(-50, 20));
 }
 
 TEST_F(SpritePixelTest, SelfDrawnSpritesOfOneTextureShareADrawCall) {
