@@ -137,7 +137,6 @@ protected:
     void setStencilClippingSize();
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-    void visitChildrenInOrder(Renderer* renderer, uint32_t flags);
     void onBeforeVisitStencil();
     void onAfterDrawStencil();
     void onAfterVisitStencil();

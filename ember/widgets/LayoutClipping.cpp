@@ -115,28 +115,6 @@ const Rect& Layout::getClippingRect() {
 
 // Visits
 
-void Layout::visitChildrenInOrder(Renderer* renderer, uint32_t flags) {
-    sortAllChildren();
-    sortAllProtectedChildren();
-    ssize_t i = 0;
-    for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    ssize_t j = 0;
-    for (; j < protectedChildren_.size(); ++j) {
-        Node* child = protectedChildren_.at(j);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    draw(renderer, modelViewTransform_, flags);
-    for (; j < protectedChildren_.size(); ++j)
-        protectedChildren_.at(j)->visit(renderer, modelViewTransform_, flags);
-    for (; i < children_.size(); ++i)
-        children_.at(i)->visit(renderer, modelViewTransform_, flags);
-}
-
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && !(camera->getCameraFlag() & cameraMask_)) return;

@@ -173,6 +173,14 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     director_->pushMatrix(MatrixStackKind::MODELVIEW);
     director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
 
+    visitChildrenInOrder(renderer, flags);
+
+    director_->popMatrix(MatrixStackKind::MODELVIEW);
+}
+
+// Children and protected children below zero, the node itself, then the
+// rest; each list keeps its own order.
+void ProtectedNode::visitChildrenInOrder(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
 
@@ -188,15 +196,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
         if (child->getLocalZOrder() >= 0) break;
         child->visit(renderer, modelViewTransform_, flags);
     }
-
     draw(renderer, modelViewTransform_, flags);
-
     for (; j < protectedChildren_.size(); ++j)
         protectedChildren_.at(j)->visit(renderer, modelViewTransform_, flags);
     for (; i < children_.size(); ++i)
         children_.at(i)->visit(renderer, modelViewTransform_, flags);
-
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 // Life cycle: the node (with its ordinary children) first, then the

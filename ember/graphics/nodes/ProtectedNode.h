@@ -71,6 +71,9 @@ protected:
     void detachProtectedChild(Node* child, bool doCleanup);
     // Gives child a fresh stamp from the process-wide arrival counter.
     void stampArrival(Node* child);
+    // Draws the node between its children of negative and non-negative z,
+    // with the current model-view transform (the caller pushes it).
+    void visitChildrenInOrder(Renderer* renderer, uint32_t flags);
 
     Vector<Node*> protectedChildren_;
     bool reorderProtectedChildDirty_ = false;
