@@ -6,6 +6,7 @@
 #include "ember/graphics/shaders/GPUInfo.h"
 #include "tests/support/HeadlessGLContext.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,14 +14,18 @@
 namespace ember::test {
 
 // Tests that talk to GL: the binary's headless context made current, the
-// GPU's limits gathered (textures are refused until they are known) and the
-// GL state cache forgotten. A derived SetUp calls this one first and returns
-// when it skipped.
+// GPU's limits gathered (textures are refused until they are known), the
+// switches a test may leave on in the shared context back at GL's defaults,
+// and the GL state cache forgotten. A derived SetUp calls this one first and
+// returns when it skipped.
 class GLTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!context_.isCurrent()) GTEST_SKIP() << context_.error();
         gatherGPUInfo(Configuration::getInstance());
+        for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+            glDisable(capability);
+        glDepthMask(GL_TRUE);
         GL::invalidateStateCache();
     }
 
