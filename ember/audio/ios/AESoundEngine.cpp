@@ -66,6 +66,8 @@ bool AESoundEngine::initOpenAL() {
         s_reportedNoDevice = true;
         return false;
     }
+    // Said once while the device stays away; a later loss is said again.
+    s_reportedNoDevice = false;
     context_ = host::AudioDevice::createContext();
     if (context_ != nullptr) {
         alcMakeContextCurrent(context_);

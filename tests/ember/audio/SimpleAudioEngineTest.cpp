@@ -91,6 +91,17 @@ TEST_F(SimpleAudioEngineTest, WithoutASoundDeviceEverythingIsSilentAndSafe) {
     const std::string line = "no sound device; sound is off";
     EXPECT_NE(log.find(line), std::string::npos);
     EXPECT_EQ(log.find(line), log.rfind(line)) << "said once, however often audio comes up";
+
+    // Back, then gone again: the new loss is said again.
+    EmberAudio::SimpleAudioEngine::end();
+    host::AudioDevice::failOpenForTesting(false);
+    audio()->stopAllEffects();
+    EXPECT_TRUE(host::AudioDevice::isOpen());
+    EmberAudio::SimpleAudioEngine::end();
+    host::AudioDevice::failOpenForTesting(true);
+    ::testing::internal::CaptureStdout();
+    audio()->stopAllEffects();
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(line), std::string::npos);
 }
 
 TEST_F(SimpleAudioEngineTest, EndClosesTheDeviceAndTheNextCallReopensIt) {
