@@ -308,27 +308,19 @@ void Label::setMaxLineWidth(float maxLineWidth) {
 }
 
 void Label::setLineBreakWithoutSpace(bool breakWithoutSpace) {
-    if (breakWithoutSpace == lineBreakWithoutSpaces_) return;
-    lineBreakWithoutSpaces_ = breakWithoutSpace;
-    contentDirty_ = true;
+    setLayoutSetting(lineBreakWithoutSpaces_, breakWithoutSpace);
 }
 
 void Label::setAdditionalKerning(float space) {
-    if (space == additionalKerning_) return;
-    additionalKerning_ = space;
-    contentDirty_ = true;
+    setLayoutSetting(additionalKerning_, space);
 }
 
 void Label::setHorizontalAlignment(TextHAlignment hAlignment) {
-    if (hAlignment == hAlignment_) return;
-    hAlignment_ = hAlignment;
-    contentDirty_ = true;
+    setLayoutSetting(hAlignment_, hAlignment);
 }
 
 void Label::setVerticalAlignment(TextVAlignment vAlignment) {
-    if (vAlignment == vAlignment_) return;
-    vAlignment_ = vAlignment;
-    contentDirty_ = true;
+    setLayoutSetting(vAlignment_, vAlignment);
 }
 
 void Label::setFontDefinition(const FontDefinition& textDefinition) {

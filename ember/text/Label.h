@@ -187,6 +187,14 @@ protected:
     void refreshLetterSprites();
     void onPurgeAtlas(FontAtlas* atlas);
     void onResetAtlas(FontAtlas* atlas);
+    // A layout setting changed only when the value differs: the text is laid
+    // out again at the next visit.
+    template <typename T>
+    void setLayoutSetting(T& setting, T value) {
+        if (setting == value) return;
+        setting = value;
+        contentDirty_ = true;
+    }
 
     std::string bmFontPath_;
     std::string systemFont_ = "Helvetica";
