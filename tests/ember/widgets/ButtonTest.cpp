@@ -161,20 +161,14 @@ TEST_F(ButtonTest, AButtonThatCannotTakeTheTouchLetsItThrough) {
         {"touch disabled", [&] { button_->setTouchEnabled(false); }, [&] { button_->setTouchEnabled(true); }},
     };
     for (const Case& c : cases) {
-        behindBegan_ = 0;
         log_.clear();
         c.make();
-        down(Vec2(100, 100));
-        up(Vec2(100, 100));
-        EXPECT_EQ(behindBegan_, 1) << c.name;
+        EXPECT_EQ(tapAndCountBehind(Vec2(100, 100)), 1) << c.name;
         EXPECT_TRUE(log_.empty()) << c.name;
         c.undo();
     }
     // Shown and enabled again, it swallows the touch.
-    behindBegan_ = 0;
-    down(Vec2(100, 100));
-    up(Vec2(100, 100));
-    EXPECT_EQ(behindBegan_, 0);
+    EXPECT_EQ(tapAndCountBehind(Vec2(100, 100)), 0);
     EXPECT_EQ(log_.back(), "click");
 }
 

@@ -168,19 +168,13 @@ TEST_F(MenuTest, HiddenOrDisabledMenusAndItemsLetTheTouchThrough) {
          [&] { holder->setVisible(true); }},
     };
     for (const Case& c : cases) {
-        behindBegan_ = 0;
         c.make();
-        down(Vec2(100, 100));
-        up(Vec2(100, 100));
-        EXPECT_EQ(behindBegan_, 1) << c.name;
+        EXPECT_EQ(tapAndCountBehind(Vec2(100, 100)), 1) << c.name;
         EXPECT_TRUE(activated_.empty()) << c.name;
         c.undo();
     }
     // And once everything is shown again the menu claims it.
-    behindBegan_ = 0;
-    down(Vec2(100, 100));
-    up(Vec2(100, 100));
-    EXPECT_EQ(behindBegan_, 0);
+    EXPECT_EQ(tapAndCountBehind(Vec2(100, 100)), 0);
     EXPECT_EQ(activated_, (std::vector<std::string>{"A"}));
 }
 

@@ -129,6 +129,15 @@ protected:
         frame();
     }
 
+    // One tap at a scene point; answers how many touches reached the
+    // listener of listenBehind.
+    int tapAndCountBehind(const Vec2& at) {
+        behindBegan_ = 0;
+        down(at);
+        up(at);
+        return behindBegan_;
+    }
+
     // One frame of the director: the dispatcher orders scene-graph listeners
     // by the children's order as the last visit sorted it.
     static void frame() { director()->mainLoop(); }
