@@ -30,14 +30,6 @@ constexpr int kBunId = 101;
 constexpr int kMacheteId = 100;
 constexpr int kZ = 11;
 
-DaoJu_Pick* addPick(ember::Node* room, const std::string& image, int id, const std::string& key, float x, float y,
-                    float scale, int zOrder) {
-    DaoJu_Pick* pick = DaoJu_Pick::create(image, id, key);
-    if (!pick) return nullptr;
-    pick->setScale(scale);
-    placeInRoom(room, pick, x, y, zOrder);
-    return pick;
-}
 } // namespace
 
 L3* L3::create() {

@@ -35,15 +35,6 @@ constexpr int kSceneryZ = 11;
 // from any other child.
 constexpr int kFireTag = 4104;
 
-DaoJu_Pick* addPick(ember::Node* room, const char* image, int id, const char* key, float x, float y, float scale,
-                    int zOrder) {
-    DaoJu_Pick* pick = DaoJu_Pick::create(image, id, key);
-    if (!pick) return nullptr;
-    pick->setScale(scale);
-    placeInRoom(room, pick, x, y, zOrder);
-    return pick;
-}
-
 } // namespace
 
 // ---- First room ----

@@ -28,14 +28,10 @@ const char* const kBigPages[] = {"2/rl13.png", "2/rl14.png", "2/rl15.png"};
 constexpr int kBowlId = 103;
 constexpr int kRiceId = 104;
 constexpr int kZ = 20;
+// Items to pick up keep the half size they are made with.
+constexpr float kPickScale = 0.5f;
 // A swipe must travel further than this, sideways.
 constexpr float kSwipePoints = 10.0f;
-
-DaoJu_Pick* addPick(ember::Node* room, const std::string& image, int id, const std::string& key, float x, float y) {
-    DaoJu_Pick* pick = DaoJu_Pick::create(image, id, key);
-    if (pick) placeInRoom(room, pick, x, y, kZ);
-    return pick;
-}
 
 } // namespace
 
@@ -69,8 +65,8 @@ bool Play_Level_2::init() {
     const float bunX[] = {-327.78f, -311.24f, -300.466f, -294, -316.28f};
     const float bunY[] = {123.36f, 123.36f, 136.29f, 127.96f, 136.29f};
     for (int i = 0; i < 5; ++i) {
-        bunPicks[i] = addPick(this, "2/mantdt" + std::to_string(i + 1) + ".png", 101, "l2mantou" + std::to_string(i),
-                              bunX[i], bunY[i]);
+        bunPicks[i] = addPick(this, "2/mantdt" + std::to_string(i + 1) + ".png", 101,
+                              "l2mantou" + std::to_string(i), bunX[i], bunY[i], kPickScale, kZ);
         if (!bunPicks[i]) return false;
     }
     const bool steamerOpen = loadBool(kSteamerKey);
@@ -80,14 +76,14 @@ bool Play_Level_2::init() {
     }
 
     shaoziPicture = addScenery(this, "2/shaozidt.png", -140, 131.98f, 0.5f, kZ);
-    machetePick = addPick(this, "2/chaidaodt.png", 100, "l2chaidao", 112.134f, 101.79f);
-    mousePick = addPick(this, "2/laoshudt.png", 102, "l2mouse", 41.69f, 229);
-    bowlPicks[0] = addPick(this, "2/wandt2.png", kBowlId, "l2wan0", -260.93f, 111.85f);
-    bowlPicks[1] = addPick(this, "2/wandt1.png", kBowlId, "l2wan1", -210, 159);
-    bowlPicks[2] = addPick(this, "2/wandt1.png", kBowlId, "l2wan2", 251, 101);
-    compassPick = addPick(this, "2/luopandt.png", 105, "l2luopan", -306.93f, 344.75f);
+    machetePick = addPick(this, "2/chaidaodt.png", 100, "l2chaidao", 112.134f, 101.79f, kPickScale, kZ);
+    mousePick = addPick(this, "2/laoshudt.png", 102, "l2mouse", 41.69f, 229, kPickScale, kZ);
+    bowlPicks[0] = addPick(this, "2/wandt2.png", kBowlId, "l2wan0", -260.93f, 111.85f, kPickScale, kZ);
+    bowlPicks[1] = addPick(this, "2/wandt1.png", kBowlId, "l2wan1", -210, 159, kPickScale, kZ);
+    bowlPicks[2] = addPick(this, "2/wandt1.png", kBowlId, "l2wan2", 251, 101, kPickScale, kZ);
+    compassPick = addPick(this, "2/luopandt.png", 105, "l2luopan", -306.93f, 344.75f, kPickScale, kZ);
     riceSpot = addScenery(this, "2/luopandt.png", -90.57f, 165, 1.3f, kZ);
-    nameplatePick = addPick(this, "1/mingpaidt.png", 2, "l2mingpai", -355, 220);
+    nameplatePick = addPick(this, "1/mingpaidt.png", 2, "l2mingpai", -355, 220, kPickScale, kZ);
     smallCalendar = addScenery(this, kSmallPages[calendarPage], 168, 344, 0.5f, kZ);
     bigCalendar = addScenery(this, kBigPages[calendarPage], 168, 344, 2, kZ);
     lampSprite = addScenery(this, "2/youdengmdt.png", 5.75f, 230, 0.5f, kZ);

@@ -1,5 +1,6 @@
 #include "game/RoomScenery.h"
 
+#include "game/DaoJu_Pick.h"
 #include "game/GameUtils.h"
 #include "game/Play_Level_1.h"
 
@@ -20,6 +21,15 @@ void placeInRoom(ember::Node* room, ember::Node* node, float xFromCentre, float 
     node->setPosition(xFromCentre, y);
     shiftNodeByHalfWidth(node);
     room->addChild(node, zOrder);
+}
+
+DaoJu_Pick* addPick(ember::Node* room, const std::string& image, int id, const std::string& key,
+                    float xFromCentre, float y, float scale, int zOrder) {
+    DaoJu_Pick* pick = DaoJu_Pick::create(image, id, key);
+    if (!pick) return nullptr;
+    pick->setScale(scale);
+    placeInRoom(room, pick, xFromCentre, y, zOrder);
+    return pick;
 }
 
 ember::Sprite* addScenery(ember::Node* room, const std::string& image, float xFromCentre, float y,

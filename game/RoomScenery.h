@@ -14,6 +14,8 @@ class Button;
 }
 } // namespace ember
 
+class DaoJu_Pick;
+
 // How the rooms place their scenery: x is an offset from the screen's centre
 // (the node is put at (x, y) and then moved right by half the visible
 // width), y is absolute in design points.
@@ -28,6 +30,10 @@ ember::Sprite* addBackground(ember::Node* room, const std::string& image);
 
 // Puts an existing node (a pickable item, a ghost) in the room the same way.
 void placeInRoom(ember::Node* room, ember::Node* node, float xFromCentre, float y, int zOrder);
+
+// An item to pick up, placed the same way; null when it cannot be made.
+DaoJu_Pick* addPick(ember::Node* room, const std::string& image, int id, const std::string& key,
+                    float xFromCentre, float y, float scale, int zOrder);
 
 // Every room's back button: "UI/fh.png" without pressed or disabled image,
 // at x from centre 7.18, y 484, z-order 102.
