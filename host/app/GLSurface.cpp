@@ -1,7 +1,11 @@
 #include "host/app/GLSurface.h"
 
-#include <X11/Xlib.h>
+#include "host/app/SdlLibrary.h"
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace host {
@@ -9,12 +13,17 @@ namespace host {
 namespace {
 
 // DISPLAY may name a server that is not there; SDL would then quietly pick its
-// invisible offscreen driver.
+// invisible offscreen driver. Xlib is opened here, not linked: a headless
+// start never maps it.
 bool xServerAnswers() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XCloseDisplay(display);
-    return true;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!xlib) return false;
+    auto openDisplay = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(xlib, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(xlib, "XCloseDisplay"));
+    Display* display = openDisplay && closeDisplay ? openDisplay(nullptr) : nullptr;
+    if (display) closeDisplay(display);
+    // Left open: Xlib registers handlers that must not outlive its code.
+    return display != nullptr;
 }
 
 } // namespace
@@ -29,7 +38,16 @@ bool displayAvailable() {
 std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height, std::string* error,
                                            bool* fellBackToHeadless) {
     if (fellBackToHeadless) *fellBackToHeadless = false;
-    if (!headless && !displayAvailable()) {
+    bool fellBack = !headless && !displayAvailable();
+    if (!headless && !fellBack) {
+        // Without the window library there is no window to open either.
+        std::string why;
+        if (!loadSdl(&why)) {
+            std::fprintf(stderr, "host: no window: %s\n", why.c_str());
+            fellBack = true;
+        }
+    }
+    if (fellBack) {
         headless = true;
         if (fellBackToHeadless) *fellBackToHeadless = true;
     }

@@ -42,7 +42,8 @@ public:
 };
 
 // The one place the backend is chosen: headless when asked, or when there is
-// no display to open a window on (*fellBackToHeadless tells which). Null on
+// no display to open a window on or no window library to open it with
+// (*fellBackToHeadless tells which; the library's failure is printed). Null on
 // failure with the reason in *error.
 std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height, std::string* error,
                                            bool* fellBackToHeadless = nullptr);

@@ -1,4 +1,5 @@
 #include "host/app/GLSurface.h"
+#include "host/app/SdlLibrary.h"
 #include "host/input/GameControllers.h"
 #include "host/input/TextField.h"
 
@@ -23,32 +24,34 @@ constexpr GLenum kReadFramebufferBinding = 0x8CAA;
 class WindowGLSurface final : public GLSurface {
 public:
     ~WindowGLSurface() override {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
+        if (context_) sdl_->GL_DeleteContext(context_);
+        if (window_) sdl_->DestroyWindow(window_);
         // SDL's video layer stays up until exit: shutting it down unloads the
         // X and GLX libraries while their own allocations are still live.
     }
 
     bool open(int width, int height, std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        sdl_ = loadSdl(error);
+        if (!sdl_) return false;
+        if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0)
             return fail(error, "SDL could not start its video subsystem");
         // SDL's default path: GLX where the server offers the ES 2 profile.
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        sdl_->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        sdl_->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        sdl_->GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        sdl_->GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        sdl_->GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = sdl_->CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window_) return fail(error, "SDL could not open the window");
-        context_ = SDL_GL_CreateContext(window_);
+        context_ = sdl_->GL_CreateContext(window_);
         if (!context_) return fail(error, "SDL could not make an OpenGL ES 2 context");
-        if (SDL_GL_MakeCurrent(window_, context_) != 0)
+        if (sdl_->GL_MakeCurrent(window_, context_) != 0)
             return fail(error, "SDL could not make the context current");
-        SDL_GL_SetSwapInterval(1);
-        blit_ = reinterpret_cast<BlitFramebufferFn>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+        sdl_->GL_SetSwapInterval(1);
+        blit_ = reinterpret_cast<BlitFramebufferFn>(sdl_->GL_GetProcAddress("glBlitFramebuffer"));
         width_ = width;
         height_ = height;
         return true;
@@ -57,7 +60,7 @@ public:
     bool isHeadless() const override { return false; }
     int getWidth() const override { return width_; }
     int getHeight() const override { return height_; }
-    bool makeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+    bool makeCurrent() override { return sdl_->GL_MakeCurrent(window_, context_) == 0; }
 
     void present(unsigned framebuffer, int width, int height) override {
         if (blit_) {
@@ -74,19 +77,19 @@ public:
             blit_(0, 0, width, height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
                   width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR);
             if (keepFrame_) keepScreen();
-            SDL_GL_SwapWindow(window_);
+            sdl_->GL_SwapWindow(window_);
             glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(readBinding));
             glBindFramebuffer(kDrawFramebuffer, static_cast<GLuint>(drawBinding));
             if (scissor) glEnable(GL_SCISSOR_TEST);
         } else {
-            SDL_GL_SwapWindow(window_);
+            sdl_->GL_SwapWindow(window_);
         }
     }
 
     bool pollEvents(std::vector<InputEvent>& events) override {
         bool open = true;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (sdl_->PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT:
                 open = false;
@@ -151,8 +154,8 @@ private:
                         bottomUp.data() + row * static_cast<size_t>(height_ - 1 - y), row);
     }
 
-    static bool fail(std::string* error, const char* what) {
-        if (error) *error = std::string(what) + ": " + SDL_GetError();
+    bool fail(std::string* error, const char* what) const {
+        if (error) *error = std::string(what) + ": " + sdl_->GetError();
         return false;
     }
     static InputEvent pointer(InputEvent::Kind kind, int x, int y) {
@@ -163,6 +166,7 @@ private:
         return event;
     }
 
+    const SdlLibrary* sdl_ = nullptr; // set before any window or context exists
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     BlitFramebufferFn blit_ = nullptr;

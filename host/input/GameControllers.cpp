@@ -1,6 +1,7 @@
 #include "host/input/GameControllers.h"
 
 #include "host/app/NotificationCenter.h"
+#include "host/app/SdlLibrary.h"
 
 #include <SDL.h>
 
@@ -16,11 +17,17 @@ GameControllers& GameControllers::shared() {
 
 bool GameControllers::start() {
     if (started_) return true;
+    std::string error;
+    if (!loadSdl(&error)) {
+        if (!reportedFailure_) std::fprintf(stderr, "host: game controllers unavailable: %s\n", error.c_str());
+        reportedFailure_ = true;
+        return false;
+    }
     // Connections count while the window is in the background too.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    loadedSdl()->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (loadedSdl()->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         if (!reportedFailure_)
-            std::fprintf(stderr, "host: game controllers unavailable: %s\n", SDL_GetError());
+            std::fprintf(stderr, "host: game controllers unavailable: %s\n", loadedSdl()->GetError());
         reportedFailure_ = true;
         return false;
     }
@@ -31,18 +38,18 @@ bool GameControllers::start() {
 void GameControllers::stop() {
     if (!started_) return;
     for (auto& controller : controllers_)
-        SDL_GameControllerClose(static_cast<SDL_GameController*>(controller->controller_));
+        loadedSdl()->GameControllerClose(static_cast<SDL_GameController*>(controller->controller_));
     controllers_.clear();
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    loadedSdl()->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     started_ = false;
 }
 
 void GameControllers::poll() {
     if (!started_) return;
-    SDL_PumpEvents();
+    loadedSdl()->PumpEvents();
     // Only joystick and controller events: the window takes the rest.
     SDL_Event event;
-    while (started_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1) > 0)
+    while (started_ && loadedSdl()->PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1) > 0)
         handleEvent(event);
 }
 
@@ -55,16 +62,16 @@ bool GameControllers::handleEvent(const SDL_Event& event) {
 }
 
 void GameControllers::connect(int deviceIndex) {
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    const SDL_JoystickID id = loadedSdl()->JoystickGetDeviceInstanceID(deviceIndex);
     const bool known = std::any_of(controllers_.begin(), controllers_.end(),
                                    [id](const auto& controller) { return controller->instanceId_ == id; });
     if (id < 0 || known) return;
-    SDL_GameController* opened = SDL_GameControllerOpen(deviceIndex);
+    SDL_GameController* opened = loadedSdl()->GameControllerOpen(deviceIndex);
     if (opened == nullptr) return;
     auto controller = std::make_unique<GameController>();
     controller->controller_ = opened;
     controller->instanceId_ = id;
-    const char* name = SDL_GameControllerName(opened);
+    const char* name = loadedSdl()->GameControllerName(opened);
     controller->name_ = name ? name : "";
     GameController* posted = controller.get();
     controllers_.push_back(std::move(controller));
@@ -83,7 +90,7 @@ void GameControllers::disconnect(int32_t instanceId) {
     // An observer may have stopped the service meanwhile.
     found = find();
     if (found == controllers_.end()) return;
-    SDL_GameControllerClose(static_cast<SDL_GameController*>((*found)->controller_));
+    loadedSdl()->GameControllerClose(static_cast<SDL_GameController*>((*found)->controller_));
     controllers_.erase(found);
 }
 

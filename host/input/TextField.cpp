@@ -1,5 +1,6 @@
 #include "host/input/TextField.h"
 
+#include "host/app/SdlLibrary.h"
 #include "host/text/Utf8.h"
 
 #include <SDL.h>
@@ -17,8 +18,10 @@ size_t unitsOf(const std::u32string& codePoints) {
     return length;
 }
 
+// SDL not loaded means no window, and nothing to type into.
 bool textInputReachable() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const SdlLibrary* sdl = loadedSdl();
+    return sdl && sdl->WasInit(SDL_INIT_VIDEO) != 0;
 }
 
 } // namespace
@@ -28,7 +31,7 @@ TextField::TextField(const Rect& frame) : frame_(frame) {}
 TextField::~TextField() {
     if (focused_ == this) {
         focused_ = nullptr;
-        if (textInputReachable()) SDL_StopTextInput();
+        if (textInputReachable()) loadedSdl()->StopTextInput();
     }
 }
 
@@ -54,8 +57,8 @@ bool TextField::becomeFirstResponder() {
         const Rect area = editingRectForBounds(bounds());
         SDL_Rect rect{static_cast<int>(frame_.x + area.x), static_cast<int>(frame_.y + area.y),
                       static_cast<int>(area.width), static_cast<int>(area.height)};
-        SDL_SetTextInputRect(&rect);
-        SDL_StartTextInput();
+        loadedSdl()->SetTextInputRect(&rect);
+        loadedSdl()->StartTextInput();
     }
     return true;
 }
@@ -68,7 +71,7 @@ bool TextField::resignFirstResponder() {
     if (alive.expired()) return true;
     if (focused_ == this) {
         focused_ = nullptr;
-        if (textInputReachable()) SDL_StopTextInput();
+        if (textInputReachable()) loadedSdl()->StopTextInput();
     }
     return true;
 }

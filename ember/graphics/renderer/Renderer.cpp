@@ -136,14 +136,15 @@ void Renderer::setupVertexAttribPointers() {
 
 bool Renderer::setupBuffers() {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
+    // The vertex buffers (and the triangles' indices) get their storage from
+    // each draw's glBufferData, sized to what is drawn; only the quads' fixed
+    // indices are uploaded here.
     struct Set {
         uint32_t* vao;
         uint32_t* buffers;
-        const ColorTexVertex* vertices;
-        const uint16_t* indices;
+        const uint16_t* fixedIndices;
     };
-    const Set sets[2] = {{&triangleVAO_, triangleBuffers_, triangleVertices_, triangleIndices_},
-                         {&quadVAO_, quadBuffers_, quadVertices_, quadIndices_}};
+    const Set sets[2] = {{&triangleVAO_, triangleBuffers_, nullptr}, {&quadVAO_, quadBuffers_, quadIndices_}};
     for (const Set& set : sets) {
         if (usesVAO_) {
             GL::genVertexArrays(1, set.vao);
@@ -156,7 +157,6 @@ bool Renderer::setupBuffers() {
             return false;
         }
         glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(ColorTexVertex) * VBO_SIZE, set.vertices, GL_DYNAMIC_DRAW);
         if (usesVAO_) {
             for (GLuint attribute = 0; attribute < 3; ++attribute) {
                 glEnableVertexAttribArray(attribute);
@@ -164,7 +164,8 @@ bool Renderer::setupBuffers() {
             setupVertexAttribPointers();
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.indices, GL_STATIC_DRAW);
+        if (set.fixedIndices)
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.fixedIndices, GL_STATIC_DRAW);
         if (usesVAO_) GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

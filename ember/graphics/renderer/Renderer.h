@@ -5,9 +5,11 @@
 #include "ember/graphics/renderer/RenderQueue.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <sys/types.h>
+#include <type_traits>
 #include <vector>
 
 namespace ember {
@@ -167,15 +169,28 @@ private:
     };
     std::vector<PendingQuads> pendingQuadCommands_;
 
-    ColorTexVertex triangleVertices_[VBO_SIZE];
-    uint16_t triangleIndices_[INDEX_VBO_SIZE] = {};
+    // The arrays are written before they are read, so their storage is left
+    // uninitialised: a page that is never drawn from is never touched.
+    template <typename T, size_t N>
+    struct RawArray {
+        static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                      "raw storage holds plain values only");
+        alignas(T) unsigned char bytes[sizeof(T) * N];
+    };
+    RawArray<ColorTexVertex, VBO_SIZE> triangleVertexStorage_;
+    RawArray<uint16_t, INDEX_VBO_SIZE> triangleIndexStorage_;
+    RawArray<ColorTexVertex, VBO_SIZE> quadVertexStorage_;
+    RawArray<uint16_t, INDEX_VBO_SIZE> quadIndexStorage_;
+
+    ColorTexVertex* const triangleVertices_ = reinterpret_cast<ColorTexVertex*>(triangleVertexStorage_.bytes);
+    uint16_t* const triangleIndices_ = reinterpret_cast<uint16_t*>(triangleIndexStorage_.bytes);
     uint32_t triangleVAO_ = 0;
     uint32_t triangleBuffers_[2] = {0, 0};
     int filledVertices_ = 0;
     int filledIndices_ = 0;
 
-    ColorTexVertex quadVertices_[VBO_SIZE];
-    uint16_t quadIndices_[INDEX_VBO_SIZE] = {};
+    ColorTexVertex* const quadVertices_ = reinterpret_cast<ColorTexVertex*>(quadVertexStorage_.bytes);
+    uint16_t* const quadIndices_ = reinterpret_cast<uint16_t*>(quadIndexStorage_.bytes);
     uint32_t quadVAO_ = 0;
     uint32_t quadBuffers_[2] = {0, 0};
     int pendingQuads_ = 0;

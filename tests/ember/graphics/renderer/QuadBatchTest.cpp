@@ -181,6 +181,39 @@ TEST_F(QuadBatchTest, TexturedQuadShowsTheImageUprightWhereItsModelViewPutsIt) {
     EXPECT_EQ(target.pixel(20, 12), (Rgba{0, 0, 0, 255})); // the untranslated place stays empty
 }
 
+TEST_F(QuadBatchTest, VertexStorageGrowsPastOneBufferAndShrinksAgain) {
+    // The vertex buffer gets its storage from each draw: one quad, then more
+    // than one buffer holds (two draws), then one quad again.
+    Texture2D* red = texture(1, 1, {RED});
+    Texture2D* green = texture(1, 1, {GREEN});
+    test::PixelTarget target(64, 64);
+    target.clear({0, 0, 0, 255});
+    const ColorTexQuad first = test::texturedQuad(0, 0, 8, 8);
+    queueQuad(&first, red->getName(), texturedState_, BlendFunc::OFF);
+    renderer_->render();
+    EXPECT_EQ(target.pixel(4, 4), RED);
+
+    // Every quad on the same spot but the last, which only the second draw
+    // reaches.
+    const int count = Renderer::VBO_SIZE / 4 + 16;
+    std::vector<ColorTexQuad> many(static_cast<size_t>(count), test::texturedQuad(16, 0, 8, 8));
+    many.back() = test::texturedQuad(32, 0, 8, 8);
+    commands_.emplace_back();
+    commands_.back().init(0, green->getName(), texturedState_, BlendFunc::OFF, many.data(),
+                          static_cast<ssize_t>(many.size()), Mat4::IDENTITY, 0);
+    renderer_->clearDrawStats();
+    renderer_->addCommand(&commands_.back());
+    renderer_->render();
+    EXPECT_EQ(renderer_->getDrawnBatches(), 2u);
+    EXPECT_EQ(target.pixel(20, 4), GREEN);
+    EXPECT_EQ(target.pixel(36, 4), GREEN);
+
+    const ColorTexQuad last = test::texturedQuad(48, 0, 8, 8);
+    queueQuad(&last, red->getName(), texturedState_, BlendFunc::OFF);
+    renderer_->render();
+    EXPECT_EQ(target.pixel(52, 4), RED);
+}
+
 TEST_F(QuadBatchTest, BlendFunctionDecidesHowHalfCoverageMeetsTheBackground) {
     // Red at half alpha, premultiplied: (128, 0, 0, 128).
     Texture2D* halfRed = texture(1, 1, {{128, 0, 0, 128}});

@@ -1,0 +1,76 @@
+#include "host/app/GLSurface.h"
+#include "host/app/SdlLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace host {
+namespace {
+
+constexpr const char* kMissing = "libmorvane-test-no-such-sdl.so.0";
+
+TEST(SdlLibraryTest, OpensTheWindowLibraryWithEveryEntryPoint) {
+    std::string error;
+    const SdlLibrary* sdl = loadSdl(&error);
+    ASSERT_NE(sdl, nullptr) << error;
+    EXPECT_EQ(loadedSdl(), sdl);
+#define EXPECT_RESOLVED(name) EXPECT_NE(sdl->name, nullptr) << #name;
+    HOST_SDL_FUNCTIONS(EXPECT_RESOLVED)
+#undef EXPECT_RESOLVED
+}
+
+TEST(SdlLibraryTest, AMissingLibraryIsReportedByName) {
+    std::string error;
+    EXPECT_EQ(testing::loadSdlFrom(kMissing, &error), nullptr);
+    EXPECT_EQ(error.rfind(std::string("cannot load ") + kMissing, 0), 0u) << error;
+    // A library without SDL's entry points is refused, not half used.
+    error.clear();
+    EXPECT_EQ(testing::loadSdlFrom("libz.so.1", &error), nullptr);
+    EXPECT_NE(error.find("has no SDL_"), std::string::npos) << error;
+}
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(SdlLibraryTest, AWindowWithoutTheLibraryFallsBackToHeadless) {
+    // A display is named, but the window library cannot be loaded.
+    ScopedEnv wayland("WAYLAND_DISPLAY", "morvane-test-display");
+    testing::setSdlLibraryFile(kMissing);
+    std::string error;
+    bool fellBack = false;
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<GLSurface> surface = createGLSurface(false, 96, 64, &error, &fellBack);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    testing::setSdlLibraryFile(nullptr);
+    ASSERT_NE(surface, nullptr) << error;
+    EXPECT_TRUE(surface->isHeadless());
+    EXPECT_TRUE(fellBack);
+    EXPECT_EQ(surface->getWidth(), 96);
+    EXPECT_NE(printed.find(std::string("host: no window: cannot load ") + kMissing), std::string::npos) << printed;
+}
+
+} // namespace
+} // namespace host
