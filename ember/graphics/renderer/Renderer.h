@@ -12,6 +12,7 @@
 
 namespace ember {
 
+class Camera;
 class GroupCommandManager;
 class Mat4;
 class MeshCommand;
@@ -107,6 +108,19 @@ public:
     // while a camera other than the running scene's default one visits and
     // nothing is culled.
     const Size* getCullingWindow() const;
+    // The same for the camera now visiting, answered from what was worked
+    // out when the scene's render handed that camera over.
+    const Size* getCullingWindow(const Camera* visitingCamera) const {
+        if (visitingCamera && visitingCamera == cullingCamera_) return cullingWindow_;
+        return getCullingWindow();
+    }
+    // Called by the scene's render as a camera starts (and, with null,
+    // ends) its visit: the culling window stays the same throughout.
+    void setCullingCamera(const Camera* camera) {
+        cullingCamera_ = nullptr;
+        cullingWindow_ = camera ? getCullingWindow() : nullptr;
+        cullingCamera_ = camera;
+    }
 
     // A triangles command the renderer would refuse to draw: more vertices
     // or indices than the triangle buffer holds, missing arrays, or an index
@@ -185,6 +199,8 @@ private:
     uint64_t drawnBatches_ = 0;
     uint64_t drawnVertices_ = 0;
     bool depthTest2D_ = false;
+    const Camera* cullingCamera_ = nullptr; // not retained
+    const Size* cullingWindow_ = nullptr;
     GroupCommandManager* groupCommandManager_ = nullptr; // owned, one reference
 };
 

@@ -616,7 +616,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!renderer) return;
     if (!viewCacheValid_) updateViewCache();
     if (flags & FLAGS_TRANSFORM_DIRTY) {
-        const Size* window = renderer->getCullingWindow();
+        const Size* window = renderer->getCullingWindow(camera);
         insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
                                                         modelViewTransform_.m[13], *window);
     }
