@@ -6,6 +6,7 @@
 #include "ember/foundation/math/AffineTransform.h"
 #include "ember/foundation/math/Color.h"
 #include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Quaternion.h"
 #include "ember/foundation/math/Vec2.h"
@@ -438,11 +439,7 @@ protected:
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;
         const float tx = transform_.m[12], ty = transform_.m[13];
-        float column[4];
-        for (int row = 0; row < 4; ++row)
-            column[row] = (p[row] * tx + p[4 + row] * ty) + p[12 + row];
-        for (int row = 0; row < 4; ++row)
-            modelViewTransform_.m[12 + row] = column[row];
+        storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12), modelViewTransform_.m + 12);
         transformUpdated_ = false;
         *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
         return true;

@@ -5,6 +5,7 @@
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/nodes/Camera.h"
@@ -33,11 +34,6 @@ namespace {
 
 constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
 constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
-
-// Four floats in one SIMD register (GCC's and Clang's vector extension:
-// SSE on x86, NEON on ARM), so a vertex is transformed in a few
-// instructions.
-using Lanes = float __attribute__((vector_size(16)));
 
 struct Columns {
     Lanes c0, c1, c2, c3;
@@ -74,6 +70,34 @@ inline void translateVertex(const Vec4& inView, const Lanes& translation, const 
 }
 
 } // namespace
+
+// The quads' vertices in model-view space, each written once.
+inline void Renderer::writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out) {
+    const ColorTexQuad* quads = command->getQuads() + first;
+    if (const Vec4* positions = command->getPositionsInView()) {
+        const Lanes translation = loadLanes(command->getModelView().m + 12);
+        positions += first * 4;
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
+            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
+            translateVertex(positions[2], translation, quad.topRight, &out[2]);
+            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
+            positions += 4;
+            out += 4;
+        }
+    } else {
+        const Columns m = columnsOf(command->getModelView());
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            transformVertex(m, quad.topLeft, &out[0]);
+            transformVertex(m, quad.bottomLeft, &out[1]);
+            transformVertex(m, quad.topRight, &out[2]);
+            transformVertex(m, quad.bottomRight, &out[3]);
+            out += 4;
+        }
+    }
+}
 
 Renderer::Renderer() {
     groupStack_.push_back(0);
@@ -247,30 +271,45 @@ void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
     // By index: a callback that adds a command must not invalidate the walk.
     const std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
     for (size_t i = 0; i < commands.size(); ++i) {
-        RenderCommand* command = commands[i];
-        // A single quad joining the pending ones, with nothing else to end
+        // Single quads joining the pending ones, with nothing else to end
         // or flush first (as processQuadCommand would find), the common
         // case: kept out of the general path.
-        if (command->getKind() == RenderCommand::Kind::QUAD && !lastBatchedMesh_ && filledIndices_ == 0 &&
-            pendingQuads_ < MAX_QUADS) {
-            auto* quad = static_cast<QuadCommand*>(command);
-            if (quad->getQuadCount() == 1 && quad->getQuads() && !quad->isSkipBatching()) {
-                // Joins the run before it when the material is the same and
-                // may be merged: drawing applies a run's material once.
-                const uint32_t material = quad->getMaterialID();
-                if (!pendingQuadCommands_.empty() && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH &&
-                    pendingQuadCommands_.back().command->getMaterialID() == material) {
-                    ++pendingQuadCommands_.back().quadCount;
-                } else {
-                    pendingQuadCommands_.push_back({quad, 1});
-                }
-                appendQuads(quad, 0, 1);
-                continue;
-            }
+        if (!lastBatchedMesh_ && filledIndices_ == 0) {
+            i = queueSingleQuads(commands.data(), i, commands.size());
+            if (i == commands.size()) break;
         }
-        processCommand(command);
+        processCommand(commands[i]);
     }
     flushAll();
+}
+
+size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end) {
+    int pending = pendingQuads_;
+    ColorTexVertex* out = quadVertices_ + pending * 4;
+    PendingQuads* run = pendingQuadCommands_.empty() ? nullptr : &pendingQuadCommands_.back();
+    uint32_t runMaterial = run ? run->command->getMaterialID() : QuadCommand::MATERIAL_ID_DO_NOT_BATCH;
+    size_t i = first;
+    for (; i < end && pending < MAX_QUADS; ++i) {
+        RenderCommand* command = commands[i];
+        if (command->getKind() != RenderCommand::Kind::QUAD) break;
+        auto* quad = static_cast<QuadCommand*>(command);
+        if (quad->getQuadCount() != 1 || !quad->getQuads() || quad->isSkipBatching()) break;
+        // Joins the run before it when the material is the same and may be
+        // merged: drawing applies a run's material once.
+        const uint32_t material = quad->getMaterialID();
+        if (material == runMaterial && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH) {
+            ++run->quadCount;
+        } else {
+            pendingQuadCommands_.push_back({quad, 1});
+            run = &pendingQuadCommands_.back();
+            runMaterial = material;
+        }
+        writeQuads(quad, 0, 1, out);
+        out += 4;
+        ++pending;
+    }
+    pendingQuads_ = pending;
+    return i;
 }
 
 void Renderer::visitQueue(RenderQueue& queue) {
@@ -431,32 +470,7 @@ void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
 }
 
 void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
-    const ColorTexQuad* quads = command->getQuads() + first;
-    ColorTexVertex* out = quadVertices_ + pendingQuads_ * 4;
-    if (const Vec4* positions = command->getPositionsInView()) {
-        Lanes translation;
-        std::memcpy(&translation, command->getModelView().m + 12, sizeof(translation));
-        positions += first * 4;
-        for (int q = 0; q < count; ++q) {
-            const ColorTexQuad& quad = quads[q];
-            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
-            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
-            translateVertex(positions[2], translation, quad.topRight, &out[2]);
-            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
-            positions += 4;
-            out += 4;
-        }
-    } else {
-        const Columns m = columnsOf(command->getModelView());
-        for (int q = 0; q < count; ++q) {
-            const ColorTexQuad& quad = quads[q];
-            transformVertex(m, quad.topLeft, &out[0]);
-            transformVertex(m, quad.bottomLeft, &out[1]);
-            transformVertex(m, quad.topRight, &out[2]);
-            transformVertex(m, quad.bottomRight, &out[3]);
-            out += 4;
-        }
-    }
+    writeQuads(command, first, count, quadVertices_ + pendingQuads_ * 4);
     pendingQuads_ += count;
 }
 

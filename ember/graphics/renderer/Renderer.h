@@ -157,6 +157,10 @@ private:
     void drawPendingQuads();
     void drawPendingTriangles();
     void appendQuads(const QuadCommand* command, ssize_t first, int count);
+    static void writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out);
+    // Queues the single, mergeable quads from commands[first] on while the
+    // buffer has room; answers the index of the first command left.
+    size_t queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end);
     // False when GL hands out no buffer or vertex array names.
     bool setupBuffers();
     void deleteBuffers();
