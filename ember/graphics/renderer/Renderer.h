@@ -114,6 +114,14 @@ public:
         if (visitingCamera && visitingCamera == cullingCamera_) return cullingWindow_;
         return getCullingWindow();
     }
+    // Whether the culling window of visitingCamera (not null) is known
+    // without a look-up; then *window is it (null: nothing is culled).
+    bool knowsCullingWindow(const Camera* visitingCamera, const Size** window) const {
+        *window = cullingWindow_;
+        return visitingCamera == cullingCamera_;
+    }
+    // The queue addCommand files into, or null.
+    RenderQueue* getCurrentQueue() const { return currentQueue_; }
     // Called by the scene's render as a camera starts (and, with null,
     // ends) its visit: the culling window stays the same throughout.
     void setCullingCamera(const Camera* camera) {
