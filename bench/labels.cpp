@@ -11,6 +11,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
+#include "ember/platform/ios/Device.h"
 #include "ember/text/FontAtlasCache.h"
 #include "ember/text/Label.h"
 
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "labels: no headless stage: %s\n", error.c_str());
         return 1;
     }
+    // System fonts are drawn by the platform's text drawing, which the
+    // application installs when it is made.
+    ember::Device::installServices();
     if (bench::heapAllocations() == 0) {
         std::fprintf(stderr, "labels: the heap counter saw no allocation; it is not hooked in\n");
         return 1;
