@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace ember {
 
@@ -474,6 +475,34 @@ void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count)
     pendingQuads_ += count;
 }
 
+template <typename Pending, typename CommandAndIndices>
+void Renderer::drawMaterialRuns(const std::vector<Pending>& pending, CommandAndIndices commandAndIndices) {
+    uint32_t previousMaterial = lastMaterialID_;
+    int start = 0;
+    int count = 0;
+    auto draw = [&] {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        ++drawnBatches_;
+        drawnVertices_ += static_cast<uint64_t>(count);
+        start += count;
+        count = 0;
+    };
+    for (const Pending& entry : pending) {
+        const auto [command, indices] = commandAndIndices(entry);
+        // Material 0 is never merged.
+        const uint32_t material = command->getMaterialID();
+        if (material != previousMaterial || material == 0) {
+            if (count > 0) draw();
+            command->applyMaterial();
+            lastMaterialID_ = material;
+        }
+        count += indices;
+        previousMaterial = material;
+    }
+    if (count > 0) draw();
+}
+
 void Renderer::drawPendingQuads() {
     if (pendingQuads_ <= 0 || pendingQuadCommands_.empty()) return;
 
@@ -494,28 +523,9 @@ void Renderer::drawPendingQuads() {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadBuffers_[1]);
 
-    uint32_t previousMaterial = lastMaterialID_;
-    int start = 0;
-    int count = 0;
-    auto draw = [&] {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
-        ++drawnBatches_;
-        drawnVertices_ += static_cast<uint64_t>(count);
-        start += count;
-        count = 0;
-    };
-    for (const PendingQuads& pending : pendingQuadCommands_) {
-        const uint32_t material = pending.command->getMaterialID();
-        if (material != previousMaterial || material == QuadCommand::MATERIAL_ID_DO_NOT_BATCH) {
-            if (count > 0) draw();
-            pending.command->applyMaterial();
-            lastMaterialID_ = material;
-        }
-        count += pending.quadCount * 6;
-        previousMaterial = material;
-    }
-    if (count > 0) draw();
+    drawMaterialRuns(pendingQuadCommands_, [](const PendingQuads& pending) {
+        return std::make_pair(pending.command, pending.quadCount * 6);
+    });
 
     if (usesVAO_) {
         GL::bindVAO(0);
@@ -558,28 +568,9 @@ void Renderer::drawPendingTriangles() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleBuffers_[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, triangleIndices_, GL_STATIC_DRAW);
 
-    uint32_t previousMaterial = lastMaterialID_;
-    int start = 0;
-    int count = 0;
-    auto draw = [&] {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
-        ++drawnBatches_;
-        drawnVertices_ += static_cast<uint64_t>(count);
-        start += count;
-        count = 0;
-    };
-    for (const TrianglesCommand* command : pendingTriangleCommands_) {
-        const uint32_t material = command->getMaterialID();
-        if (material != previousMaterial || material == 0) {
-            if (count > 0) draw();
-            command->applyMaterial();
-            lastMaterialID_ = material;
-        }
-        count += static_cast<int>(command->getIndexCount());
-        previousMaterial = material;
-    }
-    if (count > 0) draw();
+    drawMaterialRuns(pendingTriangleCommands_, [](const TrianglesCommand* command) {
+        return std::make_pair(command, static_cast<int>(command->getIndexCount()));
+    });
 
     if (usesVAO_) {
         GL::bindVAO(0);

@@ -164,6 +164,11 @@ private:
     void flushBatches();
     void drawPendingQuads();
     void drawPendingTriangles();
+    // Draws the uploaded indices of the pending commands in order, one draw
+    // call per run of one material, applied once at the start of the run;
+    // commandAndIndices gives an entry's command and its index count.
+    template <typename Pending, typename CommandAndIndices>
+    void drawMaterialRuns(const std::vector<Pending>& pending, CommandAndIndices commandAndIndices);
     void appendQuads(const QuadCommand* command, ssize_t first, int count);
     static void writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out);
     // Queues the single, mergeable quads from commands[first] on while the
