@@ -289,8 +289,10 @@ size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, 
     ColorTexVertex* out = quadVertices_ + pending * 4;
     PendingQuads* run = pendingQuadCommands_.empty() ? nullptr : &pendingQuadCommands_.back();
     uint32_t runMaterial = run ? run->command->getMaterialID() : QuadCommand::MATERIAL_ID_DO_NOT_BATCH;
+    // As many as the buffer still holds.
+    const size_t last = std::min(end, first + static_cast<size_t>(MAX_QUADS - pending));
     size_t i = first;
-    for (; i < end && pending < MAX_QUADS; ++i) {
+    for (; i < last; ++i) {
         RenderCommand* command = commands[i];
         if (command->getKind() != RenderCommand::Kind::QUAD) break;
         auto* quad = static_cast<QuadCommand*>(command);
