@@ -10,8 +10,8 @@
 // and bench/bunnymark-callgrind).
 
 #include "bench/CallgrindPhases.h"
+#include "bench/HeadlessStage.h"
 
-#include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/events/EventListenerCustom.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
@@ -21,9 +21,6 @@
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
-#include "ember/graphics/view/GLView.h"
-#include "host/clock/VirtualClock.h"
-#include "host/gl/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -182,23 +179,6 @@ private:
     std::vector<ember::Sprite*> sprites_; // children, held by the scene
 };
 
-// The pbuffer's default framebuffer is the window; presenting waits for the
-// driver, as the peers' glFinish after the swap does.
-class PbufferView : public ember::GLView {
-public:
-    PbufferView() {
-        setFrameSize(kWidth, kHeight);
-        setDesignResolutionSize(kWidth, kHeight, ember::ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override { glFinish(); }
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    }
-};
-
 // Stamps the end of the scene's visit: visited after every sprite.
 class VisitEndMarker : public ember::Node {
 public:
@@ -265,24 +245,15 @@ int main(int argc, char** argv) {
     const std::string mode = argv[argi];
     if (mode != "one" && mode != "alternate") return usage(argv[0]);
 
+    // Presenting ends with glFinish, as the peers' frames do after the swap.
     std::string error;
-    auto context = host::HeadlessGLContext::create(kWidth, kHeight, &error);
-    if (!context) {
-        std::fprintf(stderr, "bunnymark: no headless GL context: %s\n", error.c_str());
+    auto stage = bench::HeadlessStage::create(kWidth, kHeight, &error);
+    if (!stage) {
+        std::fprintf(stderr, "bunnymark: no headless stage: %s\n", error.c_str());
         return 1;
     }
     std::fprintf(stderr, "engine: GL_RENDERER=%s GL_VERSION=%s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
-    host::VirtualClock clock;
-    host::Clock::install(&clock);
-
-    ember::Director* director = ember::Director::getInstance();
-    auto* view = new PbufferView();
-    director->setOpenGLView(view);
-    director->setProjection(ember::Director::PROJECTION_2D);
-    if (!director->getRenderer()->isGLViewAssigned()) {
-        std::fprintf(stderr, "bunnymark: the renderer has no GL buffers\n");
-        return 1;
-    }
+    ember::Director* director = stage->director();
     glClearColor(32 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1.0f);
 
     ember::Texture2D* textures[2] = {makeTexture(0), makeTexture(1)};
@@ -311,16 +282,14 @@ int main(int argc, char** argv) {
     // The director enters the scene at the start of its first frame, after
     // that frame's update: one frame before the peers' first, so that every
     // counted frame steps the sprites as the peers' frames do.
-    clock.advanceMicroseconds(host::VirtualClock::kMicrosecondsPerFrameAt60Hz);
-    director->mainLoop();
+    stage->frame();
 
     std::vector<double> ms(static_cast<size_t>(frames));
     for (int f = 0; f < warmUp + frames; ++f) {
         if (f == warmUp) bench::startPhaseCounts();
         const double start = nowMs();
         bench::markPhase("idle");
-        clock.advanceMicroseconds(host::VirtualClock::kMicrosecondsPerFrameAt60Hz);
-        director->mainLoop();
+        stage->frame();
         bench::markPhase("present");
         const double end = nowMs();
         if (f >= warmUp) ms[static_cast<size_t>(f - warmUp)] = end - start;
@@ -345,11 +314,7 @@ int main(int argc, char** argv) {
     // The last frame is still in the pbuffer: glFinish ran at presentation.
     const bool dumped = !dump || dumpFrame(dump);
 
-    director->purgeDirector();
-    ember::PoolManager::getInstance()->getCurrentPool()->clear();
     textures[0]->release();
     textures[1]->release();
-    view->release();
-    host::Clock::install(nullptr);
     return dumped ? 0 : 1;
 }

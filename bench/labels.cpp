@@ -4,17 +4,16 @@
 // layout, no redraw, no heap allocation per frame). Run from a Release
 // build; see the README.
 
+#include "bench/HeadlessStage.h"
 #include "bench/HeapCounter.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
-#include "ember/graphics/view/GLView.h"
+#include "ember/platform/ios/Device.h"
 #include "ember/text/FontAtlasCache.h"
 #include "ember/text/Label.h"
-#include "host/clock/VirtualClock.h"
-#include "host/gl/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -40,22 +39,6 @@ uint64_t nowNanos() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
 }
-
-class PbufferView : public ember::GLView {
-public:
-    PbufferView() {
-        setFrameSize(kWidth, kHeight);
-        setDesignResolutionSize(kWidth, kHeight, ember::ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    // Rasterisation of one frame never lands in the next frame's timing.
-    void swapBuffers() override { glFinish(); }
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    }
-};
 
 // The texts a changing label cycles through: as many glyphs each, all
 // different from the one before.
@@ -95,7 +78,7 @@ struct Result {
     bool drawn = false;
 };
 
-Result runCase(const Kind& kind, int glyphs, host::VirtualClock& clock, int warmUp, int frames) {
+Result runCase(const Kind& kind, int glyphs, bench::HeadlessStage& stage, int warmUp, int frames) {
     Result r;
     r.kind = &kind;
     r.glyphs = glyphs;
@@ -112,9 +95,8 @@ Result runCase(const Kind& kind, int glyphs, host::VirtualClock& clock, int warm
     const std::vector<std::string> variants = texts(glyphs, kind.chinese);
     uint64_t frameNanos = 0;
     auto step = [&] {
-        clock.advanceMicroseconds(host::VirtualClock::kMicrosecondsPerFrameAt60Hz);
         const uint64_t start = nowNanos();
-        director->mainLoop();
+        stage.frame();
         frameNanos += nowNanos() - start;
     };
 
@@ -169,17 +151,14 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    auto context = host::HeadlessGLContext::create(kWidth, kHeight, &error);
-    if (!context) {
-        std::fprintf(stderr, "labels: no headless GL context: %s\n", error.c_str());
+    auto stage = bench::HeadlessStage::create(kWidth, kHeight, &error);
+    if (!stage) {
+        std::fprintf(stderr, "labels: no headless stage: %s\n", error.c_str());
         return 1;
     }
-    host::VirtualClock clock;
-    host::Clock::install(&clock);
-    ember::Director* director = ember::Director::getInstance();
-    auto* view = new PbufferView();
-    director->setOpenGLView(view);
-    director->setProjection(ember::Director::PROJECTION_2D);
+    // System fonts are drawn by the platform's text drawing, which the
+    // application installs when it is made.
+    ember::Device::installServices();
     if (bench::heapAllocations() == 0) {
         std::fprintf(stderr, "labels: the heap counter saw no allocation; it is not hooked in\n");
         return 1;
@@ -207,7 +186,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Result> results;
     for (const Kind& kind : kinds) {
-        for (int glyphs : {20, 200}) results.push_back(runCase(kind, glyphs, clock, warmUp, frames));
+        for (int glyphs : {20, 200}) results.push_back(runCase(kind, glyphs, *stage, warmUp, frames));
     }
 
 #ifdef NDEBUG
@@ -235,9 +214,5 @@ int main(int argc, char** argv) {
                     r.staticAllocations, r.drawn ? "" : ", nothing drawn");
     }
 
-    director->purgeDirector();
-    ember::PoolManager::getInstance()->getCurrentPool()->clear();
-    view->release();
-    host::Clock::install(nullptr);
     return allPassed ? 0 : 1;
 }

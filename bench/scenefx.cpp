@@ -5,6 +5,7 @@
 // README.
 
 #include "bench/GLTimingHooks.h"
+#include "bench/HeadlessStage.h"
 #include "bench/HeapCounter.h"
 #include "bench/MovingSprites.h"
 
@@ -16,9 +17,6 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/textures/Texture2D.h"
-#include "ember/graphics/view/GLView.h"
-#include "host/clock/VirtualClock.h"
-#include "host/gl/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -31,28 +29,6 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 
-class PbufferView : public ember::GLView {
-public:
-    PbufferView() {
-        setFrameSize(kWidth, kHeight);
-        setDesignResolutionSize(kWidth, kHeight, ember::ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    // Waits for rasterisation, so one frame's driver work stays in its frame.
-    void swapBuffers() override {
-        const uint64_t start = bench::nowNanos();
-        glFinish();
-        finishNanos += bench::nowNanos() - start;
-    }
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    }
-
-    uint64_t finishNanos = 0;
-};
-
 struct Measure {
     uint64_t frames = 0;
     uint64_t nanos = 0;
@@ -63,29 +39,25 @@ struct Measure {
 
 class Runner {
 public:
-    Runner(ember::Director* director, PbufferView* view, host::VirtualClock* clock)
-        : director_(director), view_(view), clock_(clock) {}
+    explicit Runner(bench::HeadlessStage* stage) : stage_(stage) {}
 
     // One frame; adds to m when given.
     void frame(Measure* m = nullptr) {
-        clock_->advanceMicroseconds(host::VirtualClock::kMicrosecondsPerFrameAt60Hz);
         const uint64_t allocations = bench::heapAllocations();
-        const uint64_t finishBefore = view_->finishNanos;
+        const uint64_t finishBefore = stage_->finishNanos();
         const uint64_t start = bench::nowNanos();
-        director_->mainLoop();
+        stage_->frame();
         const uint64_t elapsed = bench::nowNanos() - start;
         if (!m) return;
         m->frames += 1;
         m->nanos += elapsed;
-        m->finishNanos += view_->finishNanos - finishBefore;
-        m->drawCalls += director_->getRenderer()->getDrawnBatches();
+        m->finishNanos += stage_->finishNanos() - finishBefore;
+        m->drawCalls += stage_->director()->getRenderer()->getDrawnBatches();
         m->allocations += bench::heapAllocations() - allocations;
     }
 
 private:
-    ember::Director* director_;
-    PbufferView* view_;
-    host::VirtualClock* clock_;
+    bench::HeadlessStage* stage_;
 };
 
 void print(const char* what, const Measure& m, bool steady) {
@@ -154,33 +126,24 @@ bool particles(Runner& runner, ember::Director* director, int count) {
 
 int main() {
     std::string error;
-    auto context = host::HeadlessGLContext::create(kWidth, kHeight, &error);
-    if (!context) {
-        std::fprintf(stderr, "scenefx: no headless GL context: %s\n", error.c_str());
+    auto stage = bench::HeadlessStage::create(kWidth, kHeight, &error);
+    if (!stage) {
+        std::fprintf(stderr, "scenefx: no headless stage: %s\n", error.c_str());
         return 1;
     }
-    host::VirtualClock clock;
-    host::Clock::install(&clock);
-    ember::Director* director = ember::Director::getInstance();
-    auto* view = new PbufferView();
-    director->setOpenGLView(view);
-    director->setProjection(ember::Director::PROJECTION_2D);
+    ember::Director* director = stage->director();
     const unsigned char amber[3] = {230, 160, 60};
     const unsigned char teal[3] = {60, 170, 160};
     ember::Texture2D* textures[2] = {bench::makeSolidTexture(amber), bench::makeSolidTexture(teal)};
     if (!textures[0] || !textures[1]) return 1;
 
-    Runner runner(director, view, &clock);
+    Runner runner(stage.get());
     bool pass = crossFade(runner, director, textures);
     for (int count : {1000, 10000})
         pass = particles(runner, director, count) && pass;
     std::printf("%s no heap allocation per frame in steady state\n", pass ? "PASS" : "FAIL");
 
-    director->purgeDirector();
-    ember::PoolManager::getInstance()->getCurrentPool()->clear();
     for (ember::Texture2D* texture : textures)
         texture->release();
-    view->release();
-    host::Clock::install(nullptr);
     return pass ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // per frame in steady state. Run from a Release build; see the README.
 
 #include "bench/GLTimingHooks.h"
+#include "bench/HeadlessStage.h"
 #include "bench/HeapCounter.h"
 #include "bench/MovingSprites.h"
 
@@ -15,9 +16,6 @@
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/Texture2D.h"
-#include "ember/graphics/view/GLView.h"
-#include "host/clock/VirtualClock.h"
-#include "host/gl/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -36,30 +34,6 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 constexpr int kQuadsPerDraw = ember::Renderer::VBO_SIZE / 4;
-
-// The pbuffer's default framebuffer stands in for the window. Presenting
-// waits for the driver, so rasterisation of one frame never bleeds into the
-// CPU phases timed in the next.
-class PbufferView : public ember::GLView {
-public:
-    PbufferView() {
-        setFrameSize(kWidth, kHeight);
-        setDesignResolutionSize(kWidth, kHeight, ember::ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {
-        const uint64_t start = bench::nowNanos();
-        glFinish();
-        finishNanos += bench::nowNanos() - start;
-    }
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    }
-
-    uint64_t finishNanos = 0;
-};
 
 // Frame boundaries: the director's after-update and after-visit events, and
 // the end of the scene's visit, stamped by the last child of the scene. The
@@ -109,8 +83,8 @@ ember::Scene* buildScene(const Case& c, ember::Texture2D* const textures[2], Fra
     return *first ? scene : nullptr;
 }
 
-Result runCase(const Case& c, ember::Texture2D* const textures[2], host::VirtualClock& clock, PbufferView& view,
-               FrameMarks& marks, int warmUpFrames, int frames, bool trace) {
+Result runCase(const Case& c, ember::Texture2D* const textures[2], bench::HeadlessStage& stage, FrameMarks& marks,
+                int warmUpFrames, int frames, bool trace) {
     ember::Director* director = ember::Director::getInstance();
     ember::Sprite* first = nullptr;
     ember::Scene* scene = buildScene(c, textures, &marks, &first);
@@ -124,16 +98,15 @@ Result runCase(const Case& c, ember::Texture2D* const textures[2], host::Virtual
     ember::PoolManager::getInstance()->getCurrentPool()->clear();
 
     auto step = [&] {
-        clock.advanceMicroseconds(host::VirtualClock::kMicrosecondsPerFrameAt60Hz);
         marks.frameStart = bench::nowNanos();
-        director->mainLoop();
+        stage.frame();
     };
     for (int i = 0; i < warmUpFrames; ++i)
         step();
 
     uint64_t update = 0, visit = 0, render = 0, drawCalls = 0;
     bench::resetGLPhaseTimes();
-    view.finishNanos = 0;
+    const uint64_t finishBefore = stage.finishNanos();
     const ember::Vec2 startPosition = first->getPosition();
     const uint64_t allocationsBefore = bench::heapAllocations();
     bench::setTraceAllocations(trace);
@@ -155,7 +128,7 @@ Result runCase(const Case& c, ember::Texture2D* const textures[2], host::Virtual
     r.uploadNs = static_cast<double>(gl.uploadNanos) * perSprite;
     r.drawNs = static_cast<double>(gl.drawNanos) * perSprite;
     r.batchNs = (static_cast<double>(render) - static_cast<double>(gl.uploadNanos + gl.drawNanos)) * perSprite;
-    r.finishNs = static_cast<double>(view.finishNanos) * perSprite;
+    r.finishNs = static_cast<double>(stage.finishNanos() - finishBefore) * perSprite;
     r.drawCalls = static_cast<double>(drawCalls) / frames;
     r.allocations = static_cast<double>(allocations) / frames;
     return r;
@@ -195,22 +168,12 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    auto context = host::HeadlessGLContext::create(kWidth, kHeight, &error);
-    if (!context) {
-        std::fprintf(stderr, "sprites: no headless GL context: %s\n", error.c_str());
+    auto stage = bench::HeadlessStage::create(kWidth, kHeight, &error);
+    if (!stage) {
+        std::fprintf(stderr, "sprites: no headless stage: %s\n", error.c_str());
         return 1;
     }
-    host::VirtualClock clock;
-    host::Clock::install(&clock);
-
-    ember::Director* director = ember::Director::getInstance();
-    auto* view = new PbufferView();
-    director->setOpenGLView(view);
-    director->setProjection(ember::Director::PROJECTION_2D);
-    if (!director->getRenderer()->isGLViewAssigned()) {
-        std::fprintf(stderr, "sprites: the renderer has no GL buffers\n");
-        return 1;
-    }
+    ember::Director* director = stage->director();
 
     FrameMarks marks;
     ember::EventDispatcher* events = director->getEventDispatcher();
@@ -242,7 +205,7 @@ int main(int argc, char** argv) {
     const Case cases[] = {{1000, 1}, {4000, 1}, {16000, 1}, {1000, 2}, {4000, 2}, {16000, 2}};
     std::vector<Result> results;
     for (const Case& c : cases) {
-        results.push_back(runCase(c, textures, clock, *view, marks, warmUp, frames, trace));
+        results.push_back(runCase(c, textures, *stage, marks, warmUp, frames, trace));
     }
 
 #ifdef NDEBUG
@@ -286,11 +249,7 @@ int main(int argc, char** argv) {
                     pass ? "PASS" : "FAIL", r.what.sprites, r.what.textures, r.allocations);
     }
 
-    director->purgeDirector();
-    ember::PoolManager::getInstance()->getCurrentPool()->clear();
     textures[0]->release();
     textures[1]->release();
-    view->release();
-    host::Clock::install(nullptr);
     return allPassed ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "ember/foundation/math/AffineTransform.h"
 #include "ember/foundation/math/Color.h"
 #include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Quaternion.h"
 #include "ember/foundation/math/Vec2.h"
@@ -101,10 +102,11 @@ public:
             translationDirty_ = true;
             inverseDirty_ = true;
             transformUpdated_ = true;
+            usingNormalizedPosition_ = false;
         } else {
             markTransformDirty();
+            usingNormalizedPosition_ = false;
         }
-        usingNormalizedPosition_ = false;
     }
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
@@ -438,11 +440,7 @@ protected:
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;
         const float tx = transform_.m[12], ty = transform_.m[13];
-        float column[4];
-        for (int row = 0; row < 4; ++row)
-            column[row] = (p[row] * tx + p[4 + row] * ty) + p[12 + row];
-        for (int row = 0; row < 4; ++row)
-            modelViewTransform_.m[12 + row] = column[row];
+        storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12), modelViewTransform_.m + 12);
         transformUpdated_ = false;
         *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
         return true;
@@ -474,7 +472,6 @@ protected:
     Vec2 position_;
     float positionZ_ = 0.0f;
     Vec2 normalizedPosition_;
-    bool usingNormalizedPosition_ = false;
     bool normalizedPositionDirty_ = false;
     float skewX_ = 0.0f;
     float skewY_ = 0.0f;
@@ -491,8 +488,6 @@ protected:
     mutable bool transformDirty_ = true;
     // transform_ was made by compute2DTransform.
     mutable bool transformIs2D_ = false;
-    // Only the position changed since transform_, of the 2-D form, was made.
-    mutable bool translationDirty_ = false;
     // What the translation of the 2-D form takes from the rest of the
     // placement: the anchor in scaled points, and turned.
     struct Placement2D {
@@ -504,10 +499,14 @@ protected:
     };
     mutable Placement2D placement2D_;
     mutable Mat4 inverse_;
+    // Kept side by side: moving a node writes all four in one store.
+    // Only the position changed since transform_, of the 2-D form, was made.
+    mutable bool translationDirty_ = false;
     mutable bool inverseDirty_ = true;
+    bool transformUpdated_ = true;
+    bool usingNormalizedPosition_ = false;
     Mat4 additionalTransform_;
     bool useAdditionalTransform_ = false;
-    bool transformUpdated_ = true;
     int localZOrder_ = 0;
     float globalZOrder_ = 0.0f;
     Vector<Node*> children_;

@@ -89,6 +89,7 @@ void Scene::render(Renderer* renderer) {
         Camera* camera = cameras_[i];
         if (!camera->isVisible()) continue;
         Camera::visitingCamera_ = camera;
+        renderer->setCullingCamera(camera);
         director_->pushMatrix(MatrixStackKind::PROJECTION);
         director_->loadMatrix(MatrixStackKind::PROJECTION, camera->getViewProjectionMatrix());
         visit(renderer, transform, 0);
@@ -96,6 +97,7 @@ void Scene::render(Renderer* renderer) {
         director_->popMatrix(MatrixStackKind::PROJECTION);
     }
     Camera::visitingCamera_ = nullptr;
+    renderer->setCullingCamera(nullptr);
 }
 
 } // namespace ember

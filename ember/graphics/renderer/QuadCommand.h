@@ -55,6 +55,12 @@ public:
     // state, all through the GL state cache.
     void applyMaterial() const;
 
+    // Whether an init with these material arguments would leave the
+    // material as it is.
+    bool hasMaterial(uint32_t textureName, const GLProgramState* programState, const BlendFunc& blend) const {
+        return textureID_ == textureName && programState_ == programState && blend_ == blend;
+    }
+
     uint32_t getMaterialID() const { return materialID_; }
     uint32_t getTextureID() const { return textureID_; }
     GLProgramState* getGLProgramState() const { return programState_; }

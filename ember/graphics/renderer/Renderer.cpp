@@ -5,6 +5,7 @@
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/nodes/Camera.h"
@@ -26,6 +27,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace ember {
 
@@ -33,11 +35,6 @@ namespace {
 
 constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
 constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
-
-// Four floats in one SIMD register (GCC's and Clang's vector extension:
-// SSE on x86, NEON on ARM), so a vertex is transformed in a few
-// instructions.
-using Lanes = float __attribute__((vector_size(16)));
 
 struct Columns {
     Lanes c0, c1, c2, c3;
@@ -74,6 +71,34 @@ inline void translateVertex(const Vec4& inView, const Lanes& translation, const 
 }
 
 } // namespace
+
+// The quads' vertices in model-view space, each written once.
+inline void Renderer::writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out) {
+    const ColorTexQuad* quads = command->getQuads() + first;
+    if (const Vec4* positions = command->getPositionsInView()) {
+        const Lanes translation = loadLanes(command->getModelView().m + 12);
+        positions += first * 4;
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
+            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
+            translateVertex(positions[2], translation, quad.topRight, &out[2]);
+            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
+            positions += 4;
+            out += 4;
+        }
+    } else {
+        const Columns m = columnsOf(command->getModelView());
+        for (int q = 0; q < count; ++q) {
+            const ColorTexQuad& quad = quads[q];
+            transformVertex(m, quad.topLeft, &out[0]);
+            transformVertex(m, quad.bottomLeft, &out[1]);
+            transformVertex(m, quad.topRight, &out[2]);
+            transformVertex(m, quad.bottomRight, &out[3]);
+            out += 4;
+        }
+    }
+}
 
 Renderer::Renderer() {
     groupStack_.push_back(0);
@@ -248,30 +273,47 @@ void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
     // By index: a callback that adds a command must not invalidate the walk.
     const std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
     for (size_t i = 0; i < commands.size(); ++i) {
-        RenderCommand* command = commands[i];
-        // A single quad joining the pending ones, with nothing else to end
+        // Single quads joining the pending ones, with nothing else to end
         // or flush first (as processQuadCommand would find), the common
         // case: kept out of the general path.
-        if (command->getKind() == RenderCommand::Kind::QUAD && !lastBatchedMesh_ && filledIndices_ == 0 &&
-            pendingQuads_ < MAX_QUADS) {
-            auto* quad = static_cast<QuadCommand*>(command);
-            if (quad->getQuadCount() == 1 && quad->getQuads() && !quad->isSkipBatching()) {
-                // Joins the run before it when the material is the same and
-                // may be merged: drawing applies a run's material once.
-                const uint32_t material = quad->getMaterialID();
-                if (!pendingQuadCommands_.empty() && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH &&
-                    pendingQuadCommands_.back().command->getMaterialID() == material) {
-                    ++pendingQuadCommands_.back().quadCount;
-                } else {
-                    pendingQuadCommands_.push_back({quad, 1});
-                }
-                appendQuads(quad, 0, 1);
-                continue;
-            }
+        if (!lastBatchedMesh_ && filledIndices_ == 0) {
+            i = queueSingleQuads(commands.data(), i, commands.size());
+            if (i == commands.size()) break;
         }
-        processCommand(command);
+        processCommand(commands[i]);
     }
     flushAll();
+}
+
+size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end) {
+    int pending = pendingQuads_;
+    ColorTexVertex* out = quadVertices_ + pending * 4;
+    PendingQuads* run = pendingQuadCommands_.empty() ? nullptr : &pendingQuadCommands_.back();
+    uint32_t runMaterial = run ? run->command->getMaterialID() : QuadCommand::MATERIAL_ID_DO_NOT_BATCH;
+    // As many as the buffer still holds.
+    const size_t last = std::min(end, first + static_cast<size_t>(MAX_QUADS - pending));
+    size_t i = first;
+    for (; i < last; ++i) {
+        RenderCommand* command = commands[i];
+        if (command->getKind() != RenderCommand::Kind::QUAD) break;
+        auto* quad = static_cast<QuadCommand*>(command);
+        if (quad->getQuadCount() != 1 || !quad->getQuads() || quad->isSkipBatching()) break;
+        // Joins the run before it when the material is the same and may be
+        // merged: drawing applies a run's material once.
+        const uint32_t material = quad->getMaterialID();
+        if (material == runMaterial && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH) {
+            ++run->quadCount;
+        } else {
+            pendingQuadCommands_.push_back({quad, 1});
+            run = &pendingQuadCommands_.back();
+            runMaterial = material;
+        }
+        writeQuads(quad, 0, 1, out);
+        out += 4;
+        ++pending;
+    }
+    pendingQuads_ = pending;
+    return i;
 }
 
 void Renderer::visitQueue(RenderQueue& queue) {
@@ -432,33 +474,36 @@ void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
 }
 
 void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
-    const ColorTexQuad* quads = command->getQuads() + first;
-    ColorTexVertex* out = quadVertices_ + pendingQuads_ * 4;
-    if (const Vec4* positions = command->getPositionsInView()) {
-        Lanes translation;
-        std::memcpy(&translation, command->getModelView().m + 12, sizeof(translation));
-        positions += first * 4;
-        for (int q = 0; q < count; ++q) {
-            const ColorTexQuad& quad = quads[q];
-            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
-            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
-            translateVertex(positions[2], translation, quad.topRight, &out[2]);
-            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
-            positions += 4;
-            out += 4;
-        }
-    } else {
-        const Columns m = columnsOf(command->getModelView());
-        for (int q = 0; q < count; ++q) {
-            const ColorTexQuad& quad = quads[q];
-            transformVertex(m, quad.topLeft, &out[0]);
-            transformVertex(m, quad.bottomLeft, &out[1]);
-            transformVertex(m, quad.topRight, &out[2]);
-            transformVertex(m, quad.bottomRight, &out[3]);
-            out += 4;
-        }
-    }
+    writeQuads(command, first, count, quadVertices_ + pendingQuads_ * 4);
     pendingQuads_ += count;
+}
+
+template <typename Pending, typename CommandAndIndices>
+void Renderer::drawMaterialRuns(const std::vector<Pending>& pending, CommandAndIndices commandAndIndices) {
+    uint32_t previousMaterial = lastMaterialID_;
+    int start = 0;
+    int count = 0;
+    auto draw = [&] {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        ++drawnBatches_;
+        drawnVertices_ += static_cast<uint64_t>(count);
+        start += count;
+        count = 0;
+    };
+    for (const Pending& entry : pending) {
+        const auto [command, indices] = commandAndIndices(entry);
+        // Material 0 is never merged.
+        const uint32_t material = command->getMaterialID();
+        if (material != previousMaterial || material == 0) {
+            if (count > 0) draw();
+            command->applyMaterial();
+            lastMaterialID_ = material;
+        }
+        count += indices;
+        previousMaterial = material;
+    }
+    if (count > 0) draw();
 }
 
 void Renderer::drawPendingQuads() {
@@ -481,28 +526,9 @@ void Renderer::drawPendingQuads() {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadBuffers_[1]);
 
-    uint32_t previousMaterial = lastMaterialID_;
-    int start = 0;
-    int count = 0;
-    auto draw = [&] {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
-        ++drawnBatches_;
-        drawnVertices_ += static_cast<uint64_t>(count);
-        start += count;
-        count = 0;
-    };
-    for (const PendingQuads& pending : pendingQuadCommands_) {
-        const uint32_t material = pending.command->getMaterialID();
-        if (material != previousMaterial || material == QuadCommand::MATERIAL_ID_DO_NOT_BATCH) {
-            if (count > 0) draw();
-            pending.command->applyMaterial();
-            lastMaterialID_ = material;
-        }
-        count += pending.quadCount * 6;
-        previousMaterial = material;
-    }
-    if (count > 0) draw();
+    drawMaterialRuns(pendingQuadCommands_, [](const PendingQuads& pending) {
+        return std::make_pair(pending.command, pending.quadCount * 6);
+    });
 
     if (usesVAO_) {
         GL::bindVAO(0);
@@ -545,28 +571,9 @@ void Renderer::drawPendingTriangles() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleBuffers_[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, triangleIndices_, GL_STATIC_DRAW);
 
-    uint32_t previousMaterial = lastMaterialID_;
-    int start = 0;
-    int count = 0;
-    auto draw = [&] {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
-        ++drawnBatches_;
-        drawnVertices_ += static_cast<uint64_t>(count);
-        start += count;
-        count = 0;
-    };
-    for (const TrianglesCommand* command : pendingTriangleCommands_) {
-        const uint32_t material = command->getMaterialID();
-        if (material != previousMaterial || material == 0) {
-            if (count > 0) draw();
-            command->applyMaterial();
-            lastMaterialID_ = material;
-        }
-        count += static_cast<int>(command->getIndexCount());
-        previousMaterial = material;
-    }
-    if (count > 0) draw();
+    drawMaterialRuns(pendingTriangleCommands_, [](const TrianglesCommand* command) {
+        return std::make_pair(command, static_cast<int>(command->getIndexCount()));
+    });
 
     if (usesVAO_) {
         GL::bindVAO(0);

@@ -14,6 +14,7 @@
 
 namespace ember {
 
+class Camera;
 class GroupCommandManager;
 class Mat4;
 class MeshCommand;
@@ -109,6 +110,27 @@ public:
     // while a camera other than the running scene's default one visits and
     // nothing is culled.
     const Size* getCullingWindow() const;
+    // The same for the camera now visiting, answered from what was worked
+    // out when the scene's render handed that camera over.
+    const Size* getCullingWindow(const Camera* visitingCamera) const {
+        if (visitingCamera && visitingCamera == cullingCamera_) return cullingWindow_;
+        return getCullingWindow();
+    }
+    // Whether the culling window of visitingCamera (not null) is known
+    // without a look-up; then *window is it (null: nothing is culled).
+    bool knowsCullingWindow(const Camera* visitingCamera, const Size** window) const {
+        *window = cullingWindow_;
+        return visitingCamera == cullingCamera_;
+    }
+    // The queue addCommand files into, or null.
+    RenderQueue* getCurrentQueue() const { return currentQueue_; }
+    // Called by the scene's render as a camera starts (and, with null,
+    // ends) its visit: the culling window stays the same throughout.
+    void setCullingCamera(const Camera* camera) {
+        cullingCamera_ = nullptr;
+        cullingWindow_ = camera ? getCullingWindow() : nullptr;
+        cullingCamera_ = camera;
+    }
 
     // A triangles command the renderer would refuse to draw: more vertices
     // or indices than the triangle buffer holds, missing arrays, or an index
@@ -144,7 +166,16 @@ private:
     void flushBatches();
     void drawPendingQuads();
     void drawPendingTriangles();
+    // Draws the uploaded indices of the pending commands in order, one draw
+    // call per run of one material, applied once at the start of the run;
+    // commandAndIndices gives an entry's command and its index count.
+    template <typename Pending, typename CommandAndIndices>
+    void drawMaterialRuns(const std::vector<Pending>& pending, CommandAndIndices commandAndIndices);
     void appendQuads(const QuadCommand* command, ssize_t first, int count);
+    static void writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out);
+    // Queues the single, mergeable quads from commands[first] on while the
+    // buffer has room; answers the index of the first command left.
+    size_t queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end);
     // False when GL hands out no buffer or vertex array names.
     bool setupBuffers();
     void deleteBuffers();
@@ -200,6 +231,8 @@ private:
     uint64_t drawnBatches_ = 0;
     uint64_t drawnVertices_ = 0;
     bool depthTest2D_ = false;
+    const Camera* cullingCamera_ = nullptr; // not retained
+    const Size* cullingWindow_ = nullptr;
     GroupCommandManager* groupCommandManager_ = nullptr; // owned, one reference
 };
 

@@ -594,6 +594,39 @@ void Sprite::sortAllChildren() {
 // Drawing
 
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visitMoved(renderer, parentTransform, parentFlags)) visitInGeneral(renderer, parentTransform, parentFlags);
+}
+
+inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Everything is checked before anything changes; processMoveOnly,
+    // last, changes nothing when it answers false.
+    if (plainSprite_ != 1 || !children_.empty() || !visible_ || !renderer || !viewCacheValid_ ||
+        (parentFlags & FLAGS_RENDER_AS_3D)) {
+        return false;
+    }
+    const Camera* camera = Camera::getVisitingCamera();
+    const Size* window;
+    if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(camera, &window))
+        return false;
+    // The command as the last visit queued it: referring to this sprite's
+    // quad, matrix and corners, 2-D, of global order 0, same material.
+    if (quadCommand_.getPositionsInView() != viewCache_.corners || quadCommand_.is3D() || globalZOrder_ != 0.0f ||
+        quadCommand_.getGlobalOrder() != 0.0f ||
+        !quadCommand_.hasMaterial(texture_ ? texture_->getName() : 0, glProgramState_, blendFunc_)) {
+        return false;
+    }
+    RenderQueue* queue = renderer->getCurrentQueue();
+    if (!queue) return false;
+
+    uint32_t flags;
+    if (!processMoveOnly(parentTransform, parentFlags, &flags)) return false;
+    insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
+                                                    modelViewTransform_.m[13], *window);
+    if (insideBounds_ && !queue->appendToZeroWithoutGrowing(&quadCommand_)) renderer->addCommand(&quadCommand_);
+    return true;
+}
+
+void Sprite::visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // Node::visit loads the node's matrix onto the director's model-view
     // stack for the draw and its children. A plain sprite without children
     // draws with Sprite::draw, which never reads the stack: it can skip it.
@@ -616,7 +649,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!renderer) return;
     if (!viewCacheValid_) updateViewCache();
     if (flags & FLAGS_TRANSFORM_DIRTY) {
-        const Size* window = renderer->getCullingWindow();
+        const Size* window = renderer->getCullingWindow(camera);
         insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
                                                         modelViewTransform_.m[13], *window);
     }

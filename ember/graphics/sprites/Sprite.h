@@ -188,6 +188,14 @@ protected:
     void setQuadPositionsFromRect();
     // Fills viewCache_ from the model-view matrix and the quad.
     void updateViewCache();
+    // Sprite::visit for every case but the common one.
+    void visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Sprite::visit for a plain sprite that has only moved since it was
+    // last queued, under its parent's own matrix, with its command as the
+    // last visit left it, while the scene's camera visits: the same
+    // results, without a look-up. False, with nothing done, in any other
+    // case.
+    bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
     TextureAtlas* textureAtlas_ = nullptr; // not retained
     int64_t atlasIndex_ = -1;

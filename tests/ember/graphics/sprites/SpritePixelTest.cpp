@@ -1,5 +1,6 @@
 #include "ember/graphics/sprites/Sprite.h"
 
+#include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/sprites/SpriteBatchNode.h"
 #include "ember/graphics/sprites/SpriteFrameCache.h"
@@ -276,6 +277,76 @@ TEST_F(SpritePixelTest, AMovedSpriteIsDrawnWhereItIsAfterAnyOtherChange) {
     sprite->setPosition(Vec2(-50, 20));
     render(holder);
     EXPECT_EQ(quadrantsAt(-50, 20), upright) << describe(quadrantsAt(-50, 20));
+}
+
+// Frames of the director's own, through the scene's default camera, where a
+// sprite that has only moved takes a shorter visit: after any change, and
+// after leaving the window and coming back, it draws what a new sprite in
+// the same state draws in its first frame.
+TEST_F(SpritePixelTest, AMovedSpriteInASceneDrawsWhatANewOneDraws) {
+    Texture2D* green = makeTexture("/green", 4, 4, [](int, int) { return kGreen; });
+    ASSERT_NE(green, nullptr);
+    auto frame = [] {
+        glClearColor(0, 0, 0, 1);
+        director()->drawScene();
+        std::vector<unsigned char> pixels(256 * 256 * 4);
+        glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    auto show = [](Scene* scene) {
+        if (director()->getRunningScene()) {
+            director()->replaceScene(scene);
+        } else {
+            director()->runWithScene(scene);
+        }
+    };
+    auto newSprite = [this](Scene* scene) {
+        Sprite* sprite = Sprite::createWithTexture(texture_);
+        sprite->setScale(8);
+        scene->addChild(sprite);
+        return sprite;
+    };
+    struct Change {
+        const char* name;
+        std::function<void(Sprite*)> apply;
+    };
+    const Change changes[] = {
+        {"none", [](Sprite*) {}},
+        {"texture", [green](Sprite* s) { s->setTexture(green); }},
+        {"blend", [](Sprite* s) { s->setBlendFunc(BlendFunc::ADDITIVE); }},
+        {"colour", [](Sprite* s) { s->setColor(Color3B(255, 0, 0)); }},
+        {"turned", [](Sprite* s) { s->setRotation(90); }},
+        {"scaled", [](Sprite* s) { s->setScale(4); }},
+        {"global order", [](Sprite* s) { s->setGlobalZOrder(1); }},
+        {"hidden", [](Sprite* s) { s->setVisible(false); }},
+        {"other camera", [](Sprite* s) { s->setCameraMask(2); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Scene* moved = Scene::create();
+        Sprite* sprite = newSprite(moved);
+        sprite->setPosition(Vec2(100, 100));
+        show(moved);
+        frame();
+        sprite->setPosition(Vec2(110, 100));
+        change.apply(sprite);
+        frame();
+        // Out of the window and back, by moves alone.
+        sprite->setPosition(Vec2(-300, 100));
+        frame();
+        sprite->setPosition(Vec2(120, 96));
+        frame();
+        sprite->setPosition(Vec2(130, 90));
+        const std::vector<unsigned char> afterMoves = frame();
+
+        Scene* fresh = Scene::create();
+        Sprite* same = newSprite(fresh);
+        change.apply(same);
+        same->setPosition(Vec2(130, 90));
+        show(fresh);
+        EXPECT_TRUE(frame() == afterMoves);
+        endFrame();
+    }
 }
 
 TEST_F(SpritePixelTest, SelfDrawnSpritesOfOneTextureShareADrawCall) {
