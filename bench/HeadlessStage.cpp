@@ -4,6 +4,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/view/GLView.h"
+#include "host/app/HeapSettings.h"
 #include "host/clock/VirtualClock.h"
 #include "host/gl/HeadlessGLContext.h"
 
@@ -48,6 +49,8 @@ public:
 };
 
 std::unique_ptr<HeadlessStage> HeadlessStage::create(int width, int height, std::string* error) {
+    // The heap as the program runs it.
+    host::keepFreedHeapForReuse();
     std::unique_ptr<HeadlessStage> stage(new HeadlessStage());
     stage->context_ = host::HeadlessGLContext::create(width, height, error);
     if (!stage->context_) return nullptr;

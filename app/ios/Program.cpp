@@ -3,12 +3,12 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/platform/ios/Application.h"
 #include "ember/platform/ios/EMEAGLView.h"
+#include "host/app/HeapSettings.h"
 #include "host/app/PngWriter.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/Bundle.h"
 #include "host/files/DataFolders.h"
 
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -69,13 +69,7 @@ bool Program::stopSignalled() {
 bool Program::launch(std::string* error) {
     if (launched_) return true;
     badInput_ = false;
-    // Pictures pass through buffers of a few MB (file, decoded rows,
-    // converted pixels, the driver's copy), one after another. Served from
-    // the heap and kept there when freed, the next one reuses pages already
-    // faulted in instead of mapping fresh ones, which in a virtual machine
-    // costs more than the copying.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    host::keepFreedHeapForReuse();
     if (!ember::Application::getInstance()) {
         if (error) *error = "there is no application object";
         return false;
