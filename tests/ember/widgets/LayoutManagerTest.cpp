@@ -44,6 +44,26 @@ void expectPlaced(const std::vector<Placed>& rows) {
     }
 }
 
+// A child of a linear layout: its size, anchor and parameter, and where
+// the layout must put it.
+struct LinearChild {
+    const char* name;
+    Size size;
+    Vec2 anchor;
+    Gravity gravity;
+    Margin margin;
+    Vec2 expected;
+};
+
+template <size_t N>
+void expectLinearPlaced(const LinearChild (&children)[N], const std::vector<Widget*>& widgets) {
+    ASSERT_EQ(widgets.size(), N);
+    std::vector<Placed> rows;
+    for (size_t i = 0; i < N; ++i)
+        rows.push_back({children[i].name, children[i].expected, widgets[i]->getPosition()});
+    expectPlaced(rows);
+}
+
 using LayoutManagerTest = test::WidgetTest;
 
 // Three children with top margins of 10 stack down from the top edge, each
@@ -53,15 +73,7 @@ TEST_F(LayoutManagerTest, AVerticalLayoutStacksDownFromTheTop) {
     Layout* layout = Layout::create();
     layout->setLayoutType(Layout::LayoutType::VERTICAL);
     layout->setContentSize(Size(200, 150));
-    struct Child {
-        const char* name;
-        Size size;
-        Vec2 anchor;
-        Gravity gravity;
-        Margin margin;
-        Vec2 expected;
-    };
-    const Child children[] = {
+    const LinearChild children[] = {
         {"centre anchor, default side", Size(40, 20), Vec2(0.5f, 0.5f), Gravity::NONE, Margin(0, 10, 0, 0),
          Vec2(20, 130)},
         {"right", Size(60, 30), Vec2(0, 0), Gravity::RIGHT, Margin(5, 10, 0, 4), Vec2(145, 80)},
@@ -69,7 +81,7 @@ TEST_F(LayoutManagerTest, AVerticalLayoutStacksDownFromTheTop) {
          Margin(0, 10, 0, 0), Vec2(125, 66)},
     };
     std::vector<Widget*> widgets;
-    for (const Child& c : children) {
+    for (const LinearChild& c : children) {
         Widget* widget = box(c.size, c.anchor);
         layout->addChild(widget);
         auto* parameter = dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
@@ -84,10 +96,7 @@ TEST_F(LayoutManagerTest, AVerticalLayoutStacksDownFromTheTop) {
         }
     }
     layout->requestDoLayout();
-    std::vector<Placed> rows;
-    for (size_t i = 0; i < widgets.size(); ++i)
-        rows.push_back({children[i].name, children[i].expected, widgets[i]->getPosition()});
-    expectPlaced(rows);
+    expectLinearPlaced(children, widgets);
     EXPECT_EQ(layout->getChildren().at(1)->getPosition(), Vec2(7, 7));
 }
 
@@ -95,15 +104,7 @@ TEST_F(LayoutManagerTest, AHorizontalLayoutStacksRightwardsFromTheLeft) {
     Layout* layout = Layout::create();
     layout->setLayoutType(Layout::LayoutType::HORIZONTAL);
     layout->setContentSize(Size(200, 100));
-    struct Child {
-        const char* name;
-        Size size;
-        Vec2 anchor;
-        Gravity gravity;
-        Margin margin;
-        Vec2 expected;
-    };
-    const Child children[] = {
+    const LinearChild children[] = {
         {"centre vertical", Size(40, 20), Vec2(0.5f, 0.5f), Gravity::CENTER_VERTICAL, Margin(5, 0, 3, 0),
          Vec2(25, 50)},
         {"bottom", Size(30, 40), Vec2(0, 0), Gravity::BOTTOM, Margin(0, 2, 0, 0), Vec2(48, -2)},
@@ -111,7 +112,7 @@ TEST_F(LayoutManagerTest, AHorizontalLayoutStacksRightwardsFromTheLeft) {
          Vec2(78, 96)},
     };
     std::vector<Widget*> widgets;
-    for (const Child& c : children) {
+    for (const LinearChild& c : children) {
         Widget* widget = box(c.size, c.anchor);
         auto* parameter = LinearLayoutParameter::create();
         parameter->setGravity(c.gravity);
@@ -122,10 +123,7 @@ TEST_F(LayoutManagerTest, AHorizontalLayoutStacksRightwardsFromTheLeft) {
         widgets.push_back(widget);
     }
     layout->requestDoLayout();
-    std::vector<Placed> rows;
-    for (size_t i = 0; i < widgets.size(); ++i)
-        rows.push_back({children[i].name, children[i].expected, widgets[i]->getPosition()});
-    expectPlaced(rows);
+    expectLinearPlaced(children, widgets);
 }
 
 // Every alignment with its margins (1, 2, 3, 4 for left, top, right,
