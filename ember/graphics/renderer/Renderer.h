@@ -68,8 +68,8 @@ public:
     // Sorts and draws everything queued, then forgets it.
     void render();
 
-    // Clears the colour buffer (GL's current clear colour) and the depth
-    // buffer, with depth writes on only for the clear.
+    // Clears the colour buffer (GL's current clear colour), the depth buffer
+    // and the stencil, with depth writes on only for the clear.
     void clear();
 
     // Depth testing for the 2D lists (global order below 0 and 2D at 0).

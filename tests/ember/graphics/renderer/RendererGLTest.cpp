@@ -112,6 +112,47 @@ TEST_F(RendererGLTest, ClearTouchesTheFramebufferOnlyOnceTheViewIsAssigned) {
     EXPECT_EQ(writes, GL_FALSE);
 }
 
+// Stencil bits left by the frame before (a clipping node's) are gone after
+// the clear: a draw that passes only where the stencil is 0 covers the
+// framebuffer.
+TEST_F(RendererGLTest, ClearLeavesNoStencilFromTheFrameBefore) {
+    glClearStencil(0x5A);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    glClearColor(0, 0, 0, 1);
+    renderer_->clear();
+
+    const GLuint program = glCreateProgram();
+    auto attach = [program](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    };
+    attach(GL_VERTEX_SHADER, "attribute vec2 p; void main() { gl_Position = vec4(p, 0, 1); }");
+    attach(GL_FRAGMENT_SHADER, "void main() { gl_FragColor = vec4(0, 1, 0, 1); }");
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    glUseProgram(program);
+    const float coverAll[] = {-1, -1, 3, -1, -1, 3};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, coverAll);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_STENCIL_TEST);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    GL::invalidateStateCache();
+
+    unsigned char rgba[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(std::vector<int>(rgba, rgba + 4), (std::vector<int>{0, 255, 0, 255}));
+}
+
 // Quad commands of the same texture and blend; without a program state none
 // of them may be merged.
 struct QuadRun {
