@@ -50,7 +50,7 @@ public:
 
 std::unique_ptr<HeadlessStage> HeadlessStage::create(int width, int height, std::string* error) {
     // The heap as the program runs it.
-    host::keepFreedHeapForReuse();
+    host::prepareHeap();
     std::unique_ptr<HeadlessStage> stage(new HeadlessStage());
     stage->context_ = host::HeadlessGLContext::create(width, height, error);
     if (!stage->context_) return nullptr;

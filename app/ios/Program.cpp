@@ -69,7 +69,7 @@ bool Program::stopSignalled() {
 bool Program::launch(std::string* error) {
     if (launched_) return true;
     badInput_ = false;
-    host::keepFreedHeapForReuse();
+    host::prepareHeap();
     if (!ember::Application::getInstance()) {
         if (error) *error = "there is no application object";
         return false;
