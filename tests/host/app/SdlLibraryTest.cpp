@@ -1,9 +1,9 @@
 #include "host/app/GLSurface.h"
 #include "host/app/SdlLibrary.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace host {
@@ -31,33 +31,9 @@ TEST(SdlLibraryTest, AMissingLibraryIsReportedByName) {
     EXPECT_NE(error.find("has no SDL_"), std::string::npos) << error;
 }
 
-// Restores an environment variable when the test ends.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 TEST(SdlLibraryTest, AWindowWithoutTheLibraryFallsBackToHeadless) {
     // A display is named, but the window library cannot be loaded.
-    ScopedEnv wayland("WAYLAND_DISPLAY", "morvane-test-display");
+    testing::ScopedEnv wayland("WAYLAND_DISPLAY", "morvane-test-display");
     testing::setSdlLibraryFile(kMissing);
     std::string error;
     bool fellBack = false;

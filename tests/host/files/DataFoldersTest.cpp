@@ -1,6 +1,7 @@
 #include "host/files/DataFolders.h"
 
 #include "host/files/Bundle.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdlib>
@@ -9,35 +10,9 @@
 namespace host {
 namespace {
 
+using testing::ScopedEnv;
 using testing::TempFolder;
 using testing::writeFixture;
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (hadOld_) {
-            ::setenv(name_, old_.c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool hadOld_ = false;
-    std::string old_;
-};
 
 TEST(DataFolders, CreatesTheSandboxFoldersUnderTheGivenRoot) {
     TempFolder temp;
