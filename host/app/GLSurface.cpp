@@ -37,21 +37,19 @@ bool displayAvailable() {
 
 std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height, std::string* error,
                                            bool* fellBackToHeadless) {
-    if (fellBackToHeadless) *fellBackToHeadless = false;
-    bool fellBack = !headless && !displayAvailable();
-    if (!headless && !fellBack) {
+    bool fellBack = false;
+    if (!headless) {
         // Without the window library there is no window to open either.
         std::string why;
-        if (!loadSdl(&why)) {
+        if (!displayAvailable()) {
+            fellBack = true;
+        } else if (!loadSdl(&why)) {
             std::fprintf(stderr, "host: no window: %s\n", why.c_str());
             fellBack = true;
         }
     }
-    if (fellBack) {
-        headless = true;
-        if (fellBackToHeadless) *fellBackToHeadless = true;
-    }
-    return headless ? createHeadlessGLSurface(width, height, error)
+    if (fellBackToHeadless) *fellBackToHeadless = fellBack;
+    return headless || fellBack ? createHeadlessGLSurface(width, height, error)
                     : createWindowGLSurface(width, height, error);
 }
 

@@ -17,20 +17,17 @@ GameControllers& GameControllers::shared() {
 
 bool GameControllers::start() {
     if (started_) return true;
+    auto fail = [this](const std::string& why) {
+        if (!reportedFailure_) std::fprintf(stderr, "host: game controllers unavailable: %s\n", why.c_str());
+        reportedFailure_ = true;
+        return false;
+    };
     std::string error;
-    if (!loadSdl(&error)) {
-        if (!reportedFailure_) std::fprintf(stderr, "host: game controllers unavailable: %s\n", error.c_str());
-        reportedFailure_ = true;
-        return false;
-    }
+    const SdlLibrary* sdl = loadSdl(&error);
+    if (!sdl) return fail(error);
     // Connections count while the window is in the background too.
-    loadedSdl()->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (loadedSdl()->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        if (!reportedFailure_)
-            std::fprintf(stderr, "host: game controllers unavailable: %s\n", loadedSdl()->GetError());
-        reportedFailure_ = true;
-        return false;
-    }
+    sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return fail(sdl->GetError());
     started_ = true;
     return true;
 }
