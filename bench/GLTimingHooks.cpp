@@ -1,11 +1,12 @@
 #include "bench/GLTimingHooks.h"
 
+#include "bench/HeadlessStage.h"
+
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace bench {
 
@@ -37,12 +38,6 @@ const GLPhaseTimes& glPhaseTimes() { return times; }
 void resetGLPhaseTimes() {
     times = GLPhaseTimes();
     uploadStart = 0;
-}
-
-uint64_t nowNanos() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
 } // namespace bench

@@ -26,7 +26,4 @@ struct GLPhaseTimes {
 const GLPhaseTimes& glPhaseTimes();
 void resetGLPhaseTimes();
 
-// Monotonic nanoseconds.
-uint64_t nowNanos();
-
 } // namespace bench

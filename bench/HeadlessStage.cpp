@@ -14,15 +14,11 @@
 
 namespace bench {
 
-namespace {
-
-uint64_t monotonicNanos() {
+uint64_t nowNanos() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
-
-} // namespace
 
 // The pbuffer's default framebuffer is the window; presenting waits for the
 // driver, so one frame's rasterisation stays in its frame.
@@ -36,9 +32,9 @@ public:
     void end() override {}
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {
-        const uint64_t start = monotonicNanos();
+        const uint64_t start = nowNanos();
         glFinish();
-        finishNanos += monotonicNanos() - start;
+        finishNanos += nowNanos() - start;
     }
     void setIMEKeyboardState(bool) override {}
     void setViewPortInPoints(float x, float y, float w, float h) override {

@@ -16,6 +16,9 @@ namespace bench {
 
 class PbufferView;
 
+// Monotonic nanoseconds.
+uint64_t nowNanos();
+
 // What the frame-loop benchmarks start from: a headless EGL pbuffer of
 // width x height as the director's window (2-D projection, presenting
 // waits for the driver with glFinish), the virtual 60 Hz clock installed,

@@ -17,7 +17,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +32,6 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 // Debian's DejaVu: the benchmark needs no font file of its own.
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-uint64_t nowNanos() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
 
 // The texts a changing label cycles through: as many glyphs each, all
 // different from the one before.
@@ -95,19 +88,19 @@ Result runCase(const Kind& kind, int glyphs, bench::HeadlessStage& stage, int wa
     const std::vector<std::string> variants = texts(glyphs, kind.chinese);
     uint64_t frameNanos = 0;
     auto step = [&] {
-        const uint64_t start = nowNanos();
+        const uint64_t start = bench::nowNanos();
         stage.frame();
-        frameNanos += nowNanos() - start;
+        frameNanos += bench::nowNanos() - start;
     };
 
     // Changing: a new text every frame, laid out (or drawn) before the frame.
     uint64_t layoutNanos = 0;
     for (int i = 0; i < warmUp + frames; ++i) {
         if (i == warmUp) layoutNanos = frameNanos = 0;
-        const uint64_t start = nowNanos();
+        const uint64_t start = bench::nowNanos();
         label->setString(variants[static_cast<size_t>(i) % variants.size()]);
         label->getContentSize();
-        layoutNanos += nowNanos() - start;
+        layoutNanos += bench::nowNanos() - start;
         step();
     }
     r.layoutNsPerFrame = static_cast<double>(layoutNanos) / frames;
