@@ -461,6 +461,10 @@ protected:
     // subclasses refresh their vertex colours here.
     virtual void updateColor() {}
 
+    // Two groups: first what most frames leave alone; then, from
+    // transform_ on, what moving a node and its visit read and write, last
+    // so that it lies next to a drawing subclass's own per-frame state and
+    // spans a few cache lines rather than the whole object.
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
     float rotationZ_X_ = 0.0f; // rotation in the x-y plane applied to the x axis
@@ -469,25 +473,51 @@ protected:
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float scaleZ_ = 1.0f;
-    Vec2 position_;
     float positionZ_ = 0.0f;
     Vec2 normalizedPosition_;
     bool normalizedPositionDirty_ = false;
     float skewX_ = 0.0f;
     float skewY_ = 0.0f;
-    Vec2 anchorPointInPoints_;
     Vec2 anchorPoint_;
     Size contentSize_;
-    bool contentSizeDirty_ = true;
-    Mat4 modelViewTransform_;
-    // modelViewTransform_ is the parent's matrix times a transform_ of the
-    // 2-D form.
-    bool modelViewIs2D_ = false;
-    // Caches filled on demand by the const getters.
+    mutable Mat4 inverse_;
+    Mat4 additionalTransform_;
+    bool useAdditionalTransform_ = false;
+    int localZOrder_ = 0;
+    Director* director_ = nullptr; // not retained
+    int tag_ = INVALID_TAG;
+    std::string name_;
+    size_t nameHash_ = 0;
+    void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
+    int64_t orderOfArrival_ = 0;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
+    bool running_ = false;
+    bool reorderChildDirty_ = false;
+    bool transitionFinished_ = false;
+    ComponentContainer* componentContainer_ = nullptr; // owned
+    uint8_t displayedOpacity_ = 255;
+    uint8_t realOpacity_ = 255;
+    Color3B displayedColor_ = Color3B::WHITE;
+    Color3B realColor_ = Color3B::WHITE;
+    bool cascadeColorEnabled_ = false;
+    bool cascadeOpacityEnabled_ = false;
+    std::function<void()> onEnterCallback_;
+    std::function<void()> onExitCallback_;
+    std::function<void()> onEnterTransitionDidFinishCallback_;
+    std::function<void()> onExitTransitionDidStartCallback_;
+
+    // Filled on demand by the const getters.
     mutable Mat4 transform_;
-    mutable bool transformDirty_ = true;
-    // transform_ was made by compute2DTransform.
-    mutable bool transformIs2D_ = false;
+    // The parent's matrix times transform_, made by the visit.
+    Mat4 modelViewTransform_;
+    Vector<Node*> children_;
+    Node* parent_ = nullptr;
+    GLProgramState* glProgramState_ = nullptr; // retained
+    Vec2 position_;
+    Vec2 anchorPointInPoints_;
     // What the translation of the 2-D form takes from the rest of the
     // placement: the anchor in scaled points, and turned.
     struct Placement2D {
@@ -498,47 +528,23 @@ protected:
         bool hasAnchor = false;
     };
     mutable Placement2D placement2D_;
-    mutable Mat4 inverse_;
     // Kept side by side: moving a node writes all four in one store.
     // Only the position changed since transform_, of the 2-D form, was made.
     mutable bool translationDirty_ = false;
     mutable bool inverseDirty_ = true;
     bool transformUpdated_ = true;
     bool usingNormalizedPosition_ = false;
-    Mat4 additionalTransform_;
-    bool useAdditionalTransform_ = false;
-    int localZOrder_ = 0;
-    float globalZOrder_ = 0.0f;
-    Vector<Node*> children_;
-    Node* parent_ = nullptr;
-    Director* director_ = nullptr; // not retained
-    int tag_ = INVALID_TAG;
-    std::string name_;
-    size_t nameHash_ = 0;
-    void* userData_ = nullptr;
-    Ref* userObject_ = nullptr;
-    GLProgramState* glProgramState_ = nullptr; // retained
-    int64_t orderOfArrival_ = 0;
-    Scheduler* scheduler_ = nullptr;
-    ActionManager* actionManager_ = nullptr;
-    EventDispatcher* eventDispatcher_ = nullptr;
-    bool running_ = false;
+    mutable bool transformDirty_ = true;
+    // transform_ was made by compute2DTransform.
+    mutable bool transformIs2D_ = false;
+    // modelViewTransform_ is the parent's matrix times a transform_ of the
+    // 2-D form.
+    bool modelViewIs2D_ = false;
+    bool contentSizeDirty_ = true;
     bool visible_ = true;
     bool ignoreAnchorPointForPosition_ = false;
-    bool reorderChildDirty_ = false;
-    bool transitionFinished_ = false;
-    ComponentContainer* componentContainer_ = nullptr; // owned
-    uint8_t displayedOpacity_ = 255;
-    uint8_t realOpacity_ = 255;
-    Color3B displayedColor_ = Color3B::WHITE;
-    Color3B realColor_ = Color3B::WHITE;
-    bool cascadeColorEnabled_ = false;
-    bool cascadeOpacityEnabled_ = false;
     unsigned short cameraMask_ = 1;
-    std::function<void()> onEnterCallback_;
-    std::function<void()> onExitCallback_;
-    std::function<void()> onEnterTransitionDidFinishCallback_;
-    std::function<void()> onExitTransitionDidStartCallback_;
+    float globalZOrder_ = 0.0f;
 
 private:
     // Process-wide arrival stamp, starting at 1.

@@ -84,15 +84,18 @@ protected:
         }
     }
 
+    // What a moved sprite's visit compares (the material, the corners)
+    // comes first; ownModelView_ last: batching reads every field above it,
+    // and it only for a command that keeps its own copy.
     uint32_t materialID_ = MATERIAL_ID_DO_NOT_BATCH;
     uint32_t textureID_ = 0;
     GLProgramState* programState_ = nullptr; // not retained
     BlendFunc blend_ = BlendFunc::OFF;
-    const ColorTexQuad* quads_ = nullptr; // not owned
+    const Vec4* positionsInView_ = nullptr;  // not owned
+    const Mat4* modelView_ = &ownModelView_; // ownModelView_ or the caller's
+    const ColorTexQuad* quads_ = nullptr;    // not owned
     ssize_t quadCount_ = 0;
     Mat4 ownModelView_;
-    const Mat4* modelView_ = &ownModelView_; // ownModelView_ or the caller's
-    const Vec4* positionsInView_ = nullptr;  // not owned
 };
 
 } // namespace ember

@@ -610,7 +610,7 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
         return false;
     // The command as the last visit queued it: referring to this sprite's
     // quad, matrix and corners, 2-D, of global order 0, same material.
-    if (quadCommand_.getPositionsInView() != viewCache_.corners || quadCommand_.is3D() || globalZOrder_ != 0.0f ||
+    if (quadCommand_.getPositionsInView() != viewCorners_ || quadCommand_.is3D() || globalZOrder_ != 0.0f ||
         quadCommand_.getGlobalOrder() != 0.0f ||
         !quadCommand_.hasMaterial(texture_ ? texture_->getName() : 0, glProgramState_, blendFunc_)) {
         return false;
@@ -620,7 +620,7 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
 
     uint32_t flags;
     if (!processMoveOnly(parentTransform, parentFlags, &flags)) return false;
-    insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
+    insideBounds_ = !window || Renderer::isInWindow(viewBox_, modelViewTransform_.m[12],
                                                     modelViewTransform_.m[13], *window);
     if (insideBounds_ && !queue->appendToZeroWithoutGrowing(&quadCommand_)) renderer->addCommand(&quadCommand_);
     return true;
@@ -650,25 +650,25 @@ void Sprite::visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uin
     if (!viewCacheValid_) updateViewCache();
     if (flags & FLAGS_TRANSFORM_DIRTY) {
         const Size* window = renderer->getCullingWindow(camera);
-        insideBounds_ = !window || Renderer::isInWindow(viewCache_.box, modelViewTransform_.m[12],
+        insideBounds_ = !window || Renderer::isInWindow(viewBox_, modelViewTransform_.m[12],
                                                         modelViewTransform_.m[13], *window);
     }
     if (!insideBounds_) return;
     quadCommand_.initReferencing(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_,
                                  &quad_, 1, modelViewTransform_, flags);
-    quadCommand_.setPositionsInView(viewCache_.corners);
+    quadCommand_.setPositionsInView(viewCorners_);
     renderer->addCommand(&quadCommand_);
 }
 
 void Sprite::updateViewCache() {
-    viewCache_.box = Renderer::windowTestBox(modelViewTransform_, contentSize_);
+    viewBox_ = Renderer::windowTestBox(modelViewTransform_, contentSize_);
     const float* m = modelViewTransform_.m;
     const ColorTexVertex* corners[4] = {&quad_.topLeft, &quad_.bottomLeft, &quad_.topRight, &quad_.bottomRight};
     for (int i = 0; i < 4; ++i) {
         // M * (position, 1) before the translation, as Mat4::transformVector sums it.
         const Vec3& p = corners[i]->position;
-        viewCache_.corners[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
-                                  (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
+        viewCorners_[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
+                            (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
     }
     viewCacheValid_ = true;
 }

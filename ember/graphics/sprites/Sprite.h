@@ -186,7 +186,7 @@ protected:
     bool joinBatch(Node* child);
     // Quad corners from the offset position and the rect size (node space).
     void setQuadPositionsFromRect();
-    // Fills viewCache_ from the model-view matrix and the quad.
+    // Fills viewBox_ and viewCorners_ from the model-view matrix and the quad.
     void updateViewCache();
     // Sprite::visit for every case but the common one.
     void visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
@@ -197,38 +197,40 @@ protected:
     // case.
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
-    TextureAtlas* textureAtlas_ = nullptr; // not retained
-    int64_t atlasIndex_ = -1;
-    SpriteBatchNode* batchNode_ = nullptr; // not retained
+    // What a moved sprite's visit reads comes first, next to Node's
+    // per-frame state, up to the head of its command; then what batching
+    // reads of it: the rest of the command, the corners, the quad.
+    Texture2D* texture_ = nullptr; // retained
+    BlendFunc blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
     bool dirty_ = false;
     bool recursiveDirty_ = false;
-    bool shouldBeHidden_ = false;
-    Mat4 transformToBatch_;
-    BlendFunc blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
-    Texture2D* texture_ = nullptr;       // retained
-    SpriteFrame* spriteFrame_ = nullptr; // retained
-    QuadCommand quadCommand_;
-    Rect rect_;
-    bool rectRotated_ = false;
-    Vec2 offsetPosition_;
-    Vec2 unflippedOffsetPositionFromCenter_;
-    ColorTexQuad quad_{};
-    bool opacityModifyRGB_ = false;
-    bool flippedX_ = false;
-    bool flippedY_ = false;
     bool insideBounds_ = true;
-    // What the quad's corners and the window test take from the model-view
-    // matrix but its translation, for the visits that only move the sprite:
-    // made again after any other change of the matrix or of the corners.
-    struct ViewCache {
-        Vec4 corners[4]; // top left, bottom left, top right, bottom right
-        Renderer::WindowTestBox box{};
-    };
-    ViewCache viewCache_;
+    // viewBox_ and viewCorners_ hold; made again after any change of the
+    // model-view matrix but its translation, or of the corners.
     bool viewCacheValid_ = false;
     // Whether this object is of exactly this class (1) or of a subclass
     // (0), learnt at the first visit (-1 before).
     signed char plainSprite_ = -1;
+    // What the window test and the quad's corners take from the model-view
+    // matrix but its translation, for the visits that only move the sprite.
+    Renderer::WindowTestBox viewBox_{};
+    QuadCommand quadCommand_;
+    Vec4 viewCorners_[4]; // top left, bottom left, top right, bottom right
+    ColorTexQuad quad_{};
+
+    TextureAtlas* textureAtlas_ = nullptr; // not retained
+    int64_t atlasIndex_ = -1;
+    SpriteBatchNode* batchNode_ = nullptr; // not retained
+    bool shouldBeHidden_ = false;
+    Mat4 transformToBatch_;
+    SpriteFrame* spriteFrame_ = nullptr; // retained
+    Rect rect_;
+    bool rectRotated_ = false;
+    Vec2 offsetPosition_;
+    Vec2 unflippedOffsetPositionFromCenter_;
+    bool opacityModifyRGB_ = false;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
 };
 
 } // namespace ember
