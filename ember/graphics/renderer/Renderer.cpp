@@ -495,8 +495,17 @@ void Renderer::drawMaterialRuns(const std::vector<Pending>& pending, CommandAndI
         start += count;
         count = 0;
     };
-    for (const Pending& entry : pending) {
-        const auto [command, indices] = commandAndIndices(entry);
+    const size_t runs = pending.size();
+    for (size_t i = 0; i < runs; ++i) {
+        const auto [command, indices] = commandAndIndices(pending[i]);
+        // The next command is fetched while the driver draws: after a
+        // draw's work the commands are no longer in the caches, and every
+        // run of one sprite would otherwise wait for its command here.
+        if (i + 1 < runs) {
+            const char* next = reinterpret_cast<const char*>(commandAndIndices(pending[i + 1]).first);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         // Material 0 is never merged.
         const uint32_t material = command->getMaterialID();
         if (material != previousMaterial || material == 0) {
