@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,6 @@ namespace host {
 
 namespace {
 
-constexpr size_t kPageSize = 4096;
 constexpr size_t kLargestHeapAllocation = 4 << 20;
 constexpr size_t kFreedHeapKept = 32 << 20;
 // About what the title's first frame grows the heap by (the driver's start,
@@ -26,12 +26,15 @@ constexpr int kPrefaultedChunks = 6;
 // call, and frees them: the top of the heap stays (it is under the trim
 // threshold), and the next allocations are carved from it.
 void prefaultHeap() {
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0) return;
+    const uintptr_t pageMask = static_cast<uintptr_t>(pageSize) - 1;
     void* chunks[kPrefaultedChunks] = {};
     for (void*& chunk : chunks) {
         chunk = std::malloc(kChunk);
         if (!chunk) break;
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(chunk) + kPageSize - 1) & ~(kPageSize - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(chunk) + kChunk) & ~(kPageSize - 1);
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(chunk) + pageMask) & ~pageMask;
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(chunk) + kChunk) & ~pageMask;
         madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
     }
     for (void* chunk : chunks)
