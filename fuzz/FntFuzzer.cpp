@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ember::BMFontConfiguration* configuration =
         ember::BMFontConfiguration::createWithData(data, size, "fonts/fuzzed.fnt");
     if (configuration) {
-        volatile int64_t sum = configuration->getLineHeight() + configuration->getPadding().left +
+        // The parser clamps numbers to the int32 range: add them as int64.
+        volatile int64_t sum = static_cast<int64_t>(configuration->getLineHeight()) +
+                               configuration->getPadding().left +
                                static_cast<int64_t>(configuration->getPageImagePath().size());
         volatile float extent = 0;
         for (const ember::BMFontCharDef& d : configuration->getFontDefinitions()) {
