@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (StringUtils::UTF8ToUTF16(utf8, utf16)) {
         // What was accepted comes back unchanged, up to its first zero; a
         // leading byte-order mark (or its swapped form) is taken as such on
-        // the way back.
+        // the way back. A leading U+FFFE swaps every unit after it, which may
+        // leave a lone surrogate: then the way back fails with nothing out.
         std::string back;
-        if (!StringUtils::UTF16ToUTF8(utf16, back)) __builtin_trap();
-        const bool marked = !utf16.empty() && (utf16[0] == 0xFEFF || utf16[0] == 0xFFFE);
+        const bool swapped = !utf16.empty() && utf16[0] == 0xFFFE;
+        if (!StringUtils::UTF16ToUTF8(utf16, back) && (!swapped || !back.empty())) __builtin_trap();
+        const bool marked = swapped || (!utf16.empty() && utf16[0] == 0xFEFF);
         if (!marked && back != utf8.substr(0, std::strlen(utf8.c_str()))) __builtin_trap();
 
         std::vector<char16_t> units(utf16.begin(), utf16.end());
