@@ -11,15 +11,23 @@ InterstitialObj* InterstitialObj::sharedInterstitialObj() {
 
 void InterstitialObj::createInterstitial(const std::string& key, int, bool manualRefresh, bool video) {
     host::AdInterstitialManager& manager = host::AdInterstitialManager::shared();
-    if (interstitial_) {
-        interstitial_->setDelegate(nullptr);
-        manager.removeInterstitial(key_, video);
-        interstitial_ = nullptr;
-    }
+    dropInterstitial(video);
     for (int level : {8, 1, 2}) manager.setLogLevel(level);
     key_ = key;
     interstitial_ = manager.interstitial(key, manualRefresh, video);
     if (interstitial_) interstitial_->setDelegate(this);
+}
+
+void InterstitialObj::dropInterstitial(bool video) {
+    if (!interstitial_) return;
+    interstitial_->setDelegate(nullptr);
+    host::AdInterstitialManager::shared().removeInterstitial(key_, video);
+    interstitial_ = nullptr;
+}
+
+void InterstitialObj::resetForTesting() {
+    if (interstitial_) dropInterstitial(interstitial_->isVideo());
+    key_.clear();
 }
 
 void InterstitialObj::showInterstitial() {

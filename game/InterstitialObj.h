@@ -30,8 +30,13 @@ public:
     host::AdInterstitial* interstitial() const { return interstitial_; }
     const AdPlaceholder& placeholder() const { return placeholder_; }
 
+    // The shared instance outlives a test case: drops the advert, so the
+    // next case starts as a fresh process does.
+    void resetForTesting();
+
 private:
     InterstitialObj() = default;
+    void dropInterstitial(bool video);
 
     host::AdInterstitial* interstitial_ = nullptr; // the service's
     std::string key_;

@@ -52,6 +52,12 @@ void startAds() {
     InterstitialBridge::getInstance()->createInterstitial(key.c_str(), 6, true, false);
 }
 
+void resetAdsForTesting() {
+    adsStarted = false;
+    BannerObj::sharedInstance()->hideBanner();
+    InterstitialObj::sharedInterstitialObj()->resetForTesting();
+}
+
 void showInterstitialAd() {
     InterstitialBridge::getInstance()->showInterstitial();
 }

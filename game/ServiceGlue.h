@@ -8,6 +8,9 @@
 
 // The banner and the full-screen advert, once per process.
 void startAds();
+// Forgets that the adverts started and drops the banner and the advert: a
+// test case starts as a fresh process does, whatever cases ran before it.
+void resetAdsForTesting();
 // Shows the full-screen advert over the game; returns at once.
 void showInterstitialAd();
 // Registers with the sharing service and configures its platforms.

@@ -5,6 +5,7 @@
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
+#include "game/ServiceGlue.h"
 
 #include "ember/animation/TransitionScene.h"
 #include "ember/foundation/events/EventListenerTouch.h"
@@ -15,6 +16,8 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/view/GLView.h"
+#include "host/ads/AdBannerView.h"
+#include "host/ads/AdInterstitial.h"
 #include "host/app/PngWriter.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
@@ -150,6 +153,15 @@ void GameTest::SetUp() {
     ASSERT_FALSE(data_.path().empty());
     ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
     host::UserDefaults::resetStandardForTesting();
+    startAsFreshProcess();
+}
+
+void GameTest::startAsFreshProcess() {
+    // The adverts start once per process, as the game starts them; each case
+    // sees them start and counts them from nothing.
+    resetAdsForTesting();
+    host::AdBannerView::clearRequestsForTesting();
+    host::AdInterstitialManager::shared().resetForTesting();
 }
 
 void GameTest::TearDown() {

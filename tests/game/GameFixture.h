@@ -137,8 +137,9 @@ protected:
     Base_Level* room() const;
     TestRoom* testRoom() const;
     template <typename Room> Room* roomAs() const { return dynamic_cast<Room*>(room()); }
-    // Full-screen adverts shown since the process started, and whether one
-    // covers the game now; a tap closes it.
+    // Full-screen adverts shown since the test began (restarts within it
+    // keep the count, as the adverts start once per process), and whether
+    // one covers the game now; a tap closes it.
     int advertsShown() const;
     bool advertOnScreen() const;
     void closeAdvert();
@@ -162,6 +163,10 @@ protected:
     std::unique_ptr<Program> program_;
 
 private:
+    // What lives once per process and outlasts a case (the game's services,
+    // singletons, statics) goes back to how a fresh process has it: a case
+    // passes alone, after others, and in any order.
+    void startAsFreshProcess();
     void start();
 };
 

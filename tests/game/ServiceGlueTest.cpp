@@ -36,8 +36,8 @@ protected:
     }
 };
 
-// Adverts start once per process, with the first room: this test owns a
-// process of its own under ctest.
+// Adverts start once per process, with the first room; every case starts as
+// a fresh process.
 TEST_F(ServiceGlueTest, TheFirstRoomStartsTheBannerAndTheAdvertWithTheKeyOnce) {
     launch(RoomPlan());
     const std::vector<host::AdBannerRequest>& banners = host::AdBannerView::requests();
