@@ -30,6 +30,10 @@ void preloadSounds() {
         audio->preloadEffect(effect);
 }
 
+void resetPreloadForTesting() {
+    soundsPreloaded = false;
+}
+
 void purgeCaches() {
     ember::AnimationCache::destroyInstance();
     ember::SpriteFrameCache::getInstance()->removeSpriteFrames();

@@ -11,6 +11,9 @@ void playSound(const char* file);
 void stopAllSounds();
 // Loads the music and every effect the game has, once per process.
 void preloadSounds();
+// Forgets the preload: a test case that ends the audio engine leaves the next
+// case a fresh one, which needs the sounds loaded again as at a start.
+void resetPreloadForTesting();
 
 // What a room change drops: the animation cache, every sprite frame and
 // every texture that nothing else holds.

@@ -45,6 +45,10 @@ bool MainScene::isMusicOn() {
     return musicOn;
 }
 
+void MainScene::resetMusicForTesting() {
+    musicOn = true;
+}
+
 ember::Scene* MainScene::createScene() {
     preloadSounds();
     ember::Scene* scene = ember::Scene::create();

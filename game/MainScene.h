@@ -46,6 +46,8 @@ public:
     // Whether the background music plays. True at every start of the
     // program, flipped by the toggle, never saved.
     static bool isMusicOn();
+    // Back to on, as at a start of the program: the flag outlives a test case.
+    static void resetMusicForTesting();
 
     ember::Menu* getMenu() const { return menu_; }
     ember::MenuItemImage* getSoundItem() const { return soundItem; }

@@ -1,7 +1,9 @@
 #include "tests/game/GameFixture.h"
 
 #include "game/DaoJu_Pick.h"
+#include "game/GameUtils.h"
 #include "game/InterstitialObj.h"
+#include "game/MainScene.h"
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
@@ -162,6 +164,9 @@ void GameTest::startAsFreshProcess() {
     resetAdsForTesting();
     host::AdBannerView::clearRequestsForTesting();
     host::AdInterstitialManager::shared().resetForTesting();
+    // The music is on at every start; the sounds load once per process.
+    MainScene::resetMusicForTesting();
+    resetPreloadForTesting();
 }
 
 void GameTest::TearDown() {

@@ -322,7 +322,6 @@ TEST_F(TitleTest, YesWipesEveryKeyDurablyForgetsTheBagAndShowsTheNotice) {
     old->release();
 }
 
-// Last in the file: it leaves the music off for the rest of the process.
 TEST_F(TitleTest, TheMusicTogglePausesAndResumesTheMusicShowsItsStateAndSavesNothing) {
     launchTitle();
     ASSERT_TRUE(MainScene::isMusicOn());
