@@ -20,9 +20,12 @@
 #include "ember/graphics/view/GLView.h"
 #include "host/ads/AdBannerView.h"
 #include "host/ads/AdInterstitial.h"
+#include "host/app/Alerts.h"
 #include "host/app/PngWriter.h"
+#include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
+#include "host/share/ShareService.h"
 
 #include <dlfcn.h>
 
@@ -167,6 +170,11 @@ void GameTest::startAsFreshProcess() {
     // The music is on at every start; the sounds load once per process.
     MainScene::resetMusicForTesting();
     resetPreloadForTesting();
+    // What the services recorded: registrations, menus, opened URLs, alerts.
+    host::ShareService::shared().resetForTesting();
+    host::UrlOpener::clearForTesting();
+    host::Alerts::clearForTesting();
+    TestRoom::made = 0;
 }
 
 void GameTest::TearDown() {

@@ -69,7 +69,7 @@ public:
     // The delayed exit's timer.
     void onTimedExit(float);
 
-    // Rooms made since the process started.
+    // Rooms made since the test began.
     static int made;
 
 private:

@@ -24,11 +24,6 @@ const std::string kDefaultAdKey = "2f9c4e6a81b35d07c4e2a9f6b1d83e50";
 
 class ServiceGlueTest : public GameTest {
 protected:
-    void TearDown() override {
-        GameTest::TearDown();
-        host::ShareService::shared().resetForTesting();
-    }
-
     std::string toastText() const {
         ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
         auto* label = scene ? dynamic_cast<ember::Label*>(scene->getChildByTag(Toast::kTextTag)) : nullptr;

@@ -79,15 +79,6 @@ uint32_t colourOf(const char* name) {
 
 class TitleTest : public GameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        host::UrlOpener::clearForTesting();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        host::ShareService::shared().resetForTesting();
-    }
-
     // The title on the running scene (or the scene a fade is leaving).
     MainScene* title() const {
         ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
