@@ -35,8 +35,16 @@ bool open(const char* file, SdlLibrary& library, std::string* error, int mode) {
 
 // A failed open is tried again on the next call.
 const SdlLibrary* openOnce(std::string* error, int mode) {
+    if (fileOverride) {
+        // A test's stand-in is opened on every call and never kept: the
+        // library already loaded in the process stays as it is, and the
+        // stand-in works after it as in a process of its own.
+        static SdlLibrary standIn;
+        standIn = SdlLibrary();
+        return open(fileOverride, standIn, error, mode) ? &standIn : nullptr;
+    }
     if (loaded) return loaded;
-    if (!open(fileOverride ? fileOverride : kSdlLibraryFile, theLibrary, error, mode)) {
+    if (!open(kSdlLibraryFile, theLibrary, error, mode)) {
         theLibrary = SdlLibrary();
         return nullptr;
     }

@@ -58,8 +58,9 @@ namespace testing {
 // loadSdl from another file, for the missing-library path; the result is
 // not kept.
 const SdlLibrary* loadSdlFrom(const char* file, std::string* error);
-// Makes loadSdl open this file instead (null: the real one); for a test
-// process that must see SDL missing.
+// Makes loadSdl and loadedSdl open this file instead, on every call, and
+// keep nothing (null: the real one again); for a test that must see SDL
+// missing, also after the real one was loaded.
 void setSdlLibraryFile(const char* file);
 } // namespace testing
 
