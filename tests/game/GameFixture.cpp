@@ -29,7 +29,23 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
+
+// The tests hear what the game plays. Run outside ctest, with no variable
+// set, the binary still takes OpenAL Soft's null driver and the project's
+// configuration as ctest gives them: on a machine without a sound device the
+// game's sound would be off, and on one with a device the tests would play
+// aloud. Set before main, before anything opens a device.
+namespace {
+struct NullSoundDevice {
+    NullSoundDevice() {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ALSOFT_CONF", MORVANE_SOURCE_DIR "/tests/support/alsoft-null.conf", 0);
+    }
+};
+const NullSoundDevice nullSoundDevice;
+} // namespace
 
 // Every rename in this binary is counted on its way to the C library: the
 // store reaches the disk by renaming its temporary file over the old one, so
