@@ -41,7 +41,7 @@ namespace {
 struct NullSoundDevice {
     NullSoundDevice() {
         setenv("ALSOFT_DRIVERS", "null", 0);
-        setenv("ALSOFT_CONF", MORVANE_SOURCE_DIR "/tests/support/alsoft-null.conf", 0);
+        setenv("ALSOFT_CONF", EMBER_TEST_ALSOFT_CONF, 0);
     }
 };
 const NullSoundDevice nullSoundDevice;
