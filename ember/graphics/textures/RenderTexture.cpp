@@ -258,6 +258,9 @@ void RenderTexture::clearStencil(int stencil) {
 }
 
 void RenderTexture::onBegin() {
+    // Read before the projection below resets it to the window's: inside
+    // another texture's pass this is that texture's viewport.
+    glGetIntegerv(GL_VIEWPORT, oldViewport_);
     Director* director = Director::getInstance();
     oldProjectionMatrix_ = director->getMatrix(MatrixStackKind::PROJECTION);
     director->loadMatrix(MatrixStackKind::PROJECTION, projectionMatrix_);
@@ -285,7 +288,7 @@ void RenderTexture::onBegin() {
 void RenderTexture::onEnd() {
     Director* director = Director::getInstance();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFramebuffer_));
-    director->setViewport();
+    glViewport(oldViewport_[0], oldViewport_[1], oldViewport_[2], oldViewport_[3]);
     director->loadMatrix(MatrixStackKind::PROJECTION, oldProjectionMatrix_);
     director->loadMatrix(MatrixStackKind::MODELVIEW, oldTransformMatrix_);
 }

@@ -131,6 +131,7 @@ protected:
     uint32_t framebuffer_ = 0;
     uint32_t depthRenderBuffer_ = 0;
     int32_t oldFramebuffer_ = 0;
+    int32_t oldViewport_[4] = {};
     Texture2D* texture_ = nullptr;     // owned through the sprite
     Texture2D* textureCopy_ = nullptr; // owned; only with the QCOM extension
     Texture2D::PixelFormat pixelFormat_ = Texture2D::PixelFormat::RGBA8888;

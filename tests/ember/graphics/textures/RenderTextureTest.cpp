@@ -201,5 +201,35 @@ TEST_F(RenderTextureTest, EndRestoresTheFramebufferAndTheDirectorsMatrices) {
     EXPECT_EQ(viewport[3], height_);
 }
 
+// An inner texture begun and ended while an outer one is drawn: what the
+// outer one draws afterwards keeps the outer texture's viewport, not the
+// window's.
+TEST_F(RenderTextureTest, ATextureDrawnInsideAnotherLeavesTheOuterViewport) {
+    RenderTexture* outer = RenderTexture::create(64, 32);
+    RenderTexture* inner = RenderTexture::create(16, 16);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255), 32, 16);
+    outer->beginWithClear(0, 0, 1, 1);
+    inner->beginWithClear(0, 1, 0, 1);
+    inner->end();
+    layer->visit(renderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    outer->end();
+    renderer()->render();
+
+    Image* image = outer->newImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(imagePixel(image, 5, 31), (Rgba{255, 0, 0, 255}));  // the layer's bottom-left quarter
+    EXPECT_EQ(imagePixel(image, 40, 31), (Rgba{0, 0, 255, 255})); // right of it
+    EXPECT_EQ(imagePixel(image, 5, 5), (Rgba{0, 0, 255, 255}));   // above it
+    Image* innerImage = inner->newImage();
+    ASSERT_NE(innerImage, nullptr);
+    EXPECT_EQ(imagePixel(innerImage, 8, 8), (Rgba{0, 255, 0, 255}));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], width_);
+    EXPECT_EQ(viewport[3], height_);
+}
+
 } // namespace
 } // namespace ember
