@@ -187,7 +187,17 @@ void RenderTexture::applyTextureProjection() {
     director->multiplyMatrix(MatrixStackKind::PROJECTION, ortho);
 }
 
+bool RenderTexture::refuseWhileBegun(const char* what) const {
+    if (!begun_) return false;
+    // A second pass would file this texture's group inside its own queue,
+    // which the renderer would visit without end.
+    log("RenderTexture: %s before the end of the pass begun; refused", what);
+    return true;
+}
+
 void RenderTexture::begin() {
+    if (refuseWhileBegun("begin")) return;
+    begun_ = true;
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStackKind::PROJECTION);
     projectionMatrix_ = director->getMatrix(MatrixStackKind::PROJECTION);
@@ -217,6 +227,8 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil,
                                    uint32_t flags) {
+    // The values stay as they are for the clear already queued.
+    if (refuseWhileBegun("beginWithClear")) return;
     clearColor_ = Color4F(r, g, b, a);
     clearDepth_ = depth;
     clearStencil_ = stencil;
@@ -227,6 +239,13 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::end() {
+    // Also the end paired with a refused begin: it must not close the
+    // pass still open, nor pop what that pass pushed.
+    if (!begun_) {
+        log("RenderTexture: end without a begin; refused");
+        return;
+    }
+    begun_ = false;
     Director* director = Director::getInstance();
     Renderer* renderer = directorRenderer();
     endCommand_.init(globalZOrder_);
@@ -242,6 +261,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::clearDepth(float depth) {
+    if (refuseWhileBegun("clearDepth")) return;
     clearDepth_ = depth;
     begin();
     clearDepthCommand_.init(globalZOrder_);
@@ -334,7 +354,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!autoDraw_) return;
+    if (!autoDraw_ || refuseWhileBegun("draw")) return;
     begin();
     clearCommand_.init(globalZOrder_);
     renderer->addCommand(&clearCommand_);

@@ -49,7 +49,8 @@ public:
                                         uint32_t depthStencilFormat = 0);
 
     // Call while the scene graph is visited (or before a render of the
-    // director's renderer). Each begin needs its end.
+    // director's renderer). Each begin needs its end; a begin (or a clear)
+    // while begun, and an end while not, are refused with a log line.
     virtual void begin();
     // Clears colour only.
     virtual void beginWithClear(float r, float g, float b, float a);
@@ -123,6 +124,8 @@ protected:
     void onSaveToFile(const std::string& path);
     // The projection of begin: the director's, fitted to the texture.
     void applyTextureProjection();
+    // True, with a log line naming what, while a begin awaits its end.
+    bool refuseWhileBegun(const char* what) const;
 
     bool keepMatrix_ = false;
     Rect rtTextureRect_;
@@ -140,6 +143,7 @@ protected:
     float clearDepth_ = 0.0f;
     int clearStencil_ = 0;
     bool autoDraw_ = false;
+    bool begun_ = false;
     Sprite* sprite_ = nullptr; // retained, also a child
     GroupCommand groupCommand_;
     CustomCommand beginWithClearCommand_;

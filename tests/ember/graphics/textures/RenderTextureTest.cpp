@@ -6,6 +6,7 @@
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/Image.h"
 #include "tests/support/DirectorPixelTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
 #include <GLES2/gl2.h>
@@ -229,6 +230,40 @@ TEST_F(RenderTextureTest, ATextureDrawnInsideAnotherLeavesTheOuterViewport) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], width_);
     EXPECT_EQ(viewport[3], height_);
+}
+
+// A second begin before the end would queue the texture's group inside its
+// own queue: it is refused, and so is the end that pairs with it.
+TEST_F(RenderTextureTest, ASecondBeginBeforeTheEndIsRefused) {
+    RenderTexture* texture = RenderTexture::create(64, 32);
+    ASSERT_NE(texture, nullptr);
+    const Mat4 projection = director()->getMatrix(MatrixStackKind::PROJECTION);
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255), 32, 16);
+    texture->beginWithClear(0, 0, 1, 1);
+    const std::vector<std::string> lines = test::captureLog([&] {
+        texture->begin();
+        texture->beginWithClear(0, 1, 0, 1);
+        texture->clearDepth(1);
+        texture->setAutoDraw(true);
+        texture->draw(renderer(), Mat4::IDENTITY, 0);
+        texture->setAutoDraw(false);
+    });
+    EXPECT_EQ(lines.size(), 4u);
+    layer->visit(renderer(), Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    texture->end();
+    EXPECT_EQ(test::captureLog([&] { texture->end(); }).size(), 1u);
+    EXPECT_EQ(director()->getMatrix(MatrixStackKind::PROJECTION), projection);
+    renderer()->render();
+
+    Image* image = texture->newImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(imagePixel(image, 5, 31), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(imagePixel(image, 40, 10), (Rgba{0, 0, 255, 255})); // no later clear ran
+    // Begun again after its end, it draws as before.
+    texture->beginWithClear(0, 1, 0, 1);
+    texture->end();
+    renderer()->render();
+    EXPECT_EQ(imagePixel(texture->newImage(), 40, 10), (Rgba{0, 255, 0, 255}));
 }
 
 } // namespace
