@@ -1,6 +1,7 @@
 #include "ember/graphics/renderer/MeshCommand.h"
 
 #include "ember/foundation/config/Configuration.h"
+#include "ember/foundation/debug/Log.h"
 #include "ember/foundation/math/Vec3.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/renderer/QuadCommand.h"
@@ -174,7 +175,25 @@ void MeshCommand::applyUniforms() {
     if (sceneLightCount > 0) setLightUniforms();
 }
 
+bool MeshCommand::indicesFitBuffer() const {
+    if (indexCount_ <= 0) return true;
+    GLint bytes = 0;
+    const int64_t perIndex = indexType_ == GL_UNSIGNED_INT     ? 4
+                             : indexType_ == GL_UNSIGNED_SHORT ? 2
+                             : indexType_ == GL_UNSIGNED_BYTE  ? 1
+                                                               : 0;
+    // Without an index buffer GL would read the indices from address 0.
+    if (indexBuffer_ != 0 && perIndex > 0) {
+        glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        if (static_cast<int64_t>(indexCount_) <= bytes / perIndex) return true;
+    }
+    log("MeshCommand: %lld indices of type 0x%x do not lie in index buffer %u (%d bytes); not drawn",
+        static_cast<long long>(indexCount_), indexType_, indexBuffer_, bytes);
+    return false;
+}
+
 void MeshCommand::draw(Renderer* renderer) {
+    if (!indicesFitBuffer()) return;
     if (indexCount_ > 0) glDrawElements(primitive_, static_cast<GLsizei>(indexCount_), indexType_, nullptr);
     if (!renderer) renderer = Director::getInstance()->getRenderer();
     if (renderer) {

@@ -77,6 +77,8 @@ private:
     void applyUniforms();
     void setLightUniforms();
     void bindBuffersWithoutVAO();
+    // Whether the bound index buffer holds the indices to draw.
+    bool indicesFitBuffer() const;
     void draw(Renderer* renderer);
 
     uint32_t textureID_ = 0;

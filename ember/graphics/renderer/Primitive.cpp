@@ -1,9 +1,11 @@
 #include "ember/graphics/renderer/Primitive.h"
 
+#include "ember/foundation/debug/Log.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -109,6 +111,14 @@ bool VertexData::setStream(VertexBuffer* buffer, const VertexStreamAttribute& at
     return true;
 }
 
+int VertexData::getVertexNumber() const {
+    if (streams_.empty()) return 0;
+    int fewest = std::numeric_limits<int>::max();
+    for (const auto& entry : streams_)
+        fewest = std::min(fewest, entry.second.buffer->getVertexNumber());
+    return fewest;
+}
+
 void VertexData::use() const {
     uint32_t flags = 0;
     for (const auto& entry : streams_)
@@ -141,10 +151,15 @@ Primitive::~Primitive() {
     safeRelease(indices_);
 }
 
-void Primitive::draw() const {
-    if (!vertexData_) return;
-    // GL would read past the index buffer for a range beyond it.
-    if (indices_ && !inRange(start_, count_, indices_->getIndexNumber())) return;
+bool Primitive::draw() const {
+    if (!vertexData_) return false;
+    // GL would read past the buffers for a range beyond them.
+    const int total = indices_ ? indices_->getIndexNumber() : vertexData_->getVertexNumber();
+    if (!inRange(start_, count_, total)) {
+        log("Primitive: %d %s from %d do not lie in the %d there are; not drawn", count_,
+            indices_ ? "indices" : "vertices", start_, total);
+        return false;
+    }
     vertexData_->use();
     if (indices_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->getVBO());
@@ -157,6 +172,7 @@ void Primitive::draw() const {
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
 }
 
 } // namespace ember

@@ -70,6 +70,9 @@ public:
     // or an index the GL state cache cannot mask (16 or more).
     bool setStream(VertexBuffer* buffer, const VertexStreamAttribute& attribute);
     size_t getVertexStreamCount() const { return streams_.size(); }
+    // The vertices every stream has: the fewest of any buffer, 0 without
+    // streams.
+    int getVertexNumber() const;
     // Enables exactly the attributes present and points each at its buffer.
     void use() const;
 
@@ -88,9 +91,10 @@ public:
     // Autoreleased; null without vertex data. indices may be null.
     static Primitive* create(VertexData* vertexData, IndexBuffer* indices, uint32_t glPrimitiveType);
     ~Primitive() override;
-    // Draws count vertices (or indices) from start; nothing without vertex
-    // data.
-    void draw() const;
+    // Draws count vertices (or indices) from start. False, with nothing
+    // drawn, without vertex data or for a range past the vertices (or
+    // indices) the buffers hold.
+    bool draw() const;
     void setStart(int start) { start_ = start; }
     void setCount(int count) { count_ = count; }
     int getStart() const { return start_; }

@@ -28,8 +28,7 @@ void PrimitiveCommand::execute(Renderer* renderer) const {
     GL::bindTexture2D(textureID_);
     GL::blendFunc(blend_.src, blend_.dst);
     if (programState_) programState_->apply(modelView_);
-    if (!primitive_) return;
-    primitive_->draw();
+    if (!primitive_ || !primitive_->draw()) return;
     if (!renderer) renderer = Director::getInstance()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);

@@ -22,7 +22,8 @@ public:
               Primitive* primitive, const Mat4& modelView, uint32_t flags);
     // Texture, blend and program state, the primitive's draw, and one draw
     // call with the primitive's count on the counters of renderer (the
-    // director's when null).
+    // director's when null); nothing counted when the primitive refuses to
+    // draw.
     void execute(Renderer* renderer = nullptr) const;
 
     uint32_t getMaterialID() const { return materialID_; }

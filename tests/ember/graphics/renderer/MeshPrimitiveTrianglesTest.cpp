@@ -8,6 +8,7 @@
 
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PixelTarget.h"
 
 #include <GLES2/gl2.h>
@@ -220,6 +221,104 @@ TEST_F(RenderCommandsTest, MeshesOfOneMaterialShareTheirSetUpAndRestoreTheRender
     for (MeshCommand& mesh : meshes)
         mesh.releaseVAO();
     glDeleteBuffers(2, buffers);
+}
+
+// A primitive whose range lies outside its vertices or indices is neither
+// drawn nor counted, with one line saying why.
+TEST_F(RenderCommandsTest, PrimitivesWithARangeOutsideTheirBuffersAreRefused) {
+    struct Case {
+        const char* name;
+        bool indexed;
+        int start, count;
+    };
+    const Case cases[] = {
+        {"arrays, count past the four vertices", false, 0, 8},
+        {"arrays, start moves the range past them", false, 2, 4},
+        {"indices, range past the six", true, 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target_->clear({0, 0, 0, 0});
+        PrimitiveFixture fixture(c.indexed);
+        fixture.primitive->setStart(c.start);
+        fixture.primitive->setCount(c.count);
+        PrimitiveCommand command;
+        command.init(0, 0, GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR),
+                     BlendFunc::OFF, fixture.primitive, Mat4::IDENTITY, 0);
+        renderer_->clearDrawStats();
+        renderer_->addCommand(&command);
+        EXPECT_EQ(test::captureLog([&] { renderer_->render(); }).size(), 1u);
+        EXPECT_EQ(renderer_->getDrawnBatches(), 0u);
+        EXPECT_EQ(renderer_->getDrawnVertices(), 0u);
+        EXPECT_EQ(pixel(50, 12), (Rgba{0, 0, 0, 0}));
+    }
+}
+
+// A square's positions and its six 16-bit indices in GL buffers of their own.
+struct MeshBuffers {
+    GLuint vertices = 0;
+    GLuint indices = 0;
+    MeshBuffers() {
+        const float positions[12] = {2, 2, 0, 12, 2, 0, 2, 12, 0, 12, 12, 0};
+        const uint16_t values[6] = {0, 1, 2, 2, 1, 3};
+        glGenBuffers(1, &vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, vertices);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glGenBuffers(1, &indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(values), values, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    ~MeshBuffers() {
+        glDeleteBuffers(1, &vertices);
+        glDeleteBuffers(1, &indices);
+    }
+};
+
+GLProgramState* meshState(GLProgram* program) {
+    GLProgramState* state = GLProgramState::create(program);
+    state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, false, 12, nullptr);
+    return state;
+}
+
+// GL would read indices from address 0 without an index buffer, and past
+// the buffer's end for too many: such meshes are refused, batched or on
+// their own, with one line each, and not counted.
+TEST_F(RenderCommandsTest, MeshesWhoseIndicesLieOutsideTheirBufferAreRefused) {
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = meshState(program);
+    state->setUniformFloat("u_pointSize", 1);
+    const MeshBuffers buffers;
+    struct Case {
+        const char* name;
+        bool indexBuffer;
+        uint32_t indexType;
+        ssize_t count;
+    };
+    const Case cases[] = {
+        {"seven 16-bit indices from a buffer of six", true, GL_UNSIGNED_SHORT, 7},
+        {"six 32-bit indices from twelve bytes", true, GL_UNSIGNED_INT, 6},
+        {"no index buffer", false, GL_UNSIGNED_SHORT, 6},
+    };
+    for (const Case& c : cases) {
+        for (bool alone : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (alone ? ", on its own" : ", batched"));
+            MeshCommand mesh;
+            mesh.init(0, 0, state, BlendFunc::OFF, buffers.vertices, c.indexBuffer ? buffers.indices : 0,
+                      GL_TRIANGLES, c.indexType, c.count, Mat4::IDENTITY, 0);
+            mesh.setDisplayColor(Vec4(1, 0, 0, 1));
+            mesh.setSkipBatching(alone);
+            renderer_->clearDrawStats();
+            renderer_->addCommand(&mesh);
+            EXPECT_EQ(test::captureLog([&] { renderer_->render(); }).size(), 1u);
+            EXPECT_EQ(renderer_->getDrawnBatches(), 0u);
+            EXPECT_EQ(renderer_->getDrawnVertices(), 0u);
+            EXPECT_EQ(pixel(7, 7), (Rgba{0, 0, 0, 0}));
+            mesh.releaseVAO();
+        }
+    }
 }
 
 } // namespace
