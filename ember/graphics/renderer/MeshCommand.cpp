@@ -161,7 +161,7 @@ void MeshCommand::preBatchDraw() {
     }
 }
 
-void MeshCommand::applyUniforms() {
+void MeshCommand::setColorAndPalette() {
     programState_->setUniformVec4("u_color", displayColor_);
     if (matrixPalette_) {
         const float* palette = matrixPalette_;
@@ -170,6 +170,10 @@ void MeshCommand::applyUniforms() {
             glUniform4fv(uniform->location, size, palette);
         });
     }
+}
+
+void MeshCommand::applyUniforms() {
+    setColorAndPalette();
     programState_->applyGLProgram(modelView_);
     programState_->applyUniforms();
     if (sceneLightCount > 0) setLightUniforms();
@@ -225,7 +229,7 @@ void MeshCommand::execute(Renderer* renderer) {
     GL::bindTexture2D(textureID_);
     GL::blendFunc(blend_.src, blend_.dst);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    programState_->setUniformVec4("u_color", displayColor_);
+    setColorAndPalette();
     programState_->apply(modelView_);
     if (sceneLightCount > 0) setLightUniforms();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);

@@ -74,6 +74,8 @@ private:
     void buildVAO();
     void applyRenderState();
     void restoreRenderState();
+    // "u_color" and, when set, "u_matrixPalette", into the program state.
+    void setColorAndPalette();
     void applyUniforms();
     void setLightUniforms();
     void bindBuffersWithoutVAO();

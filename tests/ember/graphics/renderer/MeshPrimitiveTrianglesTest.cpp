@@ -321,5 +321,55 @@ TEST_F(RenderCommandsTest, MeshesWhoseIndicesLieOutsideTheirBufferAreRefused) {
     }
 }
 
+// A mesh drawn on its own sets the matrix palette as a batched one does.
+TEST_F(RenderCommandsTest, AMeshOnItsOwnSetsTheMatrixPaletteAsInABatch) {
+    const char* vertex = R"(
+attribute vec4 a_position;
+uniform vec4 u_color;
+uniform vec4 u_matrixPalette[2];
+#ifdef GL_ES
+varying lowp vec4 v_fragmentColor;
+#else
+varying vec4 v_fragmentColor;
+#endif
+void main()
+{
+    gl_Position = EM_MVPMatrix * a_position;
+    v_fragmentColor = u_color * u_matrixPalette[1];
+}
+)";
+    const char* fragment = R"(
+#ifdef GL_ES
+precision lowp float;
+varying lowp vec4 v_fragmentColor;
+#else
+varying vec4 v_fragmentColor;
+#endif
+void main()
+{
+    gl_FragColor = v_fragmentColor;
+}
+)";
+    const MeshBuffers buffers;
+    const float palette[8] = {1, 1, 1, 1, 0, 1, 0, 1}; // the second row green
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "on its own" : "batched");
+        // A program of its own: GL keeps uniform values in the program.
+        GLProgram* program = GLProgram::createWithByteArrays(vertex, fragment);
+        ASSERT_NE(program, nullptr);
+        target_->clear({0, 0, 0, 0});
+        MeshCommand mesh;
+        mesh.init(0, 0, meshState(program), BlendFunc::OFF, buffers.vertices, buffers.indices, GL_TRIANGLES,
+                  GL_UNSIGNED_SHORT, 6, Mat4::IDENTITY, 0);
+        mesh.setDisplayColor(Vec4(1, 1, 1, 1));
+        mesh.setMatrixPalette(palette, 2);
+        mesh.setSkipBatching(alone);
+        renderer_->addCommand(&mesh);
+        renderer_->render();
+        EXPECT_EQ(pixel(7, 7), (Rgba{0, 255, 0, 255}));
+        mesh.releaseVAO();
+    }
+}
+
 } // namespace
 } // namespace ember
