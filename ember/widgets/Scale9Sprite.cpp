@@ -343,10 +343,11 @@ void Scale9Sprite::createSlicedSprites() {
     enum { TOP_LEFT, TOP, TOP_RIGHT, LEFT, CENTRE, RIGHT, BOTTOM_LEFT, BOTTOM, BOTTOM_RIGHT };
 
     const Rect trimmed(placed.x, placed.y, spriteRect_.size.width, spriteRect_.size.height);
+    // Every slice stays inside the frame, also for insets reaching past it
+    // on both axes: beyond it lie other images of the sheet.
     Rect texRects[9];
-    const bool clip = x2 <= width || y2 <= height;
     for (int i = 0; i < 9; ++i)
-        texRects[i] = clip ? intersection(cells[i], trimmed) : cells[i];
+        texRects[i] = intersection(cells[i], trimmed);
     Rect bounds[3] = {cells[TOP_LEFT], cells[CENTRE], cells[BOTTOM_RIGHT]};
 
     // Into the texture: moved by the untrimmed origin, or turned a quarter

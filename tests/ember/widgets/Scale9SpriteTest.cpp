@@ -285,5 +285,46 @@ TEST_F(Scale9SpriteTest, ARotatedFrameDrawsLikeTheUprightImage) {
     EXPECT_EQ(seen[1], seen[0]);
 }
 
+// A 20 x 20 grid at (10, 10) of a sheet whose other pixels are orange: cap
+// insets reaching past the frame on both axes cut no slice outside it, so
+// nothing orange is drawn.
+TEST_F(Scale9SpriteTest, InsetsPastTheFrameCutNoSliceOutsideIt) {
+    const Color4B orange(255, 128, 0, 255);
+    writePng("sheet.png", 40, 40, [&](int x, int y) {
+        if (x < 10 || x >= 30 || y < 10 || y >= 30) return orange;
+        return kCells[((y - 10) * 3 / 20) * 3 + (x - 10) * 3 / 20];
+    });
+    Texture2D* sheet = director()->getTextureCache()->addImage("sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    sheet->setAliasTexParameters();
+    const Rect frameRect(10, 10, 20, 20);
+    SpriteFrame* frame = SpriteFrame::create(sheet, frameRect, false, Vec2::ZERO, Size(20, 20));
+    test::WidgetPixels pixels(120, 60);
+    ASSERT_TRUE(pixels.isComplete());
+    const Rect insets[] = {Rect(5, 5, 30, 30), Rect(25, 25, 5, 5)};
+    for (const Rect& inset : insets) {
+        SCOPED_TRACE(testing::Message() << inset.origin.x << ", " << inset.origin.y << ", " << inset.size.width
+                                        << ", " << inset.size.height);
+        Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(frame, inset);
+        ASSERT_NE(s, nullptr);
+        for (Node* slice : s->getSlices()) {
+            const Rect r = static_cast<Sprite*>(slice)->getTextureRect();
+            EXPECT_TRUE(r.getMinX() >= frameRect.getMinX() && r.getMaxX() <= frameRect.getMaxX() &&
+                        r.getMinY() >= frameRect.getMinY() && r.getMaxY() <= frameRect.getMaxY())
+                << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height;
+        }
+        s->setPreferredSize(Size(100, 40));
+        s->setPosition(Vec2(60, 30));
+        pixels.render({s});
+        pixels.save("scale9_insets_past_frame");
+        int outside = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 120; ++x)
+                outside += pixels.pixel(x, y).near(rgba(orange), 8) ? 1 : 0;
+        }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 } // namespace
 } // namespace ember
