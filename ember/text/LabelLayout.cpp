@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ember {
 namespace {
@@ -158,7 +159,8 @@ bool Label::createStringSprites() {
         recordLetterInfo(Vec2((nextX + offsetX + static_cast<float>(kerning)) / s, (nextY - offsetY) / s), def, j);
         last = j;
         if (def.valid) {
-            const float t = nextX + static_cast<float>(def.xAdvance + kerning);
+            // A font's kerning may be anything an int holds: summed wide.
+            const float t = nextX + static_cast<float>(static_cast<int64_t>(def.xAdvance) + kerning);
             longestLine = std::max(longestLine, t);
             nextX = t + additionalKerning_;
         } else {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -112,6 +113,24 @@ TEST_F(LabelLayoutTest, GoldenLayouts) {
         const std::string actual = layout(label);
         EXPECT_EQ(actual, c.golden) << c.name << "\n  actual: \"" << actual << "\"";
     }
+}
+
+TEST_F(LabelLayoutTest, KerningAtTheEndOfTheIntRangeMovesTheFollowingLetterThatFar) {
+    test::FntFont font = test::monospaceFont("mono.png");
+    font.kernings = {{u'A', u'V', INT32_MAX}};
+    writeFile("far.fnt", test::fntText(font));
+    Label* label = Label::create();
+    ASSERT_TRUE(label->setBMFontFilePath("far.fnt"));
+    label->setString("AV");
+    // Advance and kerning together pass INT32_MAX: V lands past it, not
+    // before A.
+    EXPECT_GE(label->getContentSize().width, 2147483648.0f);
+    Sprite* a = label->getLetter(0);
+    Sprite* v = label->getLetter(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(v, nullptr);
+    EXPECT_GE(v->getPosition().x, a->getPosition().x);
+    EXPECT_GE(v->getPosition().x, 2147483648.0f);
 }
 
 TEST_F(LabelLayoutTest, MissingLettersAreLoggedTakeNoRoomAndAreNotDrawn) {
