@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ember {
@@ -183,7 +184,12 @@ protected:
     void updateQuads();
     void recordLetterInfo(const Vec2& point, const FontLetterDefinition& def, int spriteIndex);
     void recordPlaceholderInfo(int spriteIndex);
-    // Letter sprites handed out by getLetter: kept in step with the text.
+    // Letter sprites handed out by getLetter, one per letter index, with the
+    // batch that holds each.
+    std::vector<std::pair<SpriteBatchNode*, Sprite*>> letterSprites() const;
+    Sprite* findLetterSprite(int letterIndex) const;
+    // Drops the sprites of letters no longer shown and moves the others to
+    // their glyph's page and rectangle; their quads are placed by updateQuads.
     void refreshLetterSprites();
     void onPurgeAtlas(FontAtlas* atlas);
     void onResetAtlas(FontAtlas* atlas);

@@ -51,24 +51,52 @@ bool Label::alignText() {
     return true;
 }
 
-void Label::refreshLetterSprites() {
-    const int length = static_cast<int>(utf16Text_.size());
+std::vector<std::pair<SpriteBatchNode*, Sprite*>> Label::letterSprites() const {
+    std::vector<std::pair<SpriteBatchNode*, Sprite*>> letters;
     for (SpriteBatchNode* batch : batchNodes_) {
-        std::vector<Sprite*> stale;
         for (Node* child : batch->getChildren()) {
             auto* sprite = dynamic_cast<Sprite*>(child);
             if (!sprite || child->getTag() < 0 || child == textSprite_ || child == shadowNode_) continue;
-            const int index = child->getTag();
-            if (index >= length || index >= limitShowCount_ || !lettersInfo_[static_cast<size_t>(index)].def.valid) {
-                stale.push_back(sprite);
-                continue;
-            }
-            const FontLetterDefinition& def = lettersInfo_[static_cast<size_t>(index)].def;
-            Texture2D* page = fontAtlas_ ? fontAtlas_->getPageTexture(def.pageIndex) : nullptr;
-            if (page) sprite->setTexture(page);
-            sprite->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));
+            letters.emplace_back(batch, sprite);
         }
-        for (Sprite* sprite : stale) batch->removeChild(sprite, true);
+    }
+    return letters;
+}
+
+Sprite* Label::findLetterSprite(int letterIndex) const {
+    for (const auto& entry : letterSprites()) {
+        if (entry.second->getTag() == letterIndex) return entry.second;
+    }
+    return nullptr;
+}
+
+void Label::refreshLetterSprites() {
+    // Runs while the batches hold no quads, so a sprite leaving one takes no
+    // other letter's quad with it.
+    const int length = static_cast<int>(utf16Text_.size());
+    for (const auto& [batch, sprite] : letterSprites()) {
+        const int index = sprite->getTag();
+        SpriteBatchNode* page = nullptr;
+        if (index < length && index < limitShowCount_) {
+            const FontLetterDefinition& def = lettersInfo_[static_cast<size_t>(index)].def;
+            if (def.valid && def.pageIndex >= 0 && static_cast<size_t>(def.pageIndex) < batchNodes_.size())
+                page = batchNodes_[static_cast<size_t>(def.pageIndex)];
+        }
+        if (!page) {
+            batch->removeChild(sprite, true);
+            continue;
+        }
+        const FontLetterDefinition& def = lettersInfo_[static_cast<size_t>(index)].def;
+        if (page != batch) {
+            // A batched sprite ignores a new texture: it takes it between batches.
+            sprite->retain();
+            batch->removeChild(sprite, false);
+            sprite->setTexture(fontAtlas_->getPageTexture(def.pageIndex));
+            sprite->setBatchNode(page);
+            page->addSpriteWithoutQuad(sprite, 0, index);
+            sprite->release();
+        }
+        sprite->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));
     }
 }
 
@@ -302,6 +330,12 @@ void Label::updateQuads() {
         info.atlasIndex = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
         batch->insertQuadFromSprite(reusedLetter_, info.atlasIndex);
     }
+    // A letter's sprite draws over its letter's quad, wherever that went.
+    for (const auto& entry : letterSprites()) {
+        Sprite* sprite = entry.second;
+        sprite->setAtlasIndex(lettersInfo_[static_cast<size_t>(sprite->getTag())].atlasIndex);
+        sprite->setDirty(true);
+    }
 }
 
 Sprite* Label::getLetter(int letterIndex) {
@@ -312,8 +346,8 @@ Sprite* Label::getLetter(int letterIndex) {
     if (!info.def.valid) return nullptr;
     const auto page = static_cast<size_t>(info.def.pageIndex);
     if (page >= batchNodes_.size()) return nullptr;
+    if (Sprite* existing = findLetterSprite(letterIndex)) return existing;
     SpriteBatchNode* batch = batchNodes_[page];
-    if (auto* existing = dynamic_cast<Sprite*>(batch->getChildByTag(letterIndex))) return existing;
 
     const Rect rect(info.def.u, info.def.v, info.def.width, info.def.height);
     Sprite* letter = Sprite::createWithTexture(fontAtlas_->getPageTexture(info.def.pageIndex), rect);

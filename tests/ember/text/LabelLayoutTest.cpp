@@ -2,6 +2,7 @@
 
 #include "ember/foundation/utils/StringUtils.h"
 #include "ember/graphics/sprites/Sprite.h"
+#include "ember/graphics/textures/TextureAtlas.h"
 #include "tests/ember/text/FntFixture.h"
 #include "tests/ember/text/TextFixture.h"
 
@@ -153,6 +154,65 @@ TEST_F(LabelLayoutTest, GetLetterGivesTheSameSpriteAndFollowsTheText) {
     label->getContentSize();
     EXPECT_EQ(b->getParent(), nullptr) << "a letter past the text's end is removed";
     EXPECT_EQ(label->getLetter(1), nullptr);
+}
+
+TEST_F(LabelLayoutTest, ALetterSpriteTakesItsLettersQuadWhenTheTextChanges) {
+    Label* label = monoLabel("abc");
+    Sprite* b = label->getLetter(1);
+    ASSERT_NE(b, nullptr);
+    // The line feed has no quad: b's quad becomes the first and c's the second.
+    label->setString("\nbc");
+    render(label);
+    EXPECT_EQ(label->getLetter(1), b);
+    EXPECT_EQ(b->getAtlasIndex(), 0);
+    const TextureAtlas* quads = label->getTextureAtlas();
+    ASSERT_EQ(quads->getTotalQuads(), 2);
+    // Cells of the 128-pixel page: b is cell 5, c cell 6.
+    EXPECT_FLOAT_EQ(quads->getQuads()[0].topLeft.texCoord.u, 40.0f / 128);
+    EXPECT_FLOAT_EQ(quads->getQuads()[1].topLeft.texCoord.u, 48.0f / 128);
+}
+
+TEST_F(LabelLayoutTest, ALetterSpriteFollowsItsGlyphToAnotherPage) {
+    Label* label = Label::create();
+    ASSERT_TRUE(label->setTTFConfig(TTFConfig(test::kDejaVuSans, 120)));
+    label->setString("ab");
+    Sprite* letter = label->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+
+    // At this size the capitals fill the first page and open the second.
+    std::string capitals;
+    for (char c = 'A'; c <= 'Z'; ++c) capitals += c;
+    label->setString(capitals);
+    label->getContentSize();
+    FontAtlas* atlas = label->getFontAtlas();
+    char later = 0;
+    for (char c : capitals) {
+        FontLetterDefinition definition;
+        if (atlas->findLetter(static_cast<char16_t>(c), definition) && definition.pageIndex == 1) later = c;
+    }
+    ASSERT_NE(later, 0) << "no capital on the second page";
+    FontLetterDefinition b;
+    ASSERT_TRUE(atlas->findLetter(u'b', b));
+    ASSERT_EQ(b.pageIndex, 0);
+
+    label->setString(std::string(1, later) + "b");
+    render(label);
+    EXPECT_EQ(label->getLetter(0), letter) << "one sprite per letter";
+    Texture2D* second = atlas->getPageTexture(1);
+    EXPECT_EQ(letter->getTexture(), second);
+    ASSERT_NE(letter->getBatchNode(), nullptr);
+    EXPECT_EQ(letter->getBatchNode()->getTexture(), second);
+    int spritesOfTheLetter = 0;
+    for (Node* child : label->getChildren()) {
+        if (child->getTag() == 0) ++spritesOfTheLetter;
+        for (Node* grandchild : child->getChildren()) spritesOfTheLetter += grandchild->getTag() == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(spritesOfTheLetter, 1);
+    // b's quad on the first page is still b's own.
+    const TextureAtlas* first = label->getTextureAtlas();
+    ASSERT_EQ(first->getTotalQuads(), 1);
+    EXPECT_FLOAT_EQ(first->getQuads()[0].topLeft.texCoord.u, b.u / FontAtlas::PAGE_SIZE);
+    EXPECT_FLOAT_EQ(first->getQuads()[0].topLeft.texCoord.v, b.v / FontAtlas::PAGE_SIZE);
 }
 
 TEST_F(LabelLayoutTest, FontsThatCannotBeLoadedFallBackToTheSystemFont) {
