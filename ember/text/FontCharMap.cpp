@@ -18,6 +18,35 @@ int intValue(const ValueMap& map, const char* key) {
     return it == map.end() ? 0 : it->second.asInt();
 }
 
+// Whether a name taken relative to the list's folder stays inside the
+// resources: its ".." parts may climb back out of the folders the list was
+// named with, never above the first. A list named by absolute path has no
+// such folders: its image lies beside it or below.
+bool staysInsideResources(const std::string& plistFile, const std::string& name) {
+    int depth = 0;
+    const auto walk = [&depth](const std::string& path) {
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            const std::string part = path.substr(start, end - start);
+            if (part == "..") {
+                if (--depth < 0) return false;
+            } else if (!part.empty() && part != ".") {
+                ++depth;
+            }
+            start = end + 1;
+        }
+        return true;
+    };
+    const size_t slash = plistFile.rfind('/');
+    if (!FileUtils::getInstance()->isAbsolutePath(plistFile) && slash != std::string::npos &&
+        !walk(plistFile.substr(0, slash))) {
+        return false;
+    }
+    return walk(name);
+}
+
 } // namespace
 
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
@@ -28,8 +57,14 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
         return nullptr;
     }
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-    auto name = map.find("textureFilename");
-    const std::string image = folder + (name == map.end() ? std::string() : name->second.asString());
+    auto found = map.find("textureFilename");
+    const std::string name = found == map.end() ? std::string() : found->second.asString();
+    if (!staysInsideResources(plistFile, name)) {
+        log("FontCharMap: cannot load \"%s\": its image \"%s\" lies outside the resources", plistFile.c_str(),
+            name.c_str());
+        return nullptr;
+    }
+    const std::string image = folder + name;
     const float scale = Director::getInstance()->getContentScaleFactor();
     const int width = static_cast<int>(static_cast<float>(intValue(map, "itemWidth")) / scale);
     const int height = static_cast<int>(static_cast<float>(intValue(map, "itemHeight")) / scale);

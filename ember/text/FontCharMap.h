@@ -14,7 +14,8 @@ class FontCharMap : public Font {
 public:
     // Each autoreleased; null, with one log line, when the image or the
     // property list cannot be loaded or a cell size is not positive. The
-    // property list names "textureFilename" (beside the list), "itemWidth",
+    // property list names "textureFilename" (relative to the list's folder;
+    // one that climbs out of the resources is refused), "itemWidth",
     // "itemHeight" and "firstChar".
     static FontCharMap* create(const std::string& plistFile);
     static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);

@@ -98,5 +98,46 @@ TEST_F(FontCharMapTest, PropertyListNamesImageBesideIt) {
     FontAtlasCache::releaseAtlas(atlas);
 }
 
+// The image a property list names may lie anywhere in the bundle, never
+// outside it.
+TEST_F(FontCharMapTest, PropertyListImagesOutsideTheBundleAreRefusedWithOneLogLine) {
+    const auto cells = [](int, int) { return Color4B(255, 255, 255, 255); };
+    writePng("images/cells.png", 32, 16, cells);
+    writePng("../outside.png", 32, 16, cells);
+    struct Case {
+        const char* image;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"../images/cells.png", true},
+        {"./.././images//cells.png", true},
+        {"../../outside.png", false},
+        {"../images/../../outside.png", false},
+    };
+    for (const Case& c : cases) {
+        writeFile("maps/cells.plist", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>textureFilename</key><string>)") + c.image + R"(</string>
+<key>itemWidth</key><integer>8</integer>
+<key>itemHeight</key><integer>8</integer>
+<key>firstChar</key><integer>48</integer>
+</dict></plist>
+)");
+        FontAtlas* atlas = nullptr;
+        const auto lines = logged([&] { atlas = FontAtlasCache::atlasForCharMap("maps/cells.plist"); });
+        if (c.loads) {
+            ASSERT_NE(atlas, nullptr) << c.image;
+            EXPECT_EQ(atlas->getLetterCount(), 8u) << c.image;
+            EXPECT_TRUE(lines.empty()) << c.image;
+            FontAtlasCache::releaseAtlas(atlas);
+        } else {
+            EXPECT_EQ(atlas, nullptr) << c.image;
+            ASSERT_EQ(lines.size(), 1u) << c.image;
+            EXPECT_NE(lines[0].find("maps/cells.plist"), std::string::npos) << lines[0];
+        }
+    }
+    EXPECT_EQ(FontAtlasCache::size(), 0u);
+}
+
 } // namespace
 } // namespace ember
