@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace ember {
 namespace {
 
@@ -137,6 +139,32 @@ TEST_F(FontCharMapTest, PropertyListImagesOutsideTheBundleAreRefusedWithOneLogLi
         }
     }
     EXPECT_EQ(FontAtlasCache::size(), 0u);
+}
+
+// Codes are the low 16 bits of start + cell, for any start an int holds.
+TEST_F(FontCharMapTest, StartCharactersNearTheIntLimitsWrapToTheLow16Bits) {
+    writePng("cells.png", 32, 16, [](int, int) { return Color4B(255, 255, 255, 255); });
+    struct Case {
+        int start;
+        char16_t code;
+        float u, v;
+    };
+    const Case cases[] = {
+        {INT32_MAX - 2, 0xFFFF, 16, 0},
+        {INT32_MAX - 2, 0x0000, 24, 0},
+        {INT32_MAX - 2, 0x0004, 24, 8},
+        {INT32_MIN, 0x0007, 24, 8},
+    };
+    for (const Case& c : cases) {
+        FontAtlas* atlas = FontAtlasCache::atlasForCharMap("cells.png", 8, 8, c.start);
+        ASSERT_NE(atlas, nullptr) << c.start;
+        EXPECT_EQ(atlas->getLetterCount(), 8u) << c.start;
+        FontLetterDefinition letter;
+        ASSERT_TRUE(atlas->findLetter(c.code, letter)) << c.start << " " << int(c.code);
+        EXPECT_EQ(letter.u, c.u) << c.start << " " << int(c.code);
+        EXPECT_EQ(letter.v, c.v) << c.start << " " << int(c.code);
+        FontAtlasCache::releaseAtlas(atlas);
+    }
 }
 
 } // namespace
