@@ -3,6 +3,7 @@
 #include "fuzz/SeedFile.h"
 #include "tests/ember/text/FntFixture.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -27,5 +28,9 @@ int main(int argc, char** argv) {
     small.chars = {{65, 0, 0, 4, 4, 0, 0, 5}};
     ok = ok && writeSeed(folder, "small.fnt", ember::test::fntText(small)) &&
          writeSeed(folder, "small-binary.fnt", ember::test::fntBinary(small));
+    // Kerning at both ends of the int range, between letters the harness lays out.
+    ember::test::FntFont far = ember::test::monospaceFont("mono.png");
+    far.kernings = {{'A', 'V', INT32_MAX}, {'V', 'A', INT32_MIN}};
+    ok = ok && writeSeed(folder, "kerning-extremes.fnt", ember::test::fntText(far));
     return ok ? 0 : 1;
 }

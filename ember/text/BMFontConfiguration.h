@@ -59,6 +59,8 @@ public:
     // 0 when the pair has none.
     int32_t kerningAmount(uint32_t first, uint32_t second) const;
     size_t getKerningCount() const { return kernings_.size(); }
+    // Amounts by kerningKey(first, second).
+    const std::unordered_map<uint32_t, int32_t>& getKernings() const { return kernings_; }
 
     static uint32_t kerningKey(uint32_t first, uint32_t second) { return (first & 0xFFFFu) << 16 | (second & 0xFFFFu); }
 
