@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/text/PrintableLine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,5 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
 
 const char* programUsage();
 
-// `line` fit for a message on a terminal: control characters and bytes that are not
-// UTF-8 written as \xNN (a tab as \t), cut after maxCharacters characters with "...".
-std::string printableLine(const std::string& line, size_t maxCharacters = 80);
+// Messages quote lines as the host layer shows them.
+using host::printableLine;

@@ -2,6 +2,7 @@
 
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
+#include "host/text/PrintableLine.h"
 
 #include <cerrno>
 #include <cmath>
@@ -120,7 +121,8 @@ void UserDefaults::load() {
         std::fprintf(stderr,
                      "morvane: the saved keys in %s could not be read (%s); they are left as they are "
                      "and nothing will be saved until the next start\n",
-                     storePath_.c_str(), error == EINVAL ? "not a regular file" : std::strerror(error));
+                     printablePath(storePath_).c_str(),
+                     error == EINVAL ? "not a regular file" : std::strerror(error));
         return;
     }
     PlistValue root;
@@ -132,14 +134,15 @@ void UserDefaults::load() {
     std::string aside = asideName(storePath_);
     if (!aside.empty() && std::rename(storePath_.c_str(), aside.c_str()) == 0) {
         std::fprintf(stderr, "morvane: the saved keys in %s could not be read; moved aside to %s\n",
-                     storePath_.c_str(), aside.c_str());
+                     printablePath(storePath_).c_str(), printablePath(aside).c_str());
         return;
     }
+    const int renameError = errno;
     writeBlocked_ = true;
     std::fprintf(stderr,
                  "morvane: the saved keys in %s could not be read nor moved aside (%s); "
                  "they will not be written over\n",
-                 storePath_.c_str(), std::strerror(errno));
+                 printablePath(storePath_).c_str(), std::strerror(renameError));
 }
 
 bool UserDefaults::hasObject(const std::string& key) const {
@@ -214,17 +217,18 @@ void UserDefaults::reportWrite(bool written, int error) {
         if (error != 0 && error != reportedWriteError_) {
             std::fprintf(stderr,
                          "morvane: the keys are saved to %s, but its folder could not be synced (%s)\n",
-                         storePath_.c_str(), std::strerror(error));
+                         printablePath(storePath_).c_str(), std::strerror(error));
         } else if (error == 0 && reportedWriteError_ != 0) {
-            std::fprintf(stderr, "morvane: the keys are saved to %s again\n", storePath_.c_str());
+            std::fprintf(stderr, "morvane: the keys are saved to %s again\n",
+                         printablePath(storePath_).c_str());
         }
         reportedWriteError_ = error;
         return;
     }
     if (error == 0) error = EIO;
     if (error != reportedWriteError_) {
-        std::fprintf(stderr, "morvane: could not save the keys to %s (%s)\n", storePath_.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "morvane: could not save the keys to %s (%s)\n",
+                     printablePath(storePath_).c_str(), std::strerror(error));
     }
     reportedWriteError_ = error;
 }

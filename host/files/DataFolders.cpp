@@ -1,5 +1,7 @@
 #include "host/files/DataFolders.h"
 
+#include "host/text/PrintableLine.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +79,8 @@ bool DataFolders::setUp(const std::string& dataDirOption) {
     for (const char* sub : {"/Documents", "/Library/Caches", "/Library/Preferences"}) {
         std::string folder = root + sub;
         if (!makeFolders(folder)) {
-            std::fprintf(stderr, "morvane: cannot create the data folder %s: %s\n", folder.c_str(),
-                         std::strerror(errno));
+            std::fprintf(stderr, "morvane: cannot create the data folder %s: %s\n",
+                         printablePath(folder).c_str(), std::strerror(errno));
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
+#include "host/text/PrintableLine.h"
 
 #include <tinyxml2.h>
 
@@ -197,7 +198,7 @@ void UserDefault::removeLegacyElement(tinyxml2::XMLDocument& doc, const char* ke
     if (host::writeFileAtomically(legacyPath(), printer.CStr(), size)) {
         s_legacyFailureReported = false;
     } else if (!s_legacyFailureReported) {
-        log("UserDefault: could not rewrite %s", legacyPath().c_str());
+        log("UserDefault: could not rewrite %s", host::printablePath(legacyPath()).c_str());
         s_legacyFailureReported = true;
     }
     doc.Clear();
@@ -230,7 +231,7 @@ bool UserDefault::synchronizeDefaults() {
     }
     if (!s_flushFailureReported) {
         log("UserDefault: could not save the key-value store to %s",
-            host::UserDefaults::standard().storePath().c_str());
+            host::printablePath(host::UserDefaults::standard().storePath()).c_str());
         s_flushFailureReported = true;
     }
     return false;

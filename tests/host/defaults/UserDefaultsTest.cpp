@@ -337,6 +337,20 @@ TEST_F(UserDefaultsTest, AStoreThatCannotBeReadIsReportedAndLeftAlone) {
     }
 }
 
+// The store's path holds the data folder the command line named: a newline in
+// it is shown escaped, so the report stays one line.
+TEST_F(UserDefaultsTest, TheStoresPathIsReportedOnOneLine) {
+    TempFolder temp;
+    ASSERT_TRUE(DataFolders::setUp(temp / "a\nb"));
+    ASSERT_EQ(::mkdir(storePath().c_str(), 0700), 0);
+    UserDefaults::resetStandardForTesting();
+    ::testing::internal::CaptureStderr();
+    UserDefaults::standard();
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("a\\x0ab/Library/Preferences"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+}
+
 TEST_F(UserDefaultsTest, AFailingStoreIsReportedOnceUntilItsErrorChangesOrItRecovers) {
     UserDefaults& defaults = UserDefaults::standard();
     ::testing::internal::CaptureStderr();

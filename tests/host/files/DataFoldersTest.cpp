@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace host {
 namespace {
@@ -59,6 +60,27 @@ TEST(DataFolders, FailureKeepsThePreviousRoot) {
         EXPECT_FALSE(DataFolders::setUp());
     }
     EXPECT_EQ(DataFolders::root(), temp / "good");
+}
+
+// The path comes from the command line: a newline in it must not start a line
+// of its own, and a very long one must not fill the terminal.
+TEST(DataFolders, AFolderThatCannotBeMadeIsNamedOnOneShortLine) {
+    TempFolder temp;
+    ASSERT_TRUE(writeFixture(temp / "file", "not a folder"));
+    for (const std::string& root : {temp / "file/a\nb", temp / ("file/" + std::string(5000, 'x'))}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(DataFolders::setUp(root));
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        std::istringstream lines(printed);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << printed;
+        EXPECT_NE(line.find("cannot create the data folder"), std::string::npos) << line;
+        EXPECT_LT(line.size(), 400u) << line;
+        EXPECT_FALSE(std::getline(lines, line)) << printed;
+        if (root.find('\n') != std::string::npos) {
+            EXPECT_NE(printed.find("a\\x0ab"), std::string::npos) << printed;
+        }
+    }
 }
 
 } // namespace
