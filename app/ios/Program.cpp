@@ -10,11 +10,14 @@
 #include "host/files/DataFolders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -24,14 +27,19 @@ void requestStop(int) {
     stopRequested = 1;
 }
 
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string absolutePath(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// What keeps `path` from being read as a folder, or "" when nothing does.
+std::string folderProblem(const std::string& path) {
+    struct stat info {};
+    int error = stat(path.c_str(), &info) == 0 ? 0 : errno;
+    if (error == ENOENT) return "does not exist";
+    if (error == 0 && !S_ISDIR(info.st_mode)) return "is not a folder";
+    if (error == 0 && access(path.c_str(), R_OK | X_OK) != 0) error = errno;
+    return error == 0 ? std::string() : std::string("cannot be read (") + std::strerror(error) + ")";
 }
 } // namespace
 
@@ -80,10 +88,11 @@ bool Program::launch(std::string* error) {
         return false;
     };
     if (!options_.resourcesDir.empty()) {
-        const std::string root = absolutePath(options_.resourcesDir);
-        if (root.empty() || !isFolder(root))
-            return badValue("the resources folder " + printableLine(options_.resourcesDir, 200) +
-                            " does not exist");
+        const std::string problem = folderProblem(options_.resourcesDir);
+        const std::string root = problem.empty() ? absolutePath(options_.resourcesDir) : std::string();
+        if (root.empty())
+            return badValue("the resources folder " + printableLine(options_.resourcesDir, 200) + " " +
+                            (problem.empty() ? "cannot be read" : problem));
         host::Bundle::main().setRoot(root);
     }
     if (!host::DataFolders::setUp(options_.dataDir)) {

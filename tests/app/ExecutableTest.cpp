@@ -149,6 +149,9 @@ TEST_F(ExecutableTest, BadFolderValuesExitWithStatusTwo) {
     };
     const Case cases[] = {
         {{"--resources", folder_ / "missing"}, "resources folder"},
+        {{"--resources", folder_ / "missing"}, "does not exist"},
+        {{"--resources", folder_ / "file"}, "is not a folder"},
+        {{"--resources", folder_ / "file/bundle"}, "cannot be read (Not a directory)"},
         {{"--data-dir", folder_ / "file"}, "data folder"},
         {{"--shots", folder_ / "file/shots"}, "shots folder"},
     };
