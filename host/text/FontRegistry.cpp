@@ -1,12 +1,19 @@
 #include "host/text/FontRegistry.h"
 
+#include "host/text/PrintableLine.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace host {
 namespace {
@@ -72,13 +79,28 @@ bool listed(const std::vector<std::string>& list, const std::string& name) {
     return false;
 }
 
+// Why `path` cannot be handed to fontconfig, or "": a folder would be scanned
+// for fonts of the machine's, and a missing or empty file reads as no font.
+std::string fileProblem(const std::string& path) {
+    struct stat info {};
+    int error = ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+    if (error == ENOENT) return "is missing";
+    if (error == 0 && !S_ISREG(info.st_mode)) return "is not a file";
+    if (error == 0 && info.st_size == 0) return "is empty";
+    if (error == 0 && ::access(path.c_str(), R_OK) != 0) error = errno;
+    return error == 0 ? std::string() : std::string("cannot be read (") + std::strerror(error) + ")";
+}
+
 int distanceFromRegular(int weight, int slant) {
     return std::abs(weight - FC_WEIGHT_REGULAR) + (slant != FC_SLANT_ROMAN ? 1000 : 0);
 }
 
 } // namespace
 
-FontRegistry::FontRegistry() {
+FontRegistry::FontRegistry()
+    : FontRegistry(std::vector<std::string>(std::begin(kFontFiles), std::end(kFontFiles))) {}
+
+FontRegistry::FontRegistry(const std::vector<std::string>& files) {
     if (FT_Init_FreeType(&library_) != 0) {
         library_ = nullptr;
         std::fprintf(stderr, "morvane: FreeType could not start; text cannot be drawn\n");
@@ -88,7 +110,7 @@ FontRegistry::FontRegistry() {
     // and installed fonts must not change how text looks or measures.
     config_ = FcConfigCreate();
     if (!config_) return;
-    for (const char* path : kFontFiles)
+    for (const std::string& path : files)
         addFile(path);
 }
 
@@ -100,19 +122,26 @@ FontRegistry::~FontRegistry() {
     if (library_) FT_Done_FreeType(library_);
 }
 
-void FontRegistry::addFile(const char* path) {
-    const auto* file = reinterpret_cast<const FcChar8*>(path);
-    if (!FcConfigAppFontAddFile(config_, file)) {
-        std::fprintf(stderr, "morvane: font file %s is missing; install the project's fonts\n", path);
-        return;
+void FontRegistry::addFile(const std::string& path) {
+    std::string problem = fileProblem(path);
+    if (problem.empty()) {
+        const size_t before = entries_.size();
+        if (FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str()))) addFaces(path);
+        if (entries_.size() == before) problem = "is not a font file that can be read (damaged?)";
     }
+    if (!problem.empty())
+        std::fprintf(stderr, "morvane: font file %s %s; install the project's fonts\n",
+                     printablePath(path).c_str(), problem.c_str());
+}
+
+void FontRegistry::addFaces(const std::string& path) {
     FcFontSet* set = FcConfigGetFonts(config_, FcSetApplication);
     if (!set) return;
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* pattern = set->fonts[i];
         FcChar8* patternFile = nullptr;
         if (FcPatternGetString(pattern, FC_FILE, 0, &patternFile) != FcResultMatch) continue;
-        if (std::strcmp(reinterpret_cast<const char*>(patternFile), path) != 0) continue;
+        if (path != reinterpret_cast<const char*>(patternFile)) continue;
         Entry entry;
         entry.file = path;
         FcPatternGetInteger(pattern, FC_INDEX, 0, &entry.index);

@@ -17,6 +17,8 @@ namespace host {
 class FontRegistry {
 public:
     FontRegistry();
+    // Only these files (tests).
+    explicit FontRegistry(const std::vector<std::string>& files);
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;
     FontRegistry& operator=(const FontRegistry&) = delete;
@@ -48,7 +50,8 @@ private:
         FT_FaceRec_* face = nullptr;
     };
 
-    void addFile(const char* path);
+    void addFile(const std::string& path);
+    void addFaces(const std::string& path);
     FT_FaceRec_* open(Entry& entry);
     Entry* lookup(const std::string& lowerName);
 

@@ -1,5 +1,7 @@
 #include "host/text/FontRegistry.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -54,6 +56,35 @@ TEST(FontRegistryTest, OnlyTheProjectsOwnFilesAreKnown) {
                              "Liberation Sans"};
     for (const char* name : unknown)
         EXPECT_EQ(fonts.find(name), nullptr) << name;
+}
+
+// Each font file that cannot be used is reported with what is wrong with it,
+// and the good ones beside it still load.
+TEST(FontRegistryTest, AFileThatCannotBeUsedIsReportedWithWhatIsWrong) {
+    testing::TempFolder temp;
+    ASSERT_TRUE(testing::writeFixture(temp / "damaged.ttf", std::string(300, 'x')));
+    ASSERT_TRUE(testing::writeFixture(temp / "empty.ttf", ""));
+    ASSERT_EQ(::mkdir((temp / "folder.ttf").c_str(), 0700), 0);
+    const char* const good = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    struct Case {
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {temp / "missing.ttf", "is missing"},
+        {temp / "damaged.ttf", "is not a font file that can be read (damaged?)"},
+        {temp / "empty.ttf", "is empty"},
+        {temp / "folder.ttf", "is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ::testing::internal::CaptureStderr();
+        FontRegistry fonts({c.file, good});
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, "morvane: font file " + c.file + " " + c.says + "; install the project's fonts\n");
+        EXPECT_EQ(fonts.faceCount(), 1u);
+        EXPECT_NE(fonts.find("DejaVu Sans"), nullptr);
+    }
 }
 
 } // namespace
