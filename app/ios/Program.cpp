@@ -27,6 +27,14 @@ void requestStop(int) {
     stopRequested = 1;
 }
 
+// Standard error is this platform's device console: the engine's log, which
+// writes to standard output, is pointed there with the program's own
+// messages, so one stream carries every diagnostic.
+void sendOutputToStandardError() {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
 std::string absolutePath(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
@@ -238,6 +246,7 @@ int Program::main(int argc, const char* const* argv) {
         std::fputs(programUsage(), stdout);
         return 0;
     }
+    sendOutputToStandardError();
     int status = 0;
     {
         Program program(std::move(options));

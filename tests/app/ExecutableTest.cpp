@@ -1,4 +1,5 @@
 #include "tests/app/AppTestSupport.h"
+#include "app/ios/ProgramOptions.h"
 #include "tools/assetgen/ResourceTable.h"
 #include "tests/support/TempFolder.h"
 
@@ -28,12 +29,22 @@ namespace {
 struct RunResult {
     int status = -1; // exit status, or -1 when the child did not exit normally
     std::string output;
+    std::string errors; // standard error, when kept apart
 };
 
-// Runs argv[0] (found on PATH) with stdout and stderr captured; DISPLAY is
-// removed from the child's environment unless keepDisplay.
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs argv[0] (found on PATH) with stdout and stderr captured, into one file
+// or, given errorFile, stderr into that one; DISPLAY is removed from the
+// child's environment unless keepDisplay.
 RunResult runChild(const std::vector<std::string>& args, const std::string& outputFile,
-                   bool keepDisplay = false, const std::vector<std::string>& extraEnv = {}) {
+                   bool keepDisplay = false, const std::vector<std::string>& extraEnv = {},
+                   const std::string& errorFile = "") {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -57,7 +68,11 @@ RunResult runChild(const std::vector<std::string>& args, const std::string& outp
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (errorFile.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     RunResult result;
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -65,10 +80,8 @@ RunResult runChild(const std::vector<std::string>& args, const std::string& outp
     if (spawned != 0) return result;
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    std::ifstream in(outputFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
+    result.output = readText(outputFile);
+    if (!errorFile.empty()) result.errors = readText(errorFile);
     return result;
 }
 
@@ -117,6 +130,24 @@ TEST_F(ExecutableTest, HelpListsTheOptions) {
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
+}
+
+// Standard error is the device's console here: the engine's log lines go
+// there with the program's own, and standard output carries only the help.
+TEST_F(ExecutableTest, EveryDiagnosticGoesToStandardErrorAndTheHelpToStandardOutput) {
+    ASSERT_EQ(mkdir((folder_ / "empty").c_str(), 0700), 0);
+    const RunResult run = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "3", "--resources",
+                                    folder_ / "empty", "--data-dir", folder_ / "data"},
+                                   folder_ / "out.txt", false, {}, folder_ / "err.txt");
+    EXPECT_EQ(run.output, "");
+    // The title's cover is not in an empty bundle: the engine says so.
+    EXPECT_NE(run.errors.find("cannot load UI/fengmian.png"), std::string::npos) << run.errors;
+
+    const RunResult help = runChild({MORVANE_EXECUTABLE, "--help"}, folder_ / "out.txt", false, {},
+                                    folder_ / "err.txt");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output, programUsage());
+    EXPECT_EQ(help.errors, "");
 }
 
 TEST_F(ExecutableTest, BadOptionsAndScriptLinesExitWithStatusTwo) {
