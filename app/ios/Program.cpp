@@ -210,6 +210,16 @@ std::vector<uint8_t> Program::capture(int* width, int* height) const {
     return pixels;
 }
 
+std::string Program::startLine() const {
+    const host::GLSurface* surface = shell_.getSurface();
+    if (!surface) return "not running";
+    const std::string size = std::to_string(surface->getWidth()) + "x" + std::to_string(surface->getHeight());
+    if (!surface->isHeadless()) return "running in a window of " + size;
+    const std::string headless = "running headless, " + size + " offscreen";
+    if (shell_.fellBackToHeadless()) return headless + ": " + shell_.fallbackReason();
+    return headless + " (--headless)";
+}
+
 bool Program::writeShot(const std::string& name) {
     const std::string folder = options_.shotsDir.empty() ? std::string(".") : options_.shotsDir;
     std::string file = folder + "/" + name;
@@ -254,8 +264,7 @@ int Program::main(int argc, const char* const* argv) {
             std::fprintf(stderr, "morvane: %s\n", error.c_str());
             status = program.failedOnBadInput() ? 2 : 1;
         } else {
-            if (program.getShell().fellBackToHeadless())
-                std::fprintf(stderr, "morvane: no display found; running headless\n");
+            std::fprintf(stderr, "morvane: %s\n", program.startLine().c_str());
             program.run();
             status = program.stop();
         }

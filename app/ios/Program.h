@@ -54,6 +54,10 @@ public:
     // The frame last drawn, RGBA8 rows top-down; empty on failure.
     std::vector<uint8_t> capture(int* width, int* height) const;
 
+    // What the launched program runs on, for its first line: headless or a
+    // window, its size, and why a window asked for was not opened.
+    std::string startLine() const;
+
     host::ApplicationShell& getShell() { return shell_; }
     AppController& getController() { return controller_; }
     bool isHeadless() const;

@@ -40,7 +40,7 @@ bool ApplicationShell::launch(const ShellOptions& options, ApplicationDelegate* 
         if (error) *error = "no application delegate";
         return false;
     }
-    surface_ = createGLSurface(options.headless, options.width, options.height, error, &fellBack_);
+    surface_ = createGLSurface(options.headless, options.width, options.height, error, &fallbackReason_);
     if (!surface_) return false;
     delegate_ = delegate;
     launchedShell = this;

@@ -52,8 +52,10 @@ public:
     // reason in *error; the shell is then closed again.
     bool launch(const ShellOptions& options, ApplicationDelegate* delegate, std::string* error);
     bool isLaunched() const { return surface_ != nullptr; }
-    // True when a window was asked for but there was no display.
-    bool fellBackToHeadless() const { return fellBack_; }
+    // True when a window was asked for but there was no display or no window
+    // library; fallbackReason() then says which.
+    bool fellBackToHeadless() const { return !fallbackReason_.empty(); }
+    const std::string& fallbackReason() const { return fallbackReason_; }
 
     // One refresh: time moves on, window input is gathered, then the run
     // loop's pass (input, timers, tasks, layout, display links).
@@ -94,7 +96,7 @@ private:
     int64_t epochMicros_ = 0;
     int64_t nextDeadlineNanos_ = 0;
     bool quitRequested_ = false;
-    bool fellBack_ = false;
+    std::string fallbackReason_;
     bool background_ = false;
 };
 

@@ -1,11 +1,11 @@
 #include "host/app/GLSurface.h"
 
 #include "host/app/SdlLibrary.h"
+#include "host/text/PrintableLine.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace host {
@@ -26,31 +26,38 @@ bool xServerAnswers() {
     return display != nullptr;
 }
 
+// Why no window can be opened on a display, or "".
+std::string displayProblem() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return "";
+    if (!x11 || !*x11) return "DISPLAY is not set";
+    if (!xServerAnswers())
+        return "the X server that DISPLAY=" + printableLine(x11) + " names does not answer";
+    return "";
+}
+
 } // namespace
 
 bool displayAvailable() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland) return true;
-    return x11 && *x11 && xServerAnswers();
+    return displayProblem().empty();
 }
 
 std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height, std::string* error,
-                                           bool* fellBackToHeadless) {
-    bool fellBack = false;
+                                           std::string* fallbackReason) {
+    std::string fallback;
     if (!headless) {
         // Without the window library there is no window to open either.
-        std::string why;
-        if (!displayAvailable()) {
-            fellBack = true;
+        std::string why = displayProblem();
+        if (!why.empty()) {
+            fallback = "no display found (" + why + ")";
         } else if (!loadSdl(&why)) {
-            std::fprintf(stderr, "host: no window: %s\n", why.c_str());
-            fellBack = true;
+            fallback = "no window library (" + why + ")";
         }
     }
-    if (fellBackToHeadless) *fellBackToHeadless = fellBack;
-    return headless || fellBack ? createHeadlessGLSurface(width, height, error)
-                    : createWindowGLSurface(width, height, error);
+    if (fallbackReason) *fallbackReason = fallback;
+    return headless || !fallback.empty() ? createHeadlessGLSurface(width, height, error)
+                                         : createWindowGLSurface(width, height, error);
 }
 
 } // namespace host

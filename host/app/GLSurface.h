@@ -42,11 +42,11 @@ public:
 };
 
 // The one place the backend is chosen: headless when asked, or when there is
-// no display to open a window on or no window library to open it with
-// (*fellBackToHeadless tells which; the library's failure is printed). Null on
-// failure with the reason in *error.
+// no display to open a window on or no window library to open it with; then
+// *fallbackReason says which ("" when there was no fallback). Null on failure
+// with the reason in *error.
 std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height, std::string* error,
-                                           bool* fellBackToHeadless = nullptr);
+                                           std::string* fallbackReason = nullptr);
 
 // Backends, for the factory and for tests that need one in particular.
 std::unique_ptr<GLSurface> createHeadlessGLSurface(int width, int height, std::string* error);

@@ -249,11 +249,21 @@ TEST_F(ExecutableTest, ADisplayThatDoesNotAnswerRunsHeadless) {
     const RunResult result = runChild({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
                                       folder_ / "output.txt", false, {"DISPLAY=:97"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("no display found; running headless"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen: no display found (the X "
+                                 "server that DISPLAY=:97 names does not answer)\n"),
+              std::string::npos)
+        << result.output;
 }
 
 // A shot on the script's first line shows the first frame; a shot replaces its
 // file whole, never writing into the old one.
+TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
+    const RunResult result = run({"--headless", "--frames", "2", "--data-dir", folder_ / "data"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen (--headless)\n"), std::string::npos)
+        << result.output;
+}
+
 TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWhole) {
     ASSERT_EQ(mkdir((folder_ / "shots").c_str(), 0700), 0);
     writeText(folder_ / "shots/first.png", "an older shot");
@@ -274,7 +284,10 @@ TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWh
 TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrames) {
     const RunResult result = run({"--frames", "5", "--data-dir", folder_ / "data"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("running headless"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen: no display found (DISPLAY is "
+                                 "not set)\n"),
+              std::string::npos)
+        << result.output;
     // Sanitiser builds report leaks and teardown faults in the output.
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
 }
@@ -307,6 +320,7 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
                  folder_ / "xvfb.txt", false, {"LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
     ASSERT_EQ(window.status, 0) << window.output;
     EXPECT_EQ(window.output.find("running headless"), std::string::npos) << window.output;
+    EXPECT_NE(window.output.find("morvane: running in a window of 960x540\n"), std::string::npos) << window.output;
 
     const apptest::Picture a = apptest::readPng(folder_ / "headless/frame.png");
     const apptest::Picture b = apptest::readPng(folder_ / "window/frame.png");

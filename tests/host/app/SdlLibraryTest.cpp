@@ -36,16 +36,13 @@ TEST(SdlLibraryTest, AWindowWithoutTheLibraryFallsBackToHeadless) {
     testing::ScopedEnv wayland("WAYLAND_DISPLAY", "morvane-test-display");
     testing::setSdlLibraryFile(kMissing);
     std::string error;
-    bool fellBack = false;
-    ::testing::internal::CaptureStderr();
-    std::unique_ptr<GLSurface> surface = createGLSurface(false, 96, 64, &error, &fellBack);
-    const std::string printed = ::testing::internal::GetCapturedStderr();
+    std::string why;
+    std::unique_ptr<GLSurface> surface = createGLSurface(false, 96, 64, &error, &why);
     testing::setSdlLibraryFile(nullptr);
     ASSERT_NE(surface, nullptr) << error;
     EXPECT_TRUE(surface->isHeadless());
-    EXPECT_TRUE(fellBack);
     EXPECT_EQ(surface->getWidth(), 96);
-    EXPECT_NE(printed.find(std::string("host: no window: cannot load ") + kMissing), std::string::npos) << printed;
+    EXPECT_EQ(why.rfind(std::string("no window library (cannot load ") + kMissing, 0), 0u) << why;
 }
 
 } // namespace
