@@ -53,6 +53,8 @@ bool AppController::didFinishLaunching(host::ApplicationShell& shell) {
     directorStarted_ = true;
 
     app->run();
+    // After the game's launch code, which turns them off.
+    if (showStats_) ember::Director::getInstance()->setDisplayStats(true);
     // The first layout sizes the framebuffer and draws, before the first tick.
     view->setNeedsLayout();
     return true;

@@ -21,6 +21,10 @@ public:
     explicit AppController(float systemVersion = 7.0f) : systemVersion_(systemVersion) {}
     ~AppController() override;
 
+    // The director's statistics on screen from launch on, whatever the
+    // game's launch code chose.
+    void setShowStats(bool show) { showStats_ = show; }
+
     bool didFinishLaunching(host::ApplicationShell& shell) override;
     void didEnterBackground() override;
     void willEnterForeground() override;
@@ -45,4 +49,5 @@ private:
     float systemVersion_;
     bool isRootViewController_ = false;
     bool directorStarted_ = false;
+    bool showStats_ = false;
 };

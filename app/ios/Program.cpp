@@ -51,7 +51,9 @@ std::string folderProblem(const std::string& path) {
 }
 } // namespace
 
-Program::Program(ProgramOptions options) : options_(std::move(options)) {}
+Program::Program(ProgramOptions options) : options_(std::move(options)) {
+    controller_.setShowStats(options_.stats);
+}
 
 Program::~Program() {
     stop();

@@ -106,6 +106,8 @@ const char* programUsage() {
            "  --shots DIR       folder the script's shots are written to (PNG)\n"
            "  --data-dir DIR    saved game and caches\n"
            "  --resources DIR   the resource bundle\n"
+           "  --stats           show frames per second, draw calls and vertices at the\n"
+           "                    bottom left\n"
            "  --help            this text\n";
 }
 
@@ -172,6 +174,8 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
         };
         if (option == "--headless") {
             options.headless = true;
+        } else if (option == "--stats") {
+            options.stats = true;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
         } else if (option == "--frames") {

@@ -21,6 +21,7 @@ struct ScriptCommand {
 struct ProgramOptions {
     bool headless = false;
     bool help = false;
+    bool stats = false; // the director's statistics on screen
     int64_t frames = 0; // 0: until closed or quit
     std::string scriptPath;
     std::vector<ScriptCommand> script;

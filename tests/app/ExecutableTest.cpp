@@ -128,7 +128,8 @@ protected:
 TEST_F(ExecutableTest, HelpListsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources"})
+    for (const char* option :
+         {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources", "--stats"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
 }
 
@@ -143,8 +144,8 @@ TEST_F(ExecutableTest, EveryDiagnosticGoesToStandardErrorAndTheHelpToStandardOut
     // The title's cover is not in an empty bundle: the engine says so.
     EXPECT_NE(run.errors.find("cannot load UI/fengmian.png"), std::string::npos) << run.errors;
 
-    const RunResult help = runChild({MORVANE_EXECUTABLE, "--help"}, folder_ / "out.txt", false, {},
-                                    folder_ / "err.txt");
+    const RunResult help =
+        runChild({MORVANE_EXECUTABLE, "--help"}, folder_ / "out.txt", false, {}, folder_ / "err.txt");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output, programUsage());
     EXPECT_EQ(help.errors, "");
@@ -260,7 +261,8 @@ TEST_F(ExecutableTest, ADisplayThatDoesNotAnswerRunsHeadless) {
 TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
     const RunResult result = run({"--headless", "--frames", "2", "--data-dir", folder_ / "data"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen (--headless)\n"), std::string::npos)
+    EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen (--headless)\n"),
+              std::string::npos)
         << result.output;
 }
 
@@ -306,6 +308,42 @@ TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
     EXPECT_TRUE(apptest::near(after.rgb(480, 270), kAdvertPanel)) << std::hex << after.rgb(480, 270);
 }
 
+// The game turns the statistics off at launch; --stats turns them on over it,
+// drawn at the bottom left over the title.
+TEST_F(ExecutableTest, StatsPutTheFrameRateAtTheBottomLeft) {
+    writeText(folder_ / "script.txt", "wait 20\nshot frame\nquit\n");
+    apptest::Picture shots[2];
+    for (int stats = 0; stats < 2; ++stats) {
+        std::vector<std::string> args = {"--headless",
+                                         "--script",
+                                         folder_ / "script.txt",
+                                         "--shots",
+                                         folder_ / ("shots" + std::to_string(stats)),
+                                         "--data-dir",
+                                         folder_ / "data"};
+        if (stats) args.push_back("--stats");
+        const RunResult result = run(args);
+        ASSERT_EQ(result.status, 0) << result.output;
+        shots[stats] = apptest::readPng(folder_ / ("shots" + std::to_string(stats)) + "/frame.png");
+        ASSERT_FALSE(shots[stats].empty());
+    }
+    // Three lines of 32-pixel cells from the bottom left; the rest is the title.
+    int changedBottomLeft = 0;
+    int changedElsewhere = 0;
+    for (int y = 0; y < 540; y += 2) {
+        for (int x = 0; x < 960; x += 2) {
+            if (shots[0].rgb(x, y) == shots[1].rgb(x, y)) continue;
+            if (x < 200 && y >= 540 - 3 * 32) {
+                ++changedBottomLeft;
+            } else {
+                ++changedElsewhere;
+            }
+        }
+    }
+    EXPECT_GT(changedBottomLeft, 100);
+    EXPECT_EQ(changedElsewhere, 0);
+}
+
 // The same script in a real SDL2 window under Xvfb: the window's pixels are
 // read back after presenting and compared with the headless capture.
 TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
@@ -320,7 +358,8 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
                  folder_ / "xvfb.txt", false, {"LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
     ASSERT_EQ(window.status, 0) << window.output;
     EXPECT_EQ(window.output.find("running headless"), std::string::npos) << window.output;
-    EXPECT_NE(window.output.find("morvane: running in a window of 960x540\n"), std::string::npos) << window.output;
+    EXPECT_NE(window.output.find("morvane: running in a window of 960x540\n"), std::string::npos)
+        << window.output;
 
     const apptest::Picture a = apptest::readPng(folder_ / "headless/frame.png");
     const apptest::Picture b = apptest::readPng(folder_ / "window/frame.png");

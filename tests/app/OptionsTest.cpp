@@ -18,11 +18,12 @@ bool parse(std::vector<const char*> args, ProgramOptions& options, std::string& 
 TEST(ProgramOptionsTest, GoodOptionsAreRead) {
     ProgramOptions options;
     std::string error;
-    ASSERT_TRUE(parse(
-        {"--headless", "--frames", "120", "--shots", "out", "--data-dir", "/tmp/d", "--resources", "/tmp/r"},
-        options, error))
+    ASSERT_TRUE(parse({"--headless", "--frames", "120", "--shots", "out", "--data-dir", "/tmp/d",
+                       "--resources", "/tmp/r", "--stats"},
+                      options, error))
         << error;
     EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.stats);
     EXPECT_EQ(options.frames, 120);
     EXPECT_EQ(options.shotsDir, "out");
     EXPECT_EQ(options.dataDir, "/tmp/d");
