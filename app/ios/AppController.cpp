@@ -12,6 +12,8 @@
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
 
+#include <cstdio>
+
 AppController::~AppController() {
     ember::safeRelease(viewController_);
     if (ember::Application::getPlatform() == &platform_) ember::Application::setPlatform(nullptr);
@@ -66,6 +68,12 @@ void AppController::didEnterBackground() {
 
 void AppController::willEnterForeground() {
     if (ember::Application* app = ember::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+void AppController::displayLost() {
+    const bool saved = host::UserDefaults::standard().flushIfDirty();
+    std::fprintf(stderr, "morvane: the connection to the display was lost; %s\n",
+                 saved ? "the saved keys are written" : "the saved keys could not be written");
 }
 
 bool AppController::handleOpenURL(const std::string&) {

@@ -28,6 +28,9 @@ public:
     bool didFinishLaunching(host::ApplicationShell& shell) override;
     void didEnterBackground() override;
     void willEnterForeground() override;
+    // The director cannot end without its GL context: only the saved keys
+    // are written out.
+    void displayLost() override;
 
     // URLs handed to the application; no sharing service takes them yet.
     bool handleOpenURL(const std::string& url);

@@ -120,6 +120,7 @@ bool Program::launch(std::string* error) {
     host::UserDefaults::standard();
     host::ShellOptions shellOptions;
     shellOptions.headless = options_.headless;
+    shellOptions.displayLostStatus = kExitDisplayLost;
     if (!shell_.launch(shellOptions, &controller_, error)) return false;
     launched_ = true;
     for (const ScriptCommand& command : options_.script) {

@@ -108,7 +108,12 @@ const char* programUsage() {
            "  --resources DIR   the resource bundle\n"
            "  --stats           show frames per second, draw calls and vertices at the\n"
            "                    bottom left\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "Exit status: 0 after a clean stop (the window closed, also by another\n"
+           "program; quit; the end of --frames; SIGINT or SIGTERM), 1 when the program\n"
+           "could not start or a shot could not be written, 2 for a bad option, option\n"
+           "value or script line, 3 when the connection to the display was lost (the\n"
+           "saved keys are written first).\n";
 }
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {

@@ -1,10 +1,14 @@
 #include "host/app/ApplicationShell.h"
 
+#include "host/app/XDisplayWatch.h"
 #include "host/clock/Clock.h"
 #include "host/input/GameControllers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace host {
@@ -40,6 +44,8 @@ bool ApplicationShell::launch(const ShellOptions& options, ApplicationDelegate* 
         if (error) *error = "no application delegate";
         return false;
     }
+    displayLostStatus_ = options.displayLostStatus;
+    setXConnectionLostAction(&ApplicationShell::displayLost);
     surface_ = createGLSurface(options.headless, options.width, options.height, error, &fallbackReason_);
     if (!surface_) return false;
     delegate_ = delegate;
@@ -89,6 +95,19 @@ void ApplicationShell::run(int64_t maxRefreshes) {
         if (maxRefreshes > 0 && static_cast<int64_t>(getRefreshCount()) >= maxRefreshes) break;
         step();
     }
+}
+
+void ApplicationShell::displayLost() {
+    ApplicationShell* shell = launchedShell;
+    int status = 1;
+    if (shell) {
+        status = shell->displayLostStatus_;
+        if (shell->delegate_) shell->delegate_->displayLost();
+    }
+    // Nothing may unwind from here: every way back leads to more X requests
+    // and teardown that draws.
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 void ApplicationShell::deliverInput() {

@@ -25,12 +25,18 @@ public:
     virtual void didEnterBackground() {}
     virtual void willEnterForeground() {}
     virtual void willTerminate() {}
+    // The connection to the display is gone (its server ended): the process
+    // ends with ShellOptions::displayLostStatus when this returns. Only what
+    // needs no window, GL or display may be done here, such as saving.
+    virtual void displayLost() {}
 };
 
 struct ShellOptions {
     bool headless = false;
     int width = 960; // points
     int height = 540;
+    // The process's exit status when the connection to the display is lost.
+    int displayLostStatus = 1;
 };
 
 // The application shell: owns the surface, the input path and the main run
@@ -84,6 +90,9 @@ public:
 
 private:
     void deliverInput();
+    // Xlib's report of a lost connection: the delegate's displayLost, then
+    // the process ends at once.
+    static void displayLost();
 
     std::unique_ptr<GLSurface> surface_;
     ApplicationDelegate* delegate_ = nullptr;
@@ -97,6 +106,7 @@ private:
     int64_t nextDeadlineNanos_ = 0;
     bool quitRequested_ = false;
     std::string fallbackReason_;
+    int displayLostStatus_ = 1;
     bool background_ = false;
 };
 

@@ -29,6 +29,7 @@ bool open(const char* file, SdlLibrary& library, std::string* error, int mode) {
         return false;                                                                                          \
     }
     HOST_SDL_FUNCTIONS(HOST_SDL_RESOLVE)
+    HOST_SDL_RESOLVE(GetWindowWMInfo)
 #undef HOST_SDL_RESOLVE
     return true;
 }

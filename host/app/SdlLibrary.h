@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct SDL_SysWMinfo;
+
 namespace host {
 
 #define HOST_SDL_FUNCTIONS(F)                                                                                  \
@@ -41,6 +43,9 @@ struct SdlLibrary {
 #define HOST_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
     HOST_SDL_FUNCTIONS(HOST_SDL_POINTER)
 #undef HOST_SDL_POINTER
+    // Declared in SDL_syswm.h, which brings Xlib's names with it: only the
+    // file that needs the window's X11 handles includes it.
+    SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
 };
 
 // The file opened by loadSdl.

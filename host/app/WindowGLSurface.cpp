@@ -1,11 +1,13 @@
 #include "host/app/GLSurface.h"
 #include "host/app/SdlLibrary.h"
+#include "host/app/XDisplayWatch.h"
 #include "host/input/GameControllers.h"
 #include "host/input/TextField.h"
 
 #include <SDL.h>
 #include <GLES2/gl2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -51,6 +53,9 @@ public:
         if (sdl_->GL_MakeCurrent(window_, context_) != 0)
             return fail(error, "SDL could not make the context current");
         sdl_->GL_SetSwapInterval(1);
+        // Another X client may destroy the window: that closes it, rather
+        // than Xlib ending the process at the next failed request.
+        watchXWindow(*sdl_, window_);
         blit_ = reinterpret_cast<BlitFramebufferFn>(sdl_->GL_GetProcAddress("glBlitFramebuffer"));
         width_ = width;
         height_ = height;
@@ -88,6 +93,12 @@ public:
 
     bool pollEvents(std::vector<InputEvent>& events) override {
         bool open = true;
+        if (xWindowDestroyed()) {
+            if (!destroyedReported_)
+                std::fprintf(stderr, "host: the window was destroyed by another program; closing\n");
+            destroyedReported_ = true;
+            open = false;
+        }
         SDL_Event event;
         while (sdl_->PollEvent(&event)) {
             switch (event.type) {
@@ -174,6 +185,7 @@ private:
     int height_ = 0;
     bool pressed_ = false;
     bool keepFrame_ = false;
+    bool destroyedReported_ = false;
     std::vector<uint8_t> screen_;
 };
 

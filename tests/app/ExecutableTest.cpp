@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,7 +18,9 @@
 #include <thread>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -39,12 +43,11 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// Runs argv[0] (found on PATH) with stdout and stderr captured, into one file
-// or, given errorFile, stderr into that one; DISPLAY is removed from the
-// child's environment unless keepDisplay.
-RunResult runChild(const std::vector<std::string>& args, const std::string& outputFile,
-                   bool keepDisplay = false, const std::vector<std::string>& extraEnv = {},
-                   const std::string& errorFile = "") {
+// Starts argv[0] (found on PATH) with stdout and stderr captured, into one
+// file or, given errorFile, stderr into that one; DISPLAY is removed from the
+// child's environment unless keepDisplay. -1 when it cannot be started.
+pid_t startChild(const std::vector<std::string>& args, const std::string& outputFile, bool keepDisplay = false,
+                 const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "") {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -73,11 +76,19 @@ RunResult runChild(const std::vector<std::string>& args, const std::string& outp
     } else {
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
-    RunResult result;
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs a child as startChild does and waits for its end.
+RunResult runChild(const std::vector<std::string>& args, const std::string& outputFile,
+                   bool keepDisplay = false, const std::vector<std::string>& extraEnv = {},
+                   const std::string& errorFile = "") {
+    RunResult result;
+    const pid_t pid = startChild(args, outputFile, keepDisplay, extraEnv, errorFile);
+    if (pid < 0) return result;
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     result.output = readText(outputFile);
@@ -131,6 +142,8 @@ TEST_F(ExecutableTest, HelpListsTheOptions) {
     for (const char* option :
          {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources", "--stats"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
+    EXPECT_NE(result.output.find("3 when the connection to the display was lost"), std::string::npos)
+        << result.output;
 }
 
 // Standard error is the device's console here: the engine's log lines go
@@ -372,6 +385,165 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
         EXPECT_TRUE(apptest::near(a.rgb(x, y), b.rgb(x, y))) << x << "," << y;
     }
     EXPECT_TRUE(apptest::near(b.rgb(480, 270), kAdvertPanel));
+}
+
+// An X server of the test's own, on a display it picks: the test destroys the
+// program's window from another client of it, or ends it under the program.
+class XvfbServer {
+public:
+    explicit XvfbServer(const std::string& logFile) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it takes clients; the
+        // wait is only a guard against a server that never starts.
+        std::string number;
+        pollfd ready = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&ready, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (c == '\n' && !number.empty()) display_ = ":" + number;
+    }
+    ~XvfbServer() { end(SIGTERM); }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // ":N", or "" when the server did not start.
+    const std::string& display() const { return display_; }
+
+    void end(int signal) {
+        if (pid_ <= 0) return;
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Destroys the top-level window titled `title` from a client of its own, as
+// another program on the desktop would; false when there is no such window.
+bool destroyWindowTitled(const std::string& displayName, const char* title) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                if (std::strcmp(name, title) == 0) {
+                    XDestroyWindow(display, children[i]);
+                    found = true;
+                }
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return found;
+}
+
+// Polls `done` until it holds; the limit only guards against a hang.
+template <typename Fn> bool eventually(Fn done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The exit status of `pid`, or -1 when it did not exit normally; a child that
+// does not end within the guard is killed.
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    if (!eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program in a window on an X server of the test's own, playing into the
+// first room, where taking the branch saves two keys, then waiting there.
+class WindowEndTest : public ExecutableTest {
+protected:
+    void SetUp() override {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        server_.reset(new XvfbServer(folder_ / "xvfb.txt"));
+        ASSERT_FALSE(server_->display().empty()) << readText(folder_ / "xvfb.txt");
+        writeText(folder_ / "script.txt", "wait 10\ntap 480 360\nwait 45\ntap 285.2 127.7\nwait 1000000\n");
+        pid_ = startChild({MORVANE_EXECUTABLE, "--script", folder_ / "script.txt", "--data-dir", folder_ / "data"},
+                          folder_ / "output.txt", false,
+                          {"DISPLAY=" + server_->display(), "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(eventually([&] { return savedKeys().find("l1shuzhi") != std::string::npos; }))
+            << readText(folder_ / "output.txt");
+    }
+    void TearDown() override {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    std::string savedKeys() { return readText(folder_ / "data/Library/Preferences/com.morvane.game.plist"); }
+    int exitStatus() {
+        const int status = exitStatusOf(pid_);
+        pid_ = -1;
+        return status;
+    }
+
+    std::unique_ptr<XvfbServer> server_;
+    pid_t pid_ = -1;
+};
+
+// Another program destroys the window: it closes as when the player closes
+// it, with the director ended, the keys written and status 0.
+TEST_F(WindowEndTest, AWindowDestroyedByAnotherClientClosesCleanly) {
+    ASSERT_TRUE(destroyWindowTitled(server_->display(), "Morvane"));
+    const int status = exitStatus();
+    const std::string output = readText(folder_ / "output.txt");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("the window was destroyed by another program"), std::string::npos) << output;
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
+        EXPECT_NE(savedKeys().find(key), std::string::npos) << key;
+}
+
+// The X server ends under the program: nothing that needs it can run, so the
+// keys are written and the program ends with status 3.
+TEST_F(WindowEndTest, ALostDisplayWritesTheKeysAndEndsWithStatusThree) {
+    server_->end(SIGKILL);
+    const int status = exitStatus();
+    const std::string output = readText(folder_ / "output.txt");
+    EXPECT_EQ(status, 3) << output;
+    EXPECT_NE(output.find("the connection to the display was lost; the saved keys are written"), std::string::npos)
+        << output;
+    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
+        EXPECT_NE(savedKeys().find(key), std::string::npos) << key;
 }
 
 } // namespace

@@ -176,6 +176,20 @@ TEST_F(ProgramTest, StoppingEndsTheDirectorInsideItsOwnTickAndFlushesDefaults) {
     EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 7) << store;
 }
 
+// With the display gone nothing may draw: the keys are written without the
+// director being ended.
+TEST_F(ProgramTest, ALostDisplayWritesTheKeysWithoutEndingTheDirector) {
+    program_->step(2);
+    host::UserDefaults::standard().setInteger("progress", 9);
+    ::testing::internal::CaptureStderr();
+    program_->getController().displayLost();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the saved keys are written"), std::string::npos);
+    EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 1);
+    EXPECT_TRUE(host::UserDefaults::standard().isDurable());
+    host::UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 9);
+}
+
 // Headless, nothing else hands a frame's commands to the driver: left
 // unflushed they pile up in it, about 100 MB a second.
 TEST_F(ProgramTest, EveryHeadlessFrameIsFlushedToTheDriver) {

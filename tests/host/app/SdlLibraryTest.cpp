@@ -18,6 +18,7 @@ TEST(SdlLibraryTest, OpensTheWindowLibraryWithEveryEntryPoint) {
     EXPECT_EQ(loadedSdl(), sdl);
 #define EXPECT_RESOLVED(name) EXPECT_NE(sdl->name, nullptr) << #name;
     HOST_SDL_FUNCTIONS(EXPECT_RESOLVED)
+    EXPECT_RESOLVED(GetWindowWMInfo)
 #undef EXPECT_RESOLVED
 }
 

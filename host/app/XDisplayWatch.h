@@ -1,0 +1,30 @@
+#pragma once
+
+struct SDL_Window;
+
+namespace host {
+
+struct SdlLibrary;
+
+// The X connection a window lives on, watched by the program's own Xlib
+// handlers in place of Xlib's defaults, which end the process with status 1
+// at the first error. An error about the window (another client destroyed it)
+// marks it destroyed, so that it closes as when the user closes it; other
+// errors go to the handler that was there before. A lost connection runs the
+// action set with setXConnectionLostAction. Main thread only.
+
+// Installs the handlers, once, through the Xlib that SDL loaded, and watches
+// `window` from now on. False when the window is not on X11 or Xlib is not
+// in the process.
+bool watchXWindow(const SdlLibrary& sdl, SDL_Window* window);
+
+// True once an X error said that the watched window no longer exists.
+bool xWindowDestroyed();
+
+// Run from Xlib's I/O error handler when the connection to the X server is
+// lost. Nothing that talks to X may run there, and Xlib ends the process with
+// status 1 if the action returns.
+using XConnectionLostAction = void (*)();
+void setXConnectionLostAction(XConnectionLostAction action);
+
+} // namespace host
