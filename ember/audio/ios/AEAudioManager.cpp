@@ -71,7 +71,8 @@ void AEAudioManager::initAsynchronously(int mode) {
 AEAudioManager* AEAudioManager::alloc(int mode) {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
     if (s_sharedManager != nullptr)
-        host::assertionFailure("Attempted to allocate a second instance of a singleton.");
+        host::assertionFailure("+[AEAudioManager alloc]", "AEAudioManager", "ember/audio/ios/AEAudioManager", 318,
+                               "Attempted to allocate a second instance of a singleton.");
     return new (std::nothrow) AEAudioManager(mode);
 }
 

@@ -27,7 +27,9 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 SimpleAudioEngine* SimpleAudioEngine::alloc() {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
     if (s_sharedEngine != nullptr)
-        host::assertionFailure("Attempted to allocate a second instance of a singleton.");
+        host::assertionFailure("+[SimpleAudioEngine alloc]", "SimpleAudioEngine",
+                               "ember/audio/ios/SimpleAudioEngine_objc", 47,
+                               "Attempted to allocate a second instance of a singleton.");
     return new (std::nothrow) SimpleAudioEngine();
 }
 

@@ -214,6 +214,7 @@ TEST(AEAudioManagerDeathTest, ASecondManagerIsFatal) {
             AEAudioManager::sharedManager();
             AEAudioManager::alloc(2);
         },
+        "Assertion failure in \\+\\[AEAudioManager alloc\\], object AEAudioManager, file ember/audio/ios/AEAudioManager, line 318: "
         "Attempted to allocate a second instance of a singleton\\.");
 }
 

@@ -119,6 +119,7 @@ TEST(SimpleAudioEngineDeathTest, ASecondAudioSingletonIsFatal) {
             ::SimpleAudioEngine::sharedEngine();
             ::SimpleAudioEngine::alloc();
         },
+        "Assertion failure in \\+\\[SimpleAudioEngine alloc\\], object SimpleAudioEngine, file ember/audio/ios/SimpleAudioEngine_objc, line 47: "
         "Attempted to allocate a second instance of a singleton\\.");
 }
 
