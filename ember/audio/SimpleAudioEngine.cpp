@@ -3,6 +3,7 @@
 #include "ember/audio/ios/SimpleAudioEngine_objc.h"
 #include "ember/foundation/files/FileUtils.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -23,6 +24,7 @@ std::string fullPath(const char* filePath) {
     return ::SimpleAudioEngine::sharedEngine();
 }
 
+// Not a number is no volume: the caller gets the one it had.
 float clampUnit(float value) {
     return value > 1.0f ? 1.0f : value < 0.0f ? 0.0f : value;
 }
@@ -79,7 +81,7 @@ float SimpleAudioEngine::getBackgroundMusicVolume() {
 }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    engine()->setBackgroundMusicVolume(clampUnit(volume));
+    if (!std::isnan(volume)) engine()->setBackgroundMusicVolume(clampUnit(volume));
 }
 
 float SimpleAudioEngine::getEffectsVolume() {
@@ -87,7 +89,7 @@ float SimpleAudioEngine::getEffectsVolume() {
 }
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    engine()->setEffectsVolume(clampUnit(volume));
+    if (!std::isnan(volume)) engine()->setEffectsVolume(clampUnit(volume));
 }
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {

@@ -24,11 +24,13 @@ public:
     virtual bool willPlayBackgroundMusic();
     virtual bool isBackgroundMusicPlaying();
     virtual float getBackgroundMusicVolume();
-    // Clamped to 0..1.
+    // Clamped to 0..1; not a number changes nothing.
     virtual void setBackgroundMusicVolume(float volume);
     virtual float getEffectsVolume();
-    // Clamped to 0..1.
+    // Clamped to 0..1; not a number changes nothing.
     virtual void setEffectsVolume(float volume);
+    // A pitch below 0, a pan that is not finite or a gain or pitch that is
+    // not a number is refused (0x0FEEDBAB); a gain below 0 is silence.
     virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                                     float gain = 1.0f);
     virtual void pauseEffect(unsigned int soundId);

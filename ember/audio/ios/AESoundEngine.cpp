@@ -10,6 +10,7 @@
 #include "host/audio/AudioNotices.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -296,6 +297,10 @@ int AESoundEngine::sourceIndexForSourceGroup(int sourceGroupId) {
 
 ALuint AESoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
     if (!enabled_ || !functioning_) return kAESoundIdRefused;
+    // OpenAL would refuse these and leave the source with the last effect's
+    // values, so they are refused before a source is taken.
+    if (!(pitch >= 0.0f) || !std::isfinite(pan) || std::isnan(gain)) return kAESoundIdRefused;
+    gain = std::max(gain, 0.0f);
     ALuint bufferName = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(bufferLoadMutex_);

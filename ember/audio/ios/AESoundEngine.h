@@ -54,6 +54,8 @@ public:
     int bufferTotal() const { return bufferTotal_; }
 
     // The OpenAL source name playing it, or kAESoundIdRefused / kAESoundIdNoSource.
+    // Refused too: a pitch below 0 or not a number, a pan not finite, a gain
+    // not a number; a gain below 0 plays silent.
     ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
     void stopSound(ALuint sourceId);
     void pauseSound(ALuint sourceId);

@@ -7,8 +7,9 @@
 #include "host/app/NotificationCenter.h"
 #include "tests/ember/audio/AudioTestSupport.h"
 
-#include <memory>
 #include <cctype>
+#include <cmath>
+#include <memory>
 #include <set>
 
 namespace {
@@ -51,6 +52,34 @@ TEST_F(AESoundEngineTest, PlayingAnswersTheSourceOrWhyNot) {
     engine_->setSourceGroupEnabled(0, false);
     engine_->setEnabled(false);
     EXPECT_EQ(engine_->playSound(id, 0, 1, 0, 1, false), kAESoundIdRefused);
+}
+
+// OpenAL refuses these values and the source would keep the last effect's.
+TEST_F(AESoundEngineTest, AnEffectWithAValueOpenALRefusesIsRefusedAndCutsNothingOff) {
+    const float nan = std::nanf("");
+    const int id = buffers_->bufferForFile(tone("a.wav", 1.0), true);
+    engine_->defineSourceGroups({1}); // one source, so a refusal would reuse it
+    const ALuint first = engine_->playSound(id, 0, 0.5f, 0.5f, 0.25f, true);
+    ASSERT_TRUE(alIsSource(first));
+    struct Case {
+        float pitch, pan, gain;
+    };
+    for (const Case& c : {Case{nan, 0, 1}, Case{-1, 0, 1}, Case{1, nan, 1}, Case{1, INFINITY, 1}, Case{1, 0, nan}}) {
+        SCOPED_TRACE(testing::Message() << c.pitch << " " << c.pan << " " << c.gain);
+        EXPECT_EQ(engine_->playSound(id, 0, c.pitch, c.pan, c.gain, false), kAESoundIdRefused);
+        EXPECT_EQ(state(first), AL_PLAYING);
+        ALfloat pitch = 0;
+        alGetSourcef(first, AL_PITCH, &pitch);
+        EXPECT_EQ(pitch, 0.5f);
+    }
+    // Below the range, a gain is silence.
+    const ALuint quiet = engine_->playSound(id, 0, 1, 0, -0.5f, false);
+    ASSERT_EQ(quiet, first);
+    ALfloat gain = -1, pitch = 0;
+    alGetSourcef(quiet, AL_GAIN, &gain);
+    alGetSourcef(quiet, AL_PITCH, &pitch);
+    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(pitch, 1.0f);
 }
 
 TEST_F(AESoundEngineTest, WithoutADeviceEverythingIsRefusedQuietly) {

@@ -5,6 +5,8 @@
 #include "ember/audio/ios/SimpleAudioEngine_objc.h"
 #include "tests/ember/audio/AudioTestSupport.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace audio_testing;
@@ -28,7 +30,8 @@ TEST_F(SimpleAudioEngineTest, VolumesAreClampedToOne) {
         float set;
         float got;
     };
-    for (const Case& c : {Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}, Case{0.25f, 0.25f}}) {
+    // Not a number leaves the volume as it was.
+    for (const Case& c : {Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}, Case{0.25f, 0.25f}, Case{std::nanf(""), 0.25f}}) {
         audio()->setEffectsVolume(c.set);
         EXPECT_FLOAT_EQ(audio()->getEffectsVolume(), c.got);
         ALfloat listener = -1;
