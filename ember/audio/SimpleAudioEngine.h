@@ -39,7 +39,7 @@ public:
     virtual void resumeAllEffects();
     virtual void stopEffect(unsigned int soundId);
     virtual void stopAllEffects();
-    // Decoded on the loader thread; playing it before that ends waits for it.
+    // Decoded and loaded now, so that playing it later costs no decoding.
     virtual void preloadEffect(const char* filePath);
     virtual void unloadEffect(const char* filePath);
 

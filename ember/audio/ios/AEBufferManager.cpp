@@ -1,6 +1,5 @@
 #include "ember/audio/ios/AEBufferManager.h"
 
-#include "ember/audio/ios/AEAsynchBufferLoader.h"
 #include "ember/audio/ios/AESoundEngine.h"
 
 AEBufferManager::AEBufferManager(AESoundEngine* engine) : soundEngine_(engine) {
@@ -18,14 +17,7 @@ int AEBufferManager::takeBufferId() {
 
 int AEBufferManager::bufferForFile(const std::string& filePath, bool create) {
     auto found = loadedBuffers_.find(filePath);
-    if (found != loadedBuffers_.end()) {
-        const int id = found->second;
-        soundEngine_->waitForPendingLoad(id);
-        if (soundEngine_->validateBufferId(id)) return id;
-        // Its background load failed: as if it had never been asked for.
-        loadedBuffers_.erase(found);
-        freedBuffers_.push_back(id);
-    }
+    if (found != loadedBuffers_.end()) return found->second;
     if (!create) return -1;
     const int id = takeBufferId();
     if (soundEngine_->loadBuffer(id, filePath)) {
@@ -36,18 +28,10 @@ int AEBufferManager::bufferForFile(const std::string& filePath, bool create) {
     return -1;
 }
 
-void AEBufferManager::preloadBufferForFile(const std::string& filePath) {
-    if (loadedBuffers_.count(filePath) != 0) return;
-    const int id = takeBufferId();
-    loadedBuffers_[filePath] = id;
-    soundEngine_->loadBuffersAsynchronously({AEBufferLoadRequest{filePath, id}});
-}
-
 void AEBufferManager::releaseBufferForFile(const std::string& filePath) {
     auto found = loadedBuffers_.find(filePath);
     if (found == loadedBuffers_.end()) return;
     const int id = found->second;
-    soundEngine_->waitForPendingLoad(id);
     soundEngine_->unloadBuffer(id);
     loadedBuffers_.erase(found);
     freedBuffers_.push_back(id);

@@ -13,11 +13,8 @@ public:
     explicit AEBufferManager(AESoundEngine* engine);
 
     // The file's id; when it has none and `create` is set, it is loaded now.
-    // -1 when it has none or cannot be loaded. Waits for a background load of
-    // the file that is still running.
+    // -1 when it has none or cannot be loaded.
     int bufferForFile(const std::string& filePath, bool create);
-    // Gives the file an id at once and loads it on the engine's loader thread.
-    void preloadBufferForFile(const std::string& filePath);
     void releaseBufferForFile(const std::string& filePath);
 
 private:

@@ -152,7 +152,7 @@ void SimpleAudioEngine::stopAllEffects() {
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) {
-    s_bufferManager->preloadBufferForFile(filePath);
+    s_bufferManager->bufferForFile(filePath, true);
 }
 
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) {

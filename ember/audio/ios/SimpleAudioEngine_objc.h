@@ -43,7 +43,7 @@ public:
     void pauseAllEffects();
     void resumeAllEffects();
     void stopAllEffects();
-    // Loads in the background; a play that comes first waits for it.
+    // Loads the file now, on the calling thread.
     void preloadEffect(const std::string& filePath);
     void unloadEffect(const std::string& filePath);
     float effectsVolume() const;

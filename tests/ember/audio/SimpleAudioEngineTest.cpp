@@ -3,6 +3,7 @@
 #include "ember/audio/ios/AEBufferManager.h"
 #include "ember/audio/ios/AESoundEngine.h"
 #include "ember/audio/ios/SimpleAudioEngine_objc.h"
+#include "host/app/NotificationCenter.h"
 #include "tests/ember/audio/AudioTestSupport.h"
 
 #include <cmath>
@@ -72,6 +73,24 @@ TEST_F(SimpleAudioEngineTest, APreloadedEffectPlaysAtOnce) {
     EXPECT_EQ(engine->bufferState(0), 0);
     audio()->preloadEffect((folder_ / "missing.wav").c_str());
     EXPECT_EQ(audio()->playEffect((folder_ / "missing.wav").c_str()), 0x0FEEDBABu);
+}
+
+TEST_F(SimpleAudioEngineTest, PreloadingAnEffectLoadsItOnTheSpotAndAnnouncesNothing) {
+    int notices = 0;
+    const auto token = host::NotificationCenter::defaultCenter().addObserver(
+        "kAEN_AsynchLoadComplete", [&](const std::string&, void*) { ++notices; });
+    const std::string fire = tone("fire.wav", 0.1);
+    audio()->preloadEffect(fire.c_str());
+    AESoundEngine* engine = ::SimpleAudioEngine::sharedEngine()->soundEngine();
+    EXPECT_EQ(engine->bufferState(0), 1);
+    audio()->preloadEffect((folder_ / "missing.wav").c_str());
+    EXPECT_EQ(engine->bufferState(1), 2);
+    // Whatever a loader thread might still post arrives by the run loop.
+    engine->waitForPendingLoad(0);
+    engine->waitForPendingLoad(1);
+    host::RunLoop::main().runOnce();
+    EXPECT_EQ(notices, 0);
+    host::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(SimpleAudioEngineTest, WithoutASoundDeviceEverythingIsSilentAndSafe) {
