@@ -58,11 +58,38 @@ struct OpenFile {
     }
 };
 
-bool openPath(const std::string& path, OpenFile& open) {
+void say(std::string* error, const std::string& reason) {
+    if (error) *error = reason;
+}
+
+// What libsndfile said about the file it could not open.
+std::string notReadable() {
+    return std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")";
+}
+
+// A regular file with something in it; the reason when not.
+bool plainFile(const std::string& path, sf_count_t& size, std::string* error) {
     struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    open.byteSize = status.st_size;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+        say(error, "not found");
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        say(error, "not a regular file");
+        return false;
+    }
+    if (status.st_size == 0) {
+        say(error, "empty");
+        return false;
+    }
+    size = status.st_size;
+    return true;
+}
+
+bool openPath(const std::string& path, OpenFile& open, std::string* error) {
+    if (!plainFile(path, open.byteSize, error)) return false;
     open.file = sf_open(path.c_str(), SFM_READ, &open.info);
+    if (open.file == nullptr) say(error, notReadable());
     return open.file != nullptr;
 }
 
@@ -75,28 +102,49 @@ bool openMemory(const void* data, size_t size, OpenFile& open) {
     return open.file != nullptr;
 }
 
-bool plausibleShape(const SF_INFO& info) {
-    return info.channels >= 1 && info.channels <= 2 && info.samplerate > 0 &&
-           info.samplerate <= AudioFileReader::kMaxSampleRate && info.frames >= 0;
+bool plausibleShape(const SF_INFO& info, std::string* error) {
+    if (info.channels < 1 || info.channels > 2) {
+        say(error, std::to_string(info.channels) + " channels (one or two are played)");
+        return false;
+    }
+    if (info.samplerate <= 0 || info.samplerate > AudioFileReader::kMaxSampleRate || info.frames < 0) {
+        say(error, "an impossible sample rate or length in its header");
+        return false;
+    }
+    return true;
 }
 
-bool readRaw(OpenFile& open, PcmAudio& out) {
-    if (!plausibleShape(open.info)) return false;
+bool readRaw(OpenFile& open, PcmAudio& out, std::string* error) {
+    if (!plausibleShape(open.info, error)) return false;
     const int subtype = open.info.format & SF_FORMAT_SUBMASK;
     int bits = 0;
     if (subtype == SF_FORMAT_PCM_U8) bits = 8;
     else if (subtype == SF_FORMAT_PCM_16) bits = 16;
-    else return false;
-    if (sf_command(open.file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) return false;
+    if (bits == 0) {
+        say(error, "not 8-bit or 16-bit linear PCM");
+        return false;
+    }
+    if (sf_command(open.file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) {
+        say(error, "big-endian samples");
+        return false;
+    }
 
     const sf_count_t frameBytes = open.info.channels * (bits / 8);
     // The header's count, bounded by what the file can hold and the cap.
     const sf_count_t limitFrames =
         std::min<sf_count_t>(open.byteSize, static_cast<sf_count_t>(AudioFileReader::kMaxPcmBytes)) / frameBytes;
-    if (open.info.frames > limitFrames) return false;
+    if (open.info.frames > limitFrames) {
+        say(error, open.info.frames * frameBytes > static_cast<sf_count_t>(AudioFileReader::kMaxPcmBytes)
+                       ? "too long to hold in memory"
+                       : "its header claims more samples than the file holds");
+        return false;
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(open.info.frames * frameBytes));
     const sf_count_t read = bytes.empty() ? 0 : sf_read_raw(open.file, bytes.data(), bytes.size());
-    if (read < 0) return false;
+    if (read < 0) {
+        say(error, std::string("unreadable samples (") + sf_strerror(open.file) + ")");
+        return false;
+    }
     bytes.resize(static_cast<size_t>(read / frameBytes * frameBytes));
     out.bytes = std::move(bytes);
     out.channels = open.info.channels;
@@ -105,8 +153,8 @@ bool readRaw(OpenFile& open, PcmAudio& out) {
     return true;
 }
 
-bool readDecoded(OpenFile& open, PcmAudio& out) {
-    if (!plausibleShape(open.info)) return false;
+bool readDecoded(OpenFile& open, PcmAudio& out, std::string* error) {
+    if (!plausibleShape(open.info, error)) return false;
     const size_t frameBytes = static_cast<size_t>(open.info.channels) * sizeof(int16_t);
     std::vector<uint8_t> bytes;
     // Lengths in compressed headers are estimates: read to the end, a block
@@ -116,11 +164,17 @@ bool readDecoded(OpenFile& open, PcmAudio& out) {
         const sf_count_t frames = sf_readf_short(open.file, block.data(), 4096);
         if (frames <= 0) break;
         const size_t n = static_cast<size_t>(frames) * frameBytes;
-        if (bytes.size() + n > AudioFileReader::kMaxPcmBytes) return false;
+        if (bytes.size() + n > AudioFileReader::kMaxPcmBytes) {
+            say(error, "too long to hold in memory");
+            return false;
+        }
         const uint8_t* from = reinterpret_cast<const uint8_t*>(block.data());
         bytes.insert(bytes.end(), from, from + n);
     }
-    if (sf_error(open.file) != SF_ERR_NO_ERROR) return false;
+    if (sf_error(open.file) != SF_ERR_NO_ERROR) {
+        say(error, std::string("decoding failed (") + sf_strerror(open.file) + ")");
+        return false;
+    }
     out.bytes = std::move(bytes);
     out.channels = open.info.channels;
     out.bitsPerSample = 16;
@@ -128,41 +182,46 @@ bool readDecoded(OpenFile& open, PcmAudio& out) {
     return true;
 }
 
-template <class Read> bool finish(bool opened, OpenFile& open, PcmAudio& out, Read read) {
+template <class Read> bool finish(bool opened, OpenFile& open, PcmAudio& out, std::string* error, Read read) {
     out = PcmAudio();
     if (!opened) return false;
-    if (read(open, out)) return true;
+    if (read(open, out, error)) return true;
     out = PcmAudio();
     return false;
 }
 
 } // namespace
 
-bool AudioFileReader::readPcmWave(const std::string& path, PcmAudio& out) {
+bool AudioFileReader::readPcmWave(const std::string& path, PcmAudio& out, std::string* error) {
     OpenFile open;
-    return finish(openPath(path, open), open, out, readRaw);
+    return finish(openPath(path, open, error), open, out, error, readRaw);
 }
 
 bool AudioFileReader::readPcmWave(const void* data, size_t size, PcmAudio& out) {
     OpenFile open;
-    return finish(openMemory(data, size, open), open, out, readRaw);
+    return finish(openMemory(data, size, open), open, out, nullptr, readRaw);
 }
 
-bool AudioFileReader::readConverted(const std::string& path, PcmAudio& out) {
+bool AudioFileReader::readConverted(const std::string& path, PcmAudio& out, std::string* error) {
     OpenFile open;
-    return finish(openPath(path, open), open, out, readDecoded);
+    return finish(openPath(path, open, error), open, out, error, readDecoded);
 }
 
 bool AudioFileReader::readConverted(const void* data, size_t size, PcmAudio& out) {
     OpenFile open;
-    return finish(openMemory(data, size, open), open, out, readDecoded);
+    return finish(openMemory(data, size, open), open, out, nullptr, readDecoded);
 }
 
-std::unique_ptr<AudioFileStream> AudioFileStream::open(const std::string& path) {
+std::unique_ptr<AudioFileStream> AudioFileStream::open(const std::string& path, std::string* error) {
+    sf_count_t size = 0;
+    if (!plainFile(path, size, error)) return nullptr;
     SF_INFO info{};
-    SNDFILE* file = path.empty() ? nullptr : sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return nullptr;
-    if (!plausibleShape(info)) {
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        say(error, notReadable());
+        return nullptr;
+    }
+    if (!plausibleShape(info, error)) {
         sf_close(file);
         return nullptr;
     }

@@ -20,7 +20,8 @@ struct PcmAudio {
 // Sound files read whole into memory, through libsndfile. Headers are never
 // trusted for an allocation: sizes are bounded by what the file can hold and
 // by kMaxPcmBytes, and the size is what was actually read. Every failure
-// leaves `out` empty and answers false. Any thread.
+// leaves `out` empty and answers false, with the reason in `error` ("not
+// found", "empty"...) when one is given. Any thread.
 class AudioFileReader {
 public:
     // Decoded effects above this are refused (six minutes of CD stereo).
@@ -29,11 +30,11 @@ public:
 
     // Linear PCM stored as it is played: little-endian (or byte-wise),
     // one or two channels, 8-bit unsigned or 16-bit samples.
-    static bool readPcmWave(const std::string& path, PcmAudio& out);
+    static bool readPcmWave(const std::string& path, PcmAudio& out, std::string* error = nullptr);
     static bool readPcmWave(const void* data, size_t size, PcmAudio& out);
     // Anything libsndfile decodes (MP3 included), one or two channels,
     // converted to 16-bit samples at the file's own rate.
-    static bool readConverted(const std::string& path, PcmAudio& out);
+    static bool readConverted(const std::string& path, PcmAudio& out, std::string* error = nullptr);
     static bool readConverted(const void* data, size_t size, PcmAudio& out);
 };
 
@@ -41,8 +42,9 @@ public:
 // One thread at a time.
 class AudioFileStream {
 public:
-    // Null when libsndfile cannot read it or it has more than two channels.
-    static std::unique_ptr<AudioFileStream> open(const std::string& path);
+    // Null, with the reason in `error`, when libsndfile cannot read it or it
+    // has more than two channels.
+    static std::unique_ptr<AudioFileStream> open(const std::string& path, std::string* error = nullptr);
     ~AudioFileStream();
     AudioFileStream(const AudioFileStream&) = delete;
     AudioFileStream& operator=(const AudioFileStream&) = delete;

@@ -83,9 +83,10 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::s
         if (error) *error = reason;
         return std::unique_ptr<AudioPlayer>();
     };
-    std::unique_ptr<AudioFileStream> stream = AudioFileStream::open(path);
-    if (!stream) return fail("the file cannot be decoded");
-    if (AudioDevice::acquire() == nullptr) return fail("no sound device");
+    std::string reason;
+    std::unique_ptr<AudioFileStream> stream = AudioFileStream::open(path, &reason);
+    if (!stream) return fail(reason.c_str());
+    if (AudioDevice::acquire() == nullptr) return fail(kNoSoundDevice);
     ALCcontext* context = AudioDevice::createContext();
     if (context == nullptr) {
         AudioDevice::release();

@@ -70,8 +70,11 @@ private:
 // the thread does the decoding and the OpenAL work.
 class AudioPlayer {
 public:
-    // Null, with a reason in `error`, when the file cannot be decoded or there
-    // is no sound device.
+    // The reason given when there is no sound device.
+    static constexpr const char* kNoSoundDevice = "no sound device";
+
+    // Null, with a reason in `error`, when the file cannot be decoded ("not
+    // found", "empty"...) or there is no sound device (kNoSoundDevice).
     static std::unique_ptr<AudioPlayer> create(const std::string& path, std::string* error = nullptr);
     ~AudioPlayer();
     AudioPlayer(const AudioPlayer&) = delete;

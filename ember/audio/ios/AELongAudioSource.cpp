@@ -2,6 +2,7 @@
 
 #include "ember/audio/ios/AEAudioManager.h"
 #include "ember/audio/ios/AEUtilities.h"
+#include "ember/foundation/debug/Log.h"
 
 AELongAudioSource::~AELongAudioSource() {
     if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
@@ -21,7 +22,12 @@ void AELongAudioSource::load(const std::string& filePath) {
         if (audioSourcePlayer_) audioSourcePlayer_->setDelegate(nullptr);
         audioSourcePlayer_.reset();
         audioSourceFilePath_ = filePath;
-        audioSourcePlayer_ = host::AudioPlayer::create(AEUtilities::fullPathFromRelativePath(filePath));
+        const std::string path = AEUtilities::fullPathFromRelativePath(filePath);
+        std::string reason;
+        audioSourcePlayer_ = host::AudioPlayer::create(path, &reason);
+        // A missing device was said once already.
+        if (!audioSourcePlayer_ && reason != host::AudioPlayer::kNoSoundDevice)
+            ember::log("AELongAudioSource: cannot load %s: %s", path.c_str(), reason.c_str());
         if (audioSourcePlayer_) {
             audioSourcePlayer_->prepareToPlay();
             audioSourcePlayer_->setDelegate(this);

@@ -14,8 +14,9 @@ std::string extensionOf(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-bool withFormat(bool read, host::PcmAudio& out, ALenum& format) {
+bool withFormat(bool read, host::PcmAudio& out, ALenum& format, std::string* error) {
     format = read ? AEFormatFor(out.channels, out.bitsPerSample) : 0;
+    if (read && format == 0 && error) *error = "a sample layout OpenAL does not take";
     return read && format != 0;
 }
 
@@ -29,16 +30,17 @@ ALenum AEFormatFor(int channels, int bitsPerSample) {
     return 0;
 }
 
-bool AEReadPcmWave(const std::string& path, host::PcmAudio& out, ALenum& format) {
-    return withFormat(host::AudioFileReader::readPcmWave(path, out), out, format);
+bool AEReadPcmWave(const std::string& path, host::PcmAudio& out, ALenum& format, std::string* error) {
+    return withFormat(host::AudioFileReader::readPcmWave(path, out, error), out, format, error);
 }
 
-bool AEReadConverted(const std::string& path, host::PcmAudio& out, ALenum& format) {
-    return withFormat(host::AudioFileReader::readConverted(path, out), out, format);
+bool AEReadConverted(const std::string& path, host::PcmAudio& out, ALenum& format, std::string* error) {
+    return withFormat(host::AudioFileReader::readConverted(path, out, error), out, format, error);
 }
 
-bool AEReadAudioData(const std::string& path, host::PcmAudio& out, ALenum& format) {
+bool AEReadAudioData(const std::string& path, host::PcmAudio& out, ALenum& format, std::string* error) {
     const std::string extension = extensionOf(path);
-    if (extension.empty() || strcasecmp(extension.c_str(), "wav") == 0) return AEReadPcmWave(path, out, format);
-    return AEReadConverted(path, out, format);
+    if (extension.empty() || strcasecmp(extension.c_str(), "wav") == 0)
+        return AEReadPcmWave(path, out, format, error);
+    return AEReadConverted(path, out, format, error);
 }

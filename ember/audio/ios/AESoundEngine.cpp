@@ -150,13 +150,20 @@ AESoundEngine::~AESoundEngine() {
 // ---- buffers
 
 bool AESoundEngine::loadBuffer(int soundId, const std::string& filePath) {
+    // Without OpenAL nothing loads, and that was said once already.
+    if (!functioning_) return false;
     const std::string path = AEUtilities::fullPathFromRelativePath(filePath);
     if (path.empty()) return false;
     host::PcmAudio pcm;
     ALenum format = 0;
-    const bool read = AEReadAudioData(path, pcm, format);
-    return loadBufferFromData(soundId, read ? pcm.bytes.data() : nullptr, format,
-                              static_cast<ALsizei>(pcm.bytes.size()), pcm.sampleRate);
+    std::string reason;
+    const bool read = AEReadAudioData(path, pcm, format, &reason);
+    if (!read) ember::log("AESoundEngine: cannot load %s: %s", path.c_str(), reason.c_str());
+    const bool loaded = loadBufferFromData(soundId, read ? pcm.bytes.data() : nullptr, format,
+                                           static_cast<ALsizei>(pcm.bytes.size()), pcm.sampleRate);
+    if (read && !loaded)
+        ember::log("AESoundEngine: cannot load %s: OpenAL error 0x%04X", path.c_str(), lastErrorCode_);
+    return loaded;
 }
 
 bool AESoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size,

@@ -3,6 +3,7 @@
 #include "ember/audio/ios/AESoundEngine.h"
 #include "host/app/NotificationCenter.h"
 #include "tests/ember/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -67,6 +68,18 @@ TEST_F(AEAudioManagerTest, PreloadThenPlayStartsTheMusicLooping) {
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
     EXPECT_EQ(music()->numberOfLoops(), -1);
     EXPECT_EQ(music()->audioSourcePlayer()->numberOfLoops(), -1);
+}
+
+TEST_F(AEAudioManagerTest, MusicThatCannotLoadIsNamedInTheLogWithTheReason) {
+    for (const BrokenSound& sound : brokenSounds(".mp3")) {
+        SCOPED_TRACE(sound.path);
+        const std::vector<std::string> lines =
+            ember::test::captureLog([&] { manager()->playBackgroundMusic(sound.path, true); });
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot load " + sound.path + ": "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(sound.reason), std::string::npos) << lines[0];
+        EXPECT_FALSE(manager()->isBackgroundMusicPlaying());
+    }
 }
 
 TEST_F(AEAudioManagerTest, MusicStaysOffWhenTheModeOrTheMuteSaysSo) {

@@ -6,6 +6,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "host/app/NotificationCenter.h"
 #include "tests/ember/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <cctype>
 #include <cmath>
@@ -163,6 +164,19 @@ TEST_F(AESoundEngineTest, AFileThatCannotBeReadIsRefusedEveryTimeAndKeepsNoId) {
     EXPECT_EQ(buffers_->bufferForFile(missing, true), -1);
     EXPECT_EQ(buffers_->bufferForFile(missing, false), -1);
     EXPECT_EQ(buffers_->bufferForFile(tone("a.wav", 0.1), true), 0);
+}
+
+TEST_F(AESoundEngineTest, AnEffectThatCannotLoadIsNamedInTheLogWithTheReason) {
+    for (const char* extension : {".wav", ".mp3"}) {
+        for (const BrokenSound& sound : brokenSounds(extension)) {
+            SCOPED_TRACE(sound.path);
+            const std::vector<std::string> lines =
+                ember::test::captureLog([&] { EXPECT_EQ(buffers_->bufferForFile(sound.path, true), -1); });
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("cannot load " + sound.path + ": "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(sound.reason), std::string::npos) << lines[0];
+        }
+    }
 }
 
 struct FormatCase {

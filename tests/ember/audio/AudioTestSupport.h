@@ -44,6 +44,30 @@ protected:
         return path;
     }
 
+    struct BrokenSound {
+        std::string path;
+        const char* reason; // what the log gives as the reason
+    };
+    // Sound files that cannot load: missing, empty, cut inside its header,
+    // and a text with the name of a sound (`extension` chooses the reader).
+    std::vector<BrokenSound> brokenSounds(const std::string& extension) {
+        const std::string whole = tone("whole" + extension, 0.1, extension == ".mp3" ? kMp3 : kWav16);
+        std::string bytes;
+        if (FILE* file = std::fopen(whole.c_str(), "rb")) {
+            char head[20] = {};
+            bytes.assign(head, std::fread(head, 1, sizeof head, file));
+            std::fclose(file);
+        }
+        std::vector<BrokenSound> sounds = {{folder_ / ("missing" + extension), "not found"},
+                                           {folder_ / ("empty" + extension), "empty"},
+                                           {folder_ / ("cut" + extension), "not a sound file"},
+                                           {folder_ / ("garbage" + extension), "not a sound file"}};
+        EXPECT_TRUE(host::testing::writeFixture(sounds[1].path, ""));
+        EXPECT_TRUE(host::testing::writeFixture(sounds[2].path, bytes));
+        EXPECT_TRUE(host::testing::writeFixture(sounds[3].path, "This is no sound, only a text."));
+        return sounds;
+    }
+
     // `frames` stereo frames of the mix.
     static std::vector<float> render(int frames) {
         std::vector<float> out(static_cast<size_t>(frames) * 2);

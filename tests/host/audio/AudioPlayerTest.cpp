@@ -164,7 +164,7 @@ TEST_F(AudioPlayerTest, NoPlayerWithoutADeviceOrAReadableFile) {
     ASSERT_TRUE(writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.05));
     std::string error;
     EXPECT_FALSE(host::AudioPlayer::create(folder_ / "missing.mp3", &error));
-    EXPECT_EQ(error, "the file cannot be decoded");
+    EXPECT_EQ(error, "not found");
     host::AudioDevice::failOpenForTesting(true);
     EXPECT_FALSE(host::AudioPlayer::create(path, &error));
     host::AudioDevice::failOpenForTesting(false);
