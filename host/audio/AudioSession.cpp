@@ -1,10 +1,13 @@
 #include "host/audio/AudioSession.h"
 
+#include "host/app/NotificationCenter.h"
 #include "host/audio/AudioPlayer.h"
 
 #include <algorithm>
 
 namespace host {
+
+const char* const kAudioSessionInterruptionNotification = "AVAudioSessionInterruptionNotification";
 
 AudioSession& AudioSession::shared() {
     static AudioSession session;
@@ -28,6 +31,10 @@ bool AudioSession::setActive(bool active) {
     }
     active_ = active;
     return true;
+}
+
+int AudioSession::setActiveWithStatus(bool active) {
+    return setActive(active) ? 0 : kCannotActivate;
 }
 
 bool AudioSession::audioRoute(std::string& route) const {
@@ -55,12 +62,16 @@ void AudioSession::beginInterruption() {
         player->notifyInterruption(true);
     }
     if (delegate_) delegate_->beginInterruption();
+    AudioSessionInterruption began{this, AudioSessionInterruption::Began};
+    NotificationCenter::defaultCenter().post(kAudioSessionInterruptionNotification, &began);
 }
 
 void AudioSession::endInterruption() {
     if (!interrupted_) return;
     interrupted_ = false;
     if (delegate_) delegate_->endInterruption();
+    AudioSessionInterruption ended{this, AudioSessionInterruption::Ended};
+    NotificationCenter::defaultCenter().post(kAudioSessionInterruptionNotification, &ended);
     const std::vector<AudioPlayer*> players = interruptedPlayers_;
     interruptedPlayers_.clear();
     for (AudioPlayer* player : players) {

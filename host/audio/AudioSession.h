@@ -6,6 +6,17 @@
 namespace host {
 
 class AudioPlayer;
+class AudioSession;
+
+// Posted on the default notification centre when an interruption begins and
+// when it ends, after the delegate was told; the object is an
+// AudioSessionInterruption, valid while the post lasts.
+extern const char* const kAudioSessionInterruptionNotification;
+struct AudioSessionInterruption {
+    enum Type { Ended = 0, Began = 1 };
+    AudioSession* session;
+    Type type;
+};
 
 // Told when another program takes the sound away and gives it back.
 class AudioSessionDelegate {
@@ -33,6 +44,9 @@ public:
     bool setCategory(Category category);
     Category category() const { return category_; }
     bool setActive(bool active);
+    // The older service's form: 0, or kCannotActivate when it was refused.
+    int setActiveWithStatus(bool active);
+    static constexpr int kCannotActivate = 0x21616374; // '!act'
     bool isActive() const { return active_; }
     bool isOtherAudioPlaying() const { return otherAudioPlaying_; }
     // False when there is no output route; `route` gets its name ("Speaker").
@@ -41,7 +55,8 @@ public:
     // An interruption begins: players that are playing are paused and told,
     // then the delegate. At its end the delegate is told, then the players
     // that the beginning paused (a player paused by its owner stays paused).
-    // A second begin or end in a row does nothing.
+    // Each is also posted (kAudioSessionInterruptionNotification). A second
+    // begin or end in a row does nothing.
     void beginInterruption();
     void endInterruption();
     bool isInterrupted() const { return interrupted_; }
