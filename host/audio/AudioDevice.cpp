@@ -2,6 +2,8 @@
 
 #include <AL/alext.h>
 
+#include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace host {
@@ -14,6 +16,28 @@ int s_users = 0;
 bool s_loopback = false;
 bool s_deviceIsLoopback = false;
 bool s_failOpen = false;
+// A real device would not open: not asked again in this process.
+bool s_openFailed = false;
+int s_openAttempts = 0;
+
+// ALSA's error handler type (alsa/error.h), without linking libasound.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  ...);
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietLibraries() {
+    // OpenAL Soft reads its log level once, at its first call; a level the
+    // user chose stays.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // ALSA writes its own errors to standard error while OpenAL Soft probes
+    // it. The handler lives in the one libasound that OpenAL Soft opens too,
+    // which stays loaded for that.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+}
 
 LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
     return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -21,7 +45,13 @@ LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
 
 } // namespace
 
+void AudioDevice::prepareLibraries() {
+    static std::once_flag once;
+    std::call_once(once, quietLibraries);
+}
+
 ALCdevice* AudioDevice::acquire() {
+    prepareLibraries();
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_device == nullptr) {
         if (s_failOpen) return nullptr;
@@ -29,7 +59,10 @@ ALCdevice* AudioDevice::acquire() {
             LPALCLOOPBACKOPENDEVICESOFT open = loopbackOpen();
             s_device = open ? open(nullptr) : nullptr;
         } else {
+            if (s_openFailed) return nullptr;
+            ++s_openAttempts;
             s_device = alcOpenDevice(nullptr);
+            s_openFailed = s_device == nullptr;
         }
         if (s_device == nullptr) return nullptr;
         s_deviceIsLoopback = s_loopback;
@@ -66,14 +99,21 @@ bool AudioDevice::isOpen() {
     return s_device != nullptr;
 }
 
+int AudioDevice::openAttempts() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_openAttempts;
+}
+
 void AudioDevice::useLoopbackForTesting(bool loopback) {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_loopback = loopback;
+    s_openFailed = false;
 }
 
 void AudioDevice::failOpenForTesting(bool fail) {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_failOpen = fail;
+    s_openFailed = false;
 }
 
 bool AudioDevice::renderLoopback(float* interleaved, int frames) {

@@ -59,11 +59,12 @@ AESoundEngine::AESoundEngine() {
 
 bool AESoundEngine::initOpenAL() {
     context_ = nullptr;
+    host::AudioDevice::prepareLibraries();
     if (!s_mixerSampleRateSet) setMixerSampleRate(44100.0f);
     if (MixerOutputRateProc proc = mixerOutputRate()) proc(s_mixerSampleRate);
     device_ = host::AudioDevice::acquire();
     if (device_ == nullptr) {
-        if (!s_reportedNoDevice) ember::log("AESoundEngine: no sound device; sound is off");
+        if (!s_reportedNoDevice) ember::log("AESoundEngine: no sound device, running silent");
         s_reportedNoDevice = true;
         return false;
     }

@@ -110,7 +110,7 @@ TEST_F(SimpleAudioEngineTest, WithoutASoundDeviceEverythingIsSilentAndSafe) {
     audio()->stopAllEffects();
     audio()->setEffectsVolume(0.5f);
     const std::string log = ::testing::internal::GetCapturedStdout();
-    const std::string line = "no sound device; sound is off";
+    const std::string line = "no sound device, running silent";
     EXPECT_NE(log.find(line), std::string::npos);
     EXPECT_EQ(log.find(line), log.rfind(line)) << "said once, however often audio comes up";
 
