@@ -15,12 +15,17 @@ namespace host {
 
 namespace {
 
-// Eight blocks of 4096 frames: about 0.74 s queued at 44.1 kHz, far more than
-// the thread's 10 ms wake-up, so a busy machine does not starve the source.
-// Pausing and stopping act on the source at once, whatever is queued.
-constexpr int kBufferCount = 8;
+// Sixteen blocks of 4096 frames: about 1.5 s queued at 44.1 kHz, far more than
+// the thread's 10 ms wake-up, so a busy machine does not starve the source,
+// even behind an output that mixes in bursts to catch up after a stall.
+// Pausing, stopping and seeking act on the source at once, whatever is
+// queued; only a new loop count waits for the passes already queued.
+constexpr int kBufferCount = 16;
 constexpr long kBlockFrames = 4096;
 constexpr auto kWakeInterval = std::chrono::milliseconds(10);
+
+std::mutex s_playersMutex;
+std::vector<AudioPlayer*> s_players;
 
 } // namespace
 
@@ -100,10 +105,16 @@ std::unique_ptr<AudioPlayer> AudioPlayer::create(const std::string& path, std::s
     player->context_ = context;
     player->thread_ = std::thread([p = player.get()] { p->run(); });
     AudioSession::shared().addPlayer(player.get());
+    std::lock_guard<std::mutex> lock(s_playersMutex);
+    s_players.push_back(player.get());
     return player;
 }
 
 AudioPlayer::~AudioPlayer() {
+    {
+        std::lock_guard<std::mutex> lock(s_playersMutex);
+        s_players.erase(std::remove(s_players.begin(), s_players.end(), this), s_players.end());
+    }
     AudioSession::shared().removePlayer(this);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -201,6 +212,21 @@ void AudioPlayer::notifyInterruption(bool began) {
     else delegate_->audioPlayerEndInterruption(this);
 }
 
+void AudioPlayer::waitForPass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A pass already under way may have read the requests before this call.
+    const uint64_t target = passes_ + (inPass_ ? 2 : 1);
+    passWanted_ = true;
+    wake_.notify_all();
+    passed_.wait(lock, [&] { return passes_ >= target || !running_; });
+}
+
+void AudioPlayer::waitForPassOfEveryPlayer() {
+    std::lock_guard<std::mutex> lock(s_playersMutex);
+    for (AudioPlayer* player : s_players)
+        player->waitForPass();
+}
+
 void AudioPlayer::postFinished(bool successfully) {
     std::weak_ptr<int> alive = alive_;
     RunLoop::main().post([alive, this, successfully] {
@@ -210,7 +236,17 @@ void AudioPlayer::postFinished(bool successfully) {
 }
 
 void AudioPlayer::run() {
-    if (!AudioDevice::setThreadContext(context_)) return;
+    auto endPass = [this] { // with mutex_ held
+        inPass_ = false;
+        ++passes_;
+        passed_.notify_all();
+    };
+    if (!AudioDevice::setThreadContext(context_)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+        passed_.notify_all();
+        return;
+    }
     ALuint source = 0;
     ALuint buffers[kBufferCount] = {};
     alGenSources(1, &source);
@@ -237,8 +273,10 @@ void AudioPlayer::run() {
         float volume = 1.0f;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, kWakeInterval, [this] { return quit_ || dirty_; });
+            wake_.wait_for(lock, kWakeInterval, [this] { return quit_ || dirty_ || passWanted_; });
             if (quit_) break;
+            inPass_ = true;
+            passWanted_ = false;
             dirty_ = false;
             want = wantPlaying_;
             std::swap(seek, seekPending_);
@@ -294,6 +332,7 @@ void AudioPlayer::run() {
                     wantPlaying_ = false;
                     postFinished(ok);
                 }
+                endPass();
                 continue;
             }
         }
@@ -308,12 +347,17 @@ void AudioPlayer::run() {
         }
         std::lock_guard<std::mutex> lock(mutex_);
         audibleFrame_ = audible;
+        endPass();
     }
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     alDeleteSources(1, &source);
     alDeleteBuffers(kBufferCount, buffers);
     AudioDevice::setThreadContext(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+    inPass_ = false;
+    passed_.notify_all();
 }
 
 } // namespace host

@@ -104,6 +104,15 @@ public:
     // From the audio session.
     void notifyInterruption(bool began);
 
+    // Returns once the player's thread has made a whole pass after the call
+    // (taken every request made before it and topped up the queue), or at
+    // once when the thread has ended. For code that drives the mixer itself,
+    // such as tests rendering a loopback device, so that what is heard does
+    // not depend on when the thread gets to run.
+    void waitForPass();
+    // The same for every player there is. Not on a player's thread.
+    static void waitForPassOfEveryPlayer();
+
 private:
     AudioPlayer() = default;
     void run();
@@ -120,7 +129,12 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable passed_;
     bool quit_ = false;
+    bool running_ = true;
+    bool inPass_ = false;
+    bool passWanted_ = false;
+    uint64_t passes_ = 0;
     bool dirty_ = false;
     bool wantPlaying_ = false;
     bool seekPending_ = false;

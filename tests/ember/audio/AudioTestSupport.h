@@ -75,7 +75,7 @@ protected:
         return out;
     }
 
-    // Renders and runs the main loop until `done`, at most 5 s of wall time.
+    // Renders in lockstep with the music players until `done` (LoopbackPump).
     template <class Done> static bool pump(Done done) { return host::testing::pumpLoopback(done); }
 
     host::testing::TempFolder folder_;

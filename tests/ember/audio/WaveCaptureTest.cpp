@@ -1,82 +1,24 @@
+#include "tests/ember/audio/AudioProcess.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <fcntl.h>
-#include <spawn.h>
+#include <cstdio>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
-extern char** environ;
-
 // What really comes out: the player program runs the unmodified default-device
-// path with OpenAL Soft's wave writer, and the test reads the file back.
+// path with OpenAL Soft's wave writer, and the test reads the file back. The
+// writer mixes in real time, so the player confirms each request and says
+// where in the mix it was asked for and where it had certainly happened; the
+// sound is checked against those marks, never against the wall clock.
 namespace {
 
 using host::testing::TempFolder;
-
-struct PlayerRun {
-    int status = -1;
-    std::string output;
-};
-
-PlayerRun runPlayer(const TempFolder& folder, const std::string& effect, const std::string& music) {
-    std::vector<std::string> variables = {
-        "ALSOFT_DRIVERS=wave",
-        std::string("ALSOFT_CONF=") + ALSOFT_WAVE_CONF,
-        "EMBER_WAVE_OUT=" + (folder / "out.wav"),
-        // No user configuration of OpenAL Soft, whoever runs the test.
-        "HOME=" + folder.path(),
-        "XDG_CONFIG_HOME=" + folder.path(),
-        "XDG_CONFIG_DIRS=" + folder.path(),
-    };
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name != "ALSOFT_DRIVERS" && name != "ALSOFT_CONF" && name != "EMBER_WAVE_OUT" && name != "HOME" &&
-            name != "XDG_CONFIG_HOME" && name != "XDG_CONFIG_DIRS")
-            variables.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    const std::string out = folder / "stdout.txt";
-    std::string program = WAVE_PLAYER;
-    std::vector<char*> argv = {program.data(), const_cast<char*>(effect.c_str()),
-                               const_cast<char*>(music.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    PlayerRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return run;
-    posix_spawn_file_actions_destroy(&actions);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    FILE* file = std::fopen(out.c_str(), "r");
-    if (file) {
-        char line[256] = {};
-        if (std::fgets(line, sizeof line, file)) run.output = line;
-        std::fclose(file);
-    }
-    return run;
-}
 
 struct Span {
     size_t first; // frames
@@ -110,18 +52,36 @@ TEST(WaveCapture, EffectAndLoopingMusicSoundForTheirLengthAndStopSilencesThem) {
     ASSERT_TRUE(host::testing::writeTone(effect, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.30, 1000, 0.5));
     ASSERT_TRUE(host::testing::writeTone(music, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.20, 440, 0.5));
 
-    const PlayerRun run = runPlayer(folder, effect, music);
-    ASSERT_EQ(run.status, 0) << run.output;
-    double musicSeconds = 0;
-    ASSERT_EQ(std::sscanf(run.output.c_str(), "music %lf", &musicSeconds), 1) << run.output;
+    const audio_testing::ProcessRun run =
+        audio_testing::runAudioProcess(folder, WAVE_PLAYER, {effect, music},
+                                       {"ALSOFT_DRIVERS=wave", std::string("ALSOFT_CONF=") + ALSOFT_WAVE_CONF,
+                                        "EMBER_WAVE_OUT=" + (folder / "out.wav")});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    long long marks[6] = {};
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "effect %lld %lld music %lld %lld stop %lld %lld", &marks[0],
+                          &marks[1], &marks[2], &marks[3], &marks[4], &marks[5]),
+              6)
+        << run.output;
 
     int channels = 0, rate = 0;
     const std::vector<float> samples = host::testing::readSamples(folder / "out.wav", &channels, &rate);
     ASSERT_EQ(channels, 2);
     ASSERT_EQ(rate, 44100);
+    // The marks as frames of the file.
+    long frame[6] = {};
+    for (int i = 0; i < 6; ++i)
+        frame[i] = static_cast<long>(marks[i] * rate / 1000000000LL);
+    // A change is heard from the next mixer update on (OpenAL Soft's is 1024
+    // frames here), and the spans are whole 10 ms blocks.
+    const long early = 441, late = 1024 + 441;
+    auto between = [&](size_t at, long asked, long done) {
+        return static_cast<long>(at) + early >= asked && static_cast<long>(at) <= done + late;
+    };
+
     const std::vector<Span> spans = soundingSpans(samples);
     ASSERT_EQ(spans.size(), 2u) << "the effect, then the music, each without a break";
 
+    EXPECT_TRUE(between(spans[0].first, frame[0], frame[1])) << spans[0].first << " " << frame[0];
     const double effectSeconds = double(spans[0].last - spans[0].first) / rate;
     EXPECT_NEAR(effectSeconds, 0.30, 0.03);
     float effectPeak = 0;
@@ -129,9 +89,11 @@ TEST(WaveCapture, EffectAndLoopingMusicSoundForTheirLengthAndStopSilencesThem) {
         effectPeak = std::max(effectPeak, std::fabs(samples[i]));
     EXPECT_GT(effectPeak, 0.2f);
 
+    // The music starts when asked and sounds until the stop, looping.
+    EXPECT_TRUE(between(spans[1].first, frame[2], frame[3])) << spans[1].first << " " << frame[2];
+    EXPECT_TRUE(between(spans[1].last, frame[4], frame[5])) << spans[1].last << " " << frame[4];
     const double heardMusic = double(spans[1].last - spans[1].first) / rate;
     EXPECT_GT(heardMusic, 3 * 0.20) << "the music looped";
-    EXPECT_NEAR(heardMusic, musicSeconds, 0.08);
     // No dropout anywhere in the music, seams included: a sine at 0.5 is
     // never near zero for more than a sample.
     size_t quietRun = 0, longestQuiet = 0;

@@ -99,7 +99,7 @@ protected:
         host::RunLoop::main().reset();
     }
 
-    // Renders and runs the main loop until `done` or 5 s of wall time.
+    // Renders in lockstep with the players until `done` (LoopbackPump).
     template <class Done> bool pump(Done done) { return host::testing::pumpLoopback(done); }
 
     TempFolder folder_;
