@@ -42,7 +42,7 @@ FAKE_MISSING="libx11-dev xvfb" "$root/scripts/bootstrap"
 check "missing packages exit 0" "[[ $? -eq 0 ]]"
 check "still one dpkg-query" "[[ \$(grep -c '^dpkg-query' \$FAKE_LOG) -eq 1 ]]"
 check "only the missing ones are installed" \
-  "grep -q '^apt-get install -y -qq --no-install-recommends libx11-dev xvfb\$' \$FAKE_LOG"
+  "grep -q '^apt-get install -y -q --no-install-recommends libx11-dev xvfb\$' \$FAKE_LOG"
 
 passed=$((6 - failures))
 echo "$passed passed, $failures failed"
