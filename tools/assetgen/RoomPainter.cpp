@@ -599,8 +599,10 @@ void titleCover(Canvas& c, const ImageEntry& e) {
     cairo_arc(cr, X(120), Y(450), 55, 0, 2 * M_PI);
     c.setColour({1, 0.95, 0.8});
     cairo_fill(cr);
-    // The haunted house: a gate-house silhouette with curved eaves and lit windows.
-    c.setColour({0.02, 0.02, 0.04});
+    // The haunted house: a gate-house with curved eaves and lit windows. Its
+    // walls are dark slate rather than black, so the dark panel of a toast
+    // shown over them (low in the middle of the screen) still stands out.
+    c.setColour({0.14, 0.13, 0.19});
     cairo_move_to(cr, X(170), Y(0));
     cairo_line_to(cr, X(170), Y(230));
     cairo_line_to(cr, X(120), Y(230));
@@ -610,7 +612,18 @@ void titleCover(Canvas& c, const ImageEntry& e) {
     cairo_line_to(cr, X(790), Y(230));
     cairo_line_to(cr, X(790), Y(0));
     cairo_close_path(cr);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
+    c.setColour({0.03, 0.03, 0.05});
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    // Courses of the wall, faint, under the eaves.
+    for (double y = 30; y < 230; y += 40) {
+        cairo_move_to(cr, X(172), Y(y));
+        cairo_line_to(cr, X(788), Y(y));
+    }
+    c.setColour({0.09, 0.085, 0.12});
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
     for (auto [x, y] : {std::pair<double, double>{250, 120}, {690, 120}}) {
         glow(c, X(x), Y(y), 50, {1, 0.6, 0.2}, 0.5);
         screenRect(c, x - 20, y - 25, x + 20, y + 25);
