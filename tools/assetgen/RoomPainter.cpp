@@ -660,11 +660,12 @@ void doorClosed(Canvas& c, double offsetX) {
     verticalGradient(c, 0, 0, 640, 480, {0.2, 0.22, 0.25}, {0.1, 0.11, 0.12});
     stoneDoor(c, 320, 60, 400, 380, 240, 40);
     TextStyle title;
-    title.size = 30;
+    title.size = 26;
     title.bold = true;
     title.colour = {0.85, 0.8, 0.65};
     title.outline = 2;
-    c.text("石门紧锁", 320, 28, title);
+    // Along the bottom edge: the room's back button sits over the top middle.
+    c.text("石门紧锁", 320, 465, title);
     cairo_restore(cr);
 }
 
@@ -703,11 +704,12 @@ void doorOpen(Canvas& c, double offsetX) {
         fillAndStroke(c, {0.45, 0.47, 0.45}, kInk, 2.5);
     }
     TextStyle title;
-    title.size = 30;
+    title.size = 26;
     title.bold = true;
     title.colour = {1, 0.95, 0.7};
     title.outline = 2;
-    c.text("石门已开", 320, 28, title);
+    // Along the bottom edge: the room's back button sits over the top middle.
+    c.text("石门已开", 320, 465, title);
     cairo_restore(cr);
 }
 
