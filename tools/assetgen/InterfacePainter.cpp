@@ -176,7 +176,7 @@ void resetDialog(Canvas& c, const ImageEntry& e) {
     const double w = c.width(), h = c.height();
     const Rgb wood = rgb(e.colour);
     c.roundedRect(3, 3, w - 6, h - 6, 16);
-    fillAndStroke(c, wood, {0.85, 0.7, 0.4}, 4, 0.96);
+    fillAndStroke(c, wood, {0.85, 0.7, 0.4}, 4); // opaque: nothing of the title shows through
     c.roundedRect(12, 12, w - 24, h - 24, 10);
     c.setColour({0.85, 0.7, 0.4}, 0.6);
     cairo_set_line_width(cr, 1.5);
