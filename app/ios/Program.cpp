@@ -5,6 +5,7 @@
 #include "ember/platform/ios/EMEAGLView.h"
 #include "host/app/HeapSettings.h"
 #include "host/app/PngWriter.h"
+#include "host/app/ServiceLog.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/Bundle.h"
 #include "host/files/DataFolders.h"
@@ -53,6 +54,7 @@ std::string folderProblem(const std::string& path) {
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {
     controller_.setShowStats(options_.stats);
+    host::setServiceDetailsShown(options_.verbose);
 }
 
 Program::~Program() {

@@ -108,6 +108,8 @@ const char* programUsage() {
            "  --resources DIR   the resource bundle\n"
            "  --stats           show frames per second, draw calls and vertices at the\n"
            "                    bottom left\n"
+           "  --verbose         also print what the stand-ins for the phone's outside\n"
+           "                    services (adverts, sharing) are asked and answer\n"
            "  --help            this text\n"
            "Exit status: 0 after a clean stop (the window closed, also by another\n"
            "program; quit; the end of --frames; SIGINT or SIGTERM), 1 when the program\n"
@@ -181,6 +183,8 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             options.headless = true;
         } else if (option == "--stats") {
             options.stats = true;
+        } else if (option == "--verbose") {
+            options.verbose = true;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
         } else if (option == "--frames") {

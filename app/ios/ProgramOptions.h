@@ -22,6 +22,7 @@ struct ProgramOptions {
     bool headless = false;
     bool help = false;
     bool stats = false; // the director's statistics on screen
+    bool verbose = false; // the service stand-ins' records on standard error
     int64_t frames = 0; // 0: until closed or quit
     std::string scriptPath;
     std::vector<ScriptCommand> script;

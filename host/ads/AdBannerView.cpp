@@ -1,8 +1,7 @@
 #include "host/ads/AdBannerView.h"
 
 #include "host/ads/AdKeys.h"
-
-#include <cstdio>
+#include "host/app/ServiceLog.h"
 
 namespace host {
 
@@ -22,12 +21,12 @@ std::unique_ptr<AdBannerView> AdBannerView::create(const std::string& applicatio
     records().push_back(request);
     const std::string key = maskedForLog(applicationKey);
     if (!isAdApplicationKey(applicationKey) || adType <= 0 || positionType <= 0) {
-        std::fprintf(stderr, "[ads] banner refused: key %s, ad type %d, position type %d\n", key.c_str(), adType,
-                     positionType);
+        serviceDetail("[ads] banner refused: key %s, ad type %d, position type %d\n", key.c_str(), adType,
+                      positionType);
         return nullptr;
     }
-    std::fprintf(stderr, "[ads] banner made: key %s, ad type %d, position type %d, manual refresh %s\n",
-                 key.c_str(), adType, positionType, manualRefresh ? "on" : "off");
+    serviceDetail("[ads] banner made: key %s, ad type %d, position type %d, manual refresh %s\n", key.c_str(),
+                  adType, positionType, manualRefresh ? "on" : "off");
     std::unique_ptr<AdBannerView> banner(new AdBannerView(std::move(request), delegate));
     if (delegate) delegate->bannerDidInitialise(banner.get());
     return banner;

@@ -1,8 +1,7 @@
 #include "host/ads/AdInterstitial.h"
 
 #include "host/ads/AdKeys.h"
-
-#include <cstdio>
+#include "host/app/ServiceLog.h"
 
 namespace host {
 
@@ -16,17 +15,17 @@ AdInterstitial::~AdInterstitial() {
 bool AdInterstitial::show(bool) {
     const std::string key = maskedForLog(key_);
     if (presenter_) {
-        std::fprintf(stderr, "[ads] full-screen advert %s already shows\n", key.c_str());
+        serviceDetail("[ads] full-screen advert %s already shows\n", key.c_str());
         return false;
     }
     AdPresenter* presenter = delegate_ ? delegate_->presenterForInterstitial(this) : nullptr;
     if (!presenter) {
-        std::fprintf(stderr, "[ads] full-screen advert %s: nothing to present it from\n", key.c_str());
+        serviceDetail("[ads] full-screen advert %s: nothing to present it from\n", key.c_str());
         if (delegate_) delegate_->interstitialDidFail(this, "no presenter");
         return false;
     }
     ++shown_;
-    std::fprintf(stderr, "[ads] full-screen advert %s shown (%d)\n", key.c_str(), shown_);
+    serviceDetail("[ads] full-screen advert %s shown (%d)\n", key.c_str(), shown_);
     delegate_->interstitialWillPresent(this);
     presenter_ = presenter;
     presenter->presentAdvert(this);
@@ -45,7 +44,7 @@ void AdInterstitial::cancel() {
 
 void AdInterstitial::closedByPlayer() {
     if (!presenter_) return;
-    std::fprintf(stderr, "[ads] full-screen advert %s closed\n", maskedForLog(key_).c_str());
+    serviceDetail("[ads] full-screen advert %s closed\n", maskedForLog(key_).c_str());
     takeOffScreen();
     if (delegate_) delegate_->interstitialWasDismissed(this);
 }
@@ -58,14 +57,14 @@ AdInterstitialManager& AdInterstitialManager::shared() {
 AdInterstitial* AdInterstitialManager::interstitial(const std::string& key, bool manualRefresh, bool video) {
     requests_.push_back(Request{"interstitial", key, manualRefresh, video, 0});
     if (!isAdApplicationKey(key)) {
-        std::fprintf(stderr, "[ads] full-screen advert refused: key %s\n", maskedForLog(key).c_str());
+        serviceDetail("[ads] full-screen advert refused: key %s\n", maskedForLog(key).c_str());
         return nullptr;
     }
     std::unique_ptr<AdInterstitial>& slot = adverts_[{key, video}];
     if (!slot) {
         slot.reset(new AdInterstitial(key, manualRefresh, video));
-        std::fprintf(stderr, "[ads] full-screen advert made: key %s, manual refresh %s, video %s\n",
-                     maskedForLog(key).c_str(), manualRefresh ? "on" : "off", video ? "on" : "off");
+        serviceDetail("[ads] full-screen advert made: key %s, manual refresh %s, video %s\n",
+                      maskedForLog(key).c_str(), manualRefresh ? "on" : "off", video ? "on" : "off");
     }
     return slot.get();
 }

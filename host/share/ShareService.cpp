@@ -1,9 +1,8 @@
 #include "host/share/ShareService.h"
 
 #include "host/app/RunLoop.h"
+#include "host/app/ServiceLog.h"
 #include "host/files/Bundle.h"
-
-#include <cstdio>
 
 namespace host {
 
@@ -76,14 +75,14 @@ ShareService& ShareService::shared() {
 
 bool ShareService::registerApp(const std::string& appKey, bool useServerSettings) {
     if (!isHexText(appKey, 12)) {
-        std::fprintf(stderr, "[share] registration refused: the key is not 12 hexadecimal digits\n");
+        serviceDetail("[share] registration refused: the key is not 12 hexadecimal digits\n");
         return false;
     }
     registered_ = true;
     appKey_ = appKey;
     useServerSettings_ = useServerSettings;
     ++registrations_;
-    std::fprintf(stderr, "[share] registered, server settings %s\n", useServerSettings ? "on" : "off");
+    serviceDetail("[share] registered, server settings %s\n", useServerSettings ? "on" : "off");
     return true;
 }
 
@@ -94,14 +93,14 @@ bool ShareService::setPlatformConfig(int platformType, const ShareFields& config
     for (const auto& entry : config) valid = valid && !entry.second.empty();
     if (!valid) {
         platforms_.erase(platformType);
-        std::fprintf(stderr, "[share] platform %d refused: it needs app_id, app_secret and an https redirect_uri\n",
-                     platformType);
+        serviceDetail("[share] platform %d refused: it needs app_id, app_secret and an https redirect_uri\n",
+                      platformType);
         return false;
     }
     platforms_[platformType] = config;
     // The secret stays out of the log.
-    std::fprintf(stderr, "[share] platform %d (%s) configured, app id %s\n", platformType, name,
-                 field(config, "app_id").c_str());
+    serviceDetail("[share] platform %d (%s) configured, app id %s\n", platformType, name,
+                  field(config, "app_id").c_str());
     return true;
 }
 
@@ -125,14 +124,14 @@ bool ShareService::showShareMenu(const ShareFields& content, float anchorX, floa
         problem = "nobody hears the answer";
     }
     if (problem) {
-        std::fprintf(stderr, "[share] menu refused: %s\n", problem);
+        serviceDetail("[share] menu refused: %s\n", problem);
         return false;
     }
     MenuRequest request{content, anchorX, anchorY, arrowDirection, {}};
     for (const auto& entry : platforms_) request.platforms.push_back(entry.first);
     menus_.push_back(request);
-    std::fprintf(stderr, "[share] menu for %zu platforms: \"%s\" %s; answering %d\n", request.platforms.size(),
-                 field(content, "title").c_str(), field(content, "url").c_str(), answerState_);
+    serviceDetail("[share] menu for %zu platforms: \"%s\" %s; answering %d\n", request.platforms.size(),
+                  field(content, "title").c_str(), field(content, "url").c_str(), answerState_);
     const int state = answerState_;
     const int platform = answerPlatform_;
     RunLoop::main().post([handler, state, platform] {

@@ -140,7 +140,7 @@ TEST_F(ExecutableTest, HelpListsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* option :
-         {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources", "--stats"})
+         {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources", "--stats", "--verbose"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
     EXPECT_NE(result.output.find("3 when the connection to the display was lost"), std::string::npos)
         << result.output;
@@ -269,8 +269,6 @@ TEST_F(ExecutableTest, ADisplayThatDoesNotAnswerRunsHeadless) {
         << result.output;
 }
 
-// A shot on the script's first line shows the first frame; a shot replaces its
-// file whole, never writing into the old one.
 TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
     const RunResult result = run({"--headless", "--frames", "2", "--data-dir", folder_ / "data"});
     EXPECT_EQ(result.status, 0) << result.output;
@@ -278,6 +276,23 @@ TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
               std::string::npos)
         << result.output;
 }
+
+// What the adverts' and sharing's stand-ins are asked is for whoever works on
+// the game's glue to them; a player sees none of it unless asking.
+TEST_F(ExecutableTest, TheServiceStandInsSpeakOnlyWithVerbose) {
+    const RunResult quiet = run({"--headless", "--frames", "2", "--data-dir", folder_ / "quiet"});
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[ads]"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[share]"), std::string::npos) << quiet.output;
+
+    const RunResult verbose = run({"--headless", "--frames", "2", "--data-dir", folder_ / "verbose", "--verbose"});
+    EXPECT_EQ(verbose.status, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("[ads] banner made"), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find("[share] registered"), std::string::npos) << verbose.output;
+}
+
+// A shot on the script's first line shows the first frame; a shot replaces its
+// file whole, never writing into the old one.
 
 TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWhole) {
     ASSERT_EQ(mkdir((folder_ / "shots").c_str(), 0700), 0);

@@ -19,11 +19,12 @@ TEST(ProgramOptionsTest, GoodOptionsAreRead) {
     ProgramOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--headless", "--frames", "120", "--shots", "out", "--data-dir", "/tmp/d",
-                       "--resources", "/tmp/r", "--stats"},
+                       "--resources", "/tmp/r", "--stats", "--verbose"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.stats);
+    EXPECT_TRUE(options.verbose);
     EXPECT_EQ(options.frames, 120);
     EXPECT_EQ(options.shotsDir, "out");
     EXPECT_EQ(options.dataDir, "/tmp/d");

@@ -1,6 +1,7 @@
 #include "host/ads/AdBannerView.h"
 #include "host/ads/AdInterstitial.h"
 #include "host/ads/AdKeys.h"
+#include "host/app/ServiceLog.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,12 @@ TEST(AdBannerView, KeepsItsFrameParentAndDelegateAsTheOwnerSetsThem) {
 }
 
 TEST(AdBannerView, LogsNeverCarryTheWholeKey) {
+    setServiceDetailsShown(true);
     ::testing::internal::CaptureStderr();
     AdBannerView::create(kKey, 1, nullptr, 128, false);
     AdBannerView::create(kKey + "ff", 1, nullptr, 128, false);
     const std::string log = ::testing::internal::GetCapturedStderr();
+    setServiceDetailsShown(false);
     EXPECT_NE(log.find("banner made"), std::string::npos) << log;
     EXPECT_NE(log.find("banner refused"), std::string::npos) << log;
     EXPECT_EQ(log.find(kKey), std::string::npos) << log;

@@ -1,6 +1,7 @@
 #include "host/share/ShareService.h"
 
 #include "host/app/RunLoop.h"
+#include "host/app/ServiceLog.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +88,12 @@ TEST_F(ShareServiceTest, APlatformNeedsItsThreeSettingsInOrder) {
 
 TEST_F(ShareServiceTest, SecretsStayOutOfTheLog) {
     const std::string secret = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    setServiceDetailsShown(true);
     ::testing::internal::CaptureStderr();
     service().setPlatformConfig(ShareService::kChatSession,
                                 {{"app_id", "wx3f8a2c6e9b1d4f70"}, {"app_secret", secret}, {"redirect_uri", kRedirect}});
     const std::string log = ::testing::internal::GetCapturedStderr();
+    setServiceDetailsShown(false);
     EXPECT_NE(log.find("wx3f8a2c6e9b1d4f70"), std::string::npos) << log;
     EXPECT_EQ(log.find(secret), std::string::npos) << log;
 }
