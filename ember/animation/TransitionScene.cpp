@@ -1,5 +1,6 @@
 #include "ember/animation/TransitionScene.h"
 
+#include "ember/foundation/debug/Log.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
 
@@ -23,7 +24,12 @@ TransitionScene::~TransitionScene() {
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
-    if (!scene || !Scene::init()) return false;
+    if (!scene) return false;
+    if (scene->isRunning()) {
+        log("TransitionScene: refused: the scene to bring in runs already");
+        return false;
+    }
+    if (!Scene::init()) return false;
     duration_ = duration;
     inScene_ = scene;
     inScene_->retain();

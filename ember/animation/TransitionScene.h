@@ -13,13 +13,16 @@ namespace ember {
 // takes over.
 class TransitionScene : public Scene {
 public:
-    // Autoreleased; null for a null scene or when initialisation fails.
+    // Autoreleased; null when initWithDuration refuses the scene.
     static TransitionScene* create(float duration, Scene* scene);
 
     ~TransitionScene() override;
 
     // duration in seconds. The outgoing scene is the director's running
-    // scene, or a new empty scene when none runs. False for a null scene.
+    // scene, or a new empty scene when none runs. False for a null scene,
+    // and for one that runs already (the running scene, or one a running
+    // transition holds): it would be entered twice and then left not
+    // running.
     virtual bool initWithDuration(float duration, Scene* scene);
 
     // Shows the incoming scene and hides the outgoing one.

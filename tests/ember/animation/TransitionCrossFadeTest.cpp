@@ -9,6 +9,7 @@
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/RenderTexture.h"
 #include "tests/support/DirectorPixelTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScene.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,32 @@ TEST_F(TransitionCrossFadeTest, ACrossFadeReplacedMidFadeNeverFinishesLater) {
     EXPECT_EQ(director()->getActionManager()->getNumberOfRunningActionsInTarget(outgoing), 0u);
     EXPECT_TRUE(centre().near({0, 255, 0, 255})) << centre();
     outgoing->release();
+}
+
+// Entered a second time and then exited once, such a scene would be left
+// behind not running: no updates, no touches, nothing drawn.
+TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
+    TransitionCrossFade* made = nullptr;
+    std::vector<std::string> lines = test::captureLog([&] { made = TransitionCrossFade::create(0.5f, red_); });
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+    if (made) director()->replaceScene(made);
+    for (int frame = 0; frame < 8; ++frame) tick();
+    EXPECT_EQ(director()->getRunningScene(), red_);
+    EXPECT_TRUE(red_->isRunning());
+
+    // The scene a running cross-fade brings in runs too.
+    director()->replaceScene(TransitionCrossFade::create(0.5f, blue_));
+    tick();
+    ASSERT_TRUE(blue_->isRunning());
+    lines = test::captureLog([&] { made = TransitionCrossFade::create(0.5f, blue_); });
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+    if (made) director()->replaceScene(made);
+    for (int frame = 0; frame < 8; ++frame) tick();
+    EXPECT_EQ(director()->getRunningScene(), blue_);
+    EXPECT_TRUE(blue_->isRunning());
+    EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
 }
 
 TEST_F(TransitionCrossFadeTest, MadeWithoutASceneIsRefusedAndWithoutARunningSceneFadesFromAnEmptyOne) {
