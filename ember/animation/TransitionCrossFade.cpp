@@ -9,6 +9,7 @@
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/RenderTexture.h"
 
+#include <cmath>
 #include <new>
 
 namespace ember {
@@ -45,6 +46,11 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
 
 void TransitionCrossFade::onEnter() {
     TransitionScene::onEnter();
+    // A fade that would never end (or end at once) is a cut.
+    if (!(duration_ > 0.0f) || !std::isfinite(duration_)) {
+        cutOver();
+        return;
+    }
 
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
     const Size window = director_->getWinSize();

@@ -14,8 +14,8 @@ public:
     // Tag of the layer holding the two pictures.
     static constexpr int FADE_LAYER_TAG = static_cast<int>(0xFADEFADEu);
 
-    // duration in seconds. Autoreleased; null for a null scene or one that
-    // runs already.
+    // duration in seconds; one that is not above 0 or not finite makes a
+    // cut. Autoreleased; null for a null scene or one that runs already.
     static TransitionCrossFade* create(float duration, Scene* scene);
 
     // When a picture cannot be made (a window too large for a texture, no

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,24 @@ TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
     EXPECT_EQ(director()->getRunningScene(), blue_);
     EXPECT_TRUE(blue_->isRunning());
     EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
+}
+
+// A fade that cannot run its course is a cut: the incoming scene takes over
+// at once, with input back on.
+TEST_F(TransitionCrossFadeTest, ADurationThatIsNotPositiveAndFiniteIsACut) {
+    for (float duration : {-1.0f, 0.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        SCOPED_TRACE(duration);
+        director()->replaceScene(colouredScene("first", Color4B(255, 0, 0, 255), &trace_));
+        tick();
+        trace_.clear();
+        Scene* second = colouredScene("second", Color4B(0, 0, 255, 255), &trace_);
+        director()->replaceScene(TransitionCrossFade::create(duration, second));
+        for (int frame = 0; frame < 3; ++frame) tick();
+        EXPECT_EQ(director()->getRunningScene(), second);
+        EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+        EXPECT_EQ(countOf(trace_, "second.onEnter"), 1);
+        EXPECT_EQ(countOf(trace_, "first.onExit"), 1);
+    }
 }
 
 TEST_F(TransitionCrossFadeTest, MadeWithoutASceneIsRefusedAndWithoutARunningSceneFadesFromAnEmptyOne) {
