@@ -69,6 +69,7 @@ void TransitionScene::setNewScene(float) {
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
+    entered_ = true;
     director_->getEventDispatcher()->setEnabled(false);
     outScene_->onExitTransitionDidStart();
     inScene_->onEnter();
@@ -78,12 +79,25 @@ void TransitionScene::onExit() {
     Scene::onExit();
     director_->getEventDispatcher()->setEnabled(true);
     outScene_->onExit();
-    inScene_->onEnterTransitionDidFinish();
+    // Only the incoming scene's own switch hands it over; any other switch,
+    // or the director's end, leaves it behind with this transition.
+    handedOver_ = director_->getNextScene() == inScene_;
+    if (handedOver_) {
+        inScene_->onEnterTransitionDidFinish();
+    } else if (inScene_->isRunning()) {
+        inScene_->onExit();
+    }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    if (isSendCleanupToScene_) outScene_->cleanup();
+    if (handedOver_) {
+        if (isSendCleanupToScene_) outScene_->cleanup();
+        return;
+    }
+    // Never entered, the outgoing scene is still the director's to run.
+    if (entered_) outScene_->cleanup();
+    inScene_->cleanup();
 }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

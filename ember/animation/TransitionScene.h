@@ -32,8 +32,11 @@ public:
     void finish();
 
     void onEnter() override;
+    // Cut short (the director switches to anything but the incoming scene,
+    // or ends), the transition also exits the incoming scene it entered.
     void onExit() override;
-    // Also cleans up the outgoing scene when the director asked for it.
+    // Also cleans up the outgoing scene when the director asked for it; cut
+    // short, both scenes it took over.
     void cleanup() override;
     // Visits both scenes, the incoming one on top unless sceneOrder said
     // otherwise.
@@ -58,6 +61,8 @@ protected:
     float duration_ = 0.0f;
     bool isInSceneOnTop_ = false;
     bool isSendCleanupToScene_ = false;
+    bool entered_ = false;    // took over both scenes
+    bool handedOver_ = false; // exited with the incoming scene taking over
 };
 
 } // namespace ember

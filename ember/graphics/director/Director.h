@@ -77,6 +77,8 @@ public:
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
+    // The scene the next frame switches to; null when none is waiting.
+    Scene* getNextScene() const { return nextScene_; }
     bool isSendCleanupToScene() const { return cleanupOutgoingScene_; }
 
     // Console-only controls: pause runs frames at 4 a second and skips the

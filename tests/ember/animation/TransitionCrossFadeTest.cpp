@@ -1,10 +1,12 @@
 #include "ember/animation/TransitionCrossFade.h"
 
+#include "ember/animation/DelayTime.h"
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/actions/ActionManager.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/events/EventListenerCustom.h"
 #include "ember/graphics/events/EventDispatcher.h"
+#include "ember/graphics/nodes/Layer.h"
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/RenderTexture.h"
@@ -175,6 +177,47 @@ TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
     EXPECT_EQ(director()->getRunningScene(), blue_);
     EXPECT_TRUE(blue_->isRunning());
     EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
+}
+
+// Cut short by a plain scene or by the director's end, a cross-fade exits
+// and cleans up the scene it brought in: nothing of it runs on, and no
+// action of it stays in the action manager (which its node would keep alive,
+// and be kept alive by).
+TEST_F(TransitionCrossFadeTest, ACrossFadeCutShortExitsAndCleansUpItsIncomingScene) {
+    for (bool directorEnds : {false, true}) {
+        SCOPED_TRACE(directorEnds ? "the director ends" : "a plain scene replaces it");
+        Scene* first = colouredScene("first", Color4B(255, 0, 0, 255), &trace_);
+        Scene* second = colouredScene("second", Color4B(0, 0, 255, 255), &trace_);
+        second->retain();
+        Node* busy = Layer::create();
+        busy->retain();
+        second->addChild(busy);
+        busy->runAction(DelayTime::create(60.0f));
+        director()->replaceScene(first);
+        tick();
+        director()->replaceScene(TransitionCrossFade::create(0.5f, second));
+        tick();
+        tick(); // mid-fade
+        ASSERT_TRUE(second->isRunning());
+        trace_.clear();
+        if (directorEnds) {
+            director()->purgeDirector();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        } else {
+            director()->replaceScene(colouredScene("plain", Color4B(0, 255, 0, 255), &trace_));
+            tick();
+        }
+        EXPECT_FALSE(second->isRunning());
+        EXPECT_EQ(countOf(trace_, "second.onExit"), 1);
+        EXPECT_EQ(countOf(trace_, "second.onEnterTransitionDidFinish"), 0);
+        EXPECT_GE(countOf(trace_, "second.cleanup"), 1);
+        EXPECT_EQ(countOf(trace_, "first.onExit"), 1);
+        EXPECT_GE(countOf(trace_, "first.cleanup"), 1);
+        EXPECT_EQ(busy->getNumberOfRunningActions(), 0u);
+        busy->removeFromParent();
+        busy->release();
+        second->release();
+    }
 }
 
 // A fade that cannot run its course is a cut: the incoming scene takes over
