@@ -49,6 +49,7 @@ void TransitionScene::hideOutShowIn() {
 }
 
 void TransitionScene::finish() {
+    if (superseded_) return;
     for (Scene* scene : {inScene_, outScene_}) {
         scene->setVisible(true);
         scene->setPosition(0, 0);
@@ -62,6 +63,9 @@ void TransitionScene::finish() {
 
 void TransitionScene::setNewScene(float) {
     unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
+    // A scene asked for since this transition began is newer: it wins.
+    Scene* waiting = director_->getNextScene();
+    if (superseded_ || (waiting && waiting != inScene_)) return;
     isSendCleanupToScene_ = director_->isSendCleanupToScene();
     director_->replaceScene(inScene_);
     outScene_->setVisible(true);
@@ -87,6 +91,11 @@ void TransitionScene::onExit() {
     } else if (inScene_->isRunning()) {
         inScene_->onExit();
     }
+}
+
+void TransitionScene::onExitTransitionDidStart() {
+    Scene::onExitTransitionDidStart();
+    superseded_ = true;
 }
 
 void TransitionScene::cleanup() {

@@ -35,6 +35,8 @@ public:
     // Cut short (the director switches to anything but the incoming scene,
     // or ends), the transition also exits the incoming scene it entered.
     void onExit() override;
+    // Replaced by a newer transition: this one no longer hands over.
+    void onExitTransitionDidStart() override;
     // Also cleans up the outgoing scene when the director asked for it; cut
     // short, both scenes it took over.
     void cleanup() override;
@@ -63,6 +65,7 @@ protected:
     bool isSendCleanupToScene_ = false;
     bool entered_ = false;    // took over both scenes
     bool handedOver_ = false; // exited with the incoming scene taking over
+    bool superseded_ = false; // a newer transition took over from this one
 };
 
 } // namespace ember

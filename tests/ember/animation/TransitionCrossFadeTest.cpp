@@ -179,6 +179,42 @@ TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
     EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
 }
 
+// A second cross-fade asked for while the first runs (mid-fade, or with the
+// first one's hand-over already armed) is the one that lands; every scene is
+// entered once and exited once, the last one not at all.
+TEST_F(TransitionCrossFadeTest, TheNewestOfTwoCrossFadesWins) {
+    for (int framesBefore : {2, 6}) {
+        SCOPED_TRACE(framesBefore);
+        Scene* first = colouredScene("first", Color4B(255, 0, 0, 255), &trace_);
+        Scene* second = colouredScene("second", Color4B(0, 0, 255, 255), &trace_);
+        Scene* third = colouredScene("third", Color4B(0, 255, 0, 255), &trace_);
+        second->retain();
+        third->retain();
+        director()->replaceScene(first);
+        tick();
+        trace_.clear();
+        director()->replaceScene(TransitionCrossFade::create(0.5f, second));
+        for (int frame = 0; frame < framesBefore; ++frame) tick();
+        ASSERT_NE(director()->getRunningScene(), second);
+        director()->replaceScene(TransitionCrossFade::create(0.5f, third));
+        for (int frame = 0; frame < 12; ++frame) tick();
+
+        EXPECT_EQ(director()->getRunningScene(), third);
+        EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+        EXPECT_TRUE(centre().near({0, 255, 0, 255})) << centre();
+        EXPECT_EQ(countOf(trace_, "first.onExit"), 1);
+        EXPECT_EQ(countOf(trace_, "second.onEnter"), 1);
+        EXPECT_EQ(countOf(trace_, "second.onExit"), 1);
+        EXPECT_FALSE(second->isRunning());
+        EXPECT_EQ(countOf(trace_, "third.onEnter"), 1);
+        EXPECT_EQ(countOf(trace_, "third.onEnterTransitionDidFinish"), 1);
+        EXPECT_EQ(countOf(trace_, "third.onExit"), 0);
+        EXPECT_TRUE(third->isRunning());
+        second->release();
+        third->release();
+    }
+}
+
 // Cut short by a plain scene or by the director's end, a cross-fade exits
 // and cleans up the scene it brought in: nothing of it runs on, and no
 // action of it stays in the action manager (which its node would keep alive,
