@@ -349,12 +349,19 @@ void Director::reset() {
     scheduler_->unscheduleAll();
     eventDispatcher_->removeAllEventListeners();
 
+    // A scene still waiting for its switch goes as replaceScene drops one:
+    // its actions (paused while it waits) would keep it, and the action
+    // manager, alive for good.
+    if (nextScene_ && nextScene_ != runningScene_) {
+        if (nextScene_->isRunning()) nextScene_->onExit();
+        nextScene_->cleanup();
+    }
+    nextScene_ = nullptr;
     if (runningScene_) {
         runningScene_->onExit();
         runningScene_->cleanup();
         safeRelease(runningScene_);
     }
-    nextScene_ = nullptr;
     sceneStack_.clear();
 
     stopAnimation();

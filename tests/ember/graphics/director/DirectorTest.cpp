@@ -201,6 +201,19 @@ TEST_F(DirectorTest, EndPurgesTheDirectorAtTheNextTick) {
     EXPECT_EQ(director()->getTotalFrames(), 0u);
 }
 
+// Ended between a replacement and its switch (a quit on the frame a room
+// change is asked for), the waiting scene is cleaned up too: paused in the
+// action manager, its actions would keep it, and the manager, alive.
+TEST_F(DirectorTest, EndCleansUpASceneStillWaitingForItsSwitch) {
+    director()->runWithScene(scene("a"));
+    tick();
+    director()->replaceScene(scene("b"));
+    director()->end();
+    trace_.clear();
+    director()->mainLoop();
+    EXPECT_EQ(trace_, (Trace{"b.cleanup", "a.onExit", "a.cleanup"}));
+}
+
 TEST_F(DirectorTest, ReplacingBeforeAnySceneRunsActsAsRunWithScene) {
     RecordingDisplayLink link;
     director()->replaceScene(scene("a"));
