@@ -54,8 +54,13 @@ PropLayer* PropLayer::create() {
     theBag = bag;
     theBag->retain();
     // A purged director takes its scenes and textures with it: the next
-    // director gets a new bag.
-    ember::Director::getInstance()->addTeardown([] { forgetBag(); });
+    // director gets a new bag. A bag out of any room (the title runs) still
+    // holds its actions, paused: they and the action manager would keep each
+    // other for good.
+    ember::Director::getInstance()->addTeardown([] {
+        if (theBag) theBag->cleanup();
+        forgetBag();
+    });
     return theBag;
 }
 

@@ -241,5 +241,30 @@ TEST_F(FirstRoomTest, TheRoomAsThePlayerSeesIt) {
     EXPECT_GT((torch >> 16) & 0xff, 120u) << std::hex << torch;
 }
 
+// Back at the title the bag hangs in no room, its item's name still popping
+// up: quitting, there or in the fade, lets that go with the director. (A
+// pop-up left in the action manager keeps it, and it the pop-up, for good.)
+TEST_F(FirstRoomTest, QuittingWithTheBagOutOfAnyRoomLeavesNoActionOfItBehind) {
+    for (float afterExit : {0.1f, 0.7f}) {
+        SCOPED_TRACE(afterExit);
+        seedSavedInt("pro_1", 1);
+        restartWith(firstRoom());
+        seconds(0.5f); // the rebuilt bag's icon has flown in
+        select(1);
+        ember::Node* name = bag()->getChildByTag(1);
+        ASSERT_NE(name, nullptr);
+        name->retain();
+        tap(kBackButton);
+        seconds(afterExit);
+        EXPECT_EQ(room(), nullptr) << "leaving for the title";
+        EXPECT_EQ(bag()->getParent(), nullptr);
+        EXPECT_GT(name->getNumberOfRunningActions(), 0u);
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+        EXPECT_EQ(name->getNumberOfRunningActions(), 0u);
+        name->release();
+    }
+}
+
 } // namespace
 } // namespace gametest
