@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -334,6 +336,65 @@ TEST(PlayThroughTest, TheRepositoryScriptPlaysFromTheTitleToTheEnd) {
     EXPECT_EQ(saved.count(100), 1);
     EXPECT_EQ(saved.count(4), 1);
     EXPECT_EQ(saved.count(104), 1);
+}
+
+// The program quits inside room changes, where the transition holds what it
+// takes over with actions still running: the next room, which the cross-fade
+// entered (the third room's ghosts drifting, an item's name popping up or its
+// icon flying into the bag), and the room it leaves. Along the play-through:
+// mid-fade in each room change, and the kitchen's on the frame it is asked
+// for and on its last; and two short plays that leave the first room with
+// the bag still busy. Every quit must be clean: status 0 and, in a sanitizer
+// build, no report (LeakSanitizer's included).
+TEST(PlayThroughTest, QuittingAnywhereInRoomChangesLeavesNothingBehind) {
+    host::testing::TempFolder folder;
+    const std::string playThrough = std::string(MORVANE_SOURCE_DIR) + "/scripts/play-through.txt";
+    const std::string start = "wait 10\ntap 480 360\nwait 45\n";
+    std::ofstream(folder / "name.txt") << start << "tap 843 324\nwait 30\ntap 880 72\nwait 5\n"
+                                       << "tap 436.87 277\nwait 5\nquit\n";
+    std::ofstream(folder / "icon.txt") << start << "tap 285.2 127.7\nwait 3\ntap 436.87 277\nwait 12\nquit\n";
+    struct Quit {
+        std::string script;
+        int frames; // 0: the script quits
+        std::string what;
+    };
+    std::vector<Quit> quits;
+    // The play-through's room changes switch in at frames 14, 80, 367, 577,
+    // 765 and 999; each cross-fade runs until 32 frames later. The longest
+    // runs start first, so the last to start are short.
+    for (int frames : {1015, 780, 590, 382, 111, 90, 79, 30})
+        quits.push_back({playThrough, frames, "the play-through quit after frame " + std::to_string(frames)});
+    quits.push_back({folder / "name.txt", 0, "an item's name showing as the kitchen fades in"});
+    quits.push_back({folder / "icon.txt", 0, "an item flying into the bag as the kitchen fades in"});
+
+    struct Outcome {
+        int status = -1;
+        std::string output;
+    };
+    std::vector<Outcome> outcomes(quits.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t k = next++; k < quits.size(); k = next++) {
+            const std::string name = std::to_string(k);
+            std::vector<std::string> options = {"--script", quits[k].script, "--data-dir", folder / ("data-" + name)};
+            if (quits[k].frames > 0) options.insert(options.end(), {"--frames", std::to_string(quits[k].frames)});
+            const std::string log = folder / ("output-" + name + ".txt");
+            const pid_t pid = spawnProgram(options, log);
+            outcomes[k].status = pid > 0 ? waitFor(pid) : -1;
+            outcomes[k].output = readText(log);
+        }
+    };
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(worker);
+    for (std::thread& thread : threads) thread.join();
+
+    for (size_t k = 0; k < quits.size(); ++k) {
+        const Outcome& outcome = outcomes[k];
+        const bool reported = outcome.output.find("ERROR") != std::string::npos;
+        EXPECT_TRUE(outcome.status == 0 && !reported)
+            << quits[k].what << ": status " << outcome.status << "\n" << outcome.output;
+    }
 }
 
 // Identity of the store file: a new one after every write (written aside,
