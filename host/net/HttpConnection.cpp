@@ -35,6 +35,12 @@ struct HttpConnection::State {
 
 namespace {
 
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 bool isTokenChar(unsigned char c) {
     return std::isalnum(c) || std::string("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string::npos;
 }
@@ -49,6 +55,18 @@ bool isToken(const std::string& text) {
 // A line break or NUL in a value would end the header and start another.
 bool isSafeHeaderValue(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+// Headers that frame the body or manage the connection. libcurl derives them
+// from the body and the URL; a caller's value that disagrees would make the
+// server (or a proxy) read the request differently, up to a second request
+// hidden in the body.
+bool isFramingHeader(const std::string& name) {
+    static const char* const framing[] = {"content-length", "transfer-encoding", "te",      "trailer",
+                                          "host",           "connection",        "keep-alive",
+                                          "proxy-connection", "upgrade",         "expect"};
+    const std::string key = lower(name);
+    return std::any_of(std::begin(framing), std::end(framing), [&](const char* f) { return key == f; });
 }
 
 std::string trim(const std::string& text) {
@@ -223,7 +241,8 @@ std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request
 
     bool headersSafe = true;
     for (const auto& header : request.headers)
-        headersSafe = headersSafe && isToken(header.first) && isSafeHeaderValue(header.second);
+        headersSafe = headersSafe && isToken(header.first) && isSafeHeaderValue(header.second) &&
+                      !isFramingHeader(header.first);
     if (!isToken(request.method) || !headersSafe) {
         fail(state, kHttpErrorBadRequest, "the request's method or a header is malformed");
         return connection;

@@ -19,6 +19,9 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 struct HttpRequest {
     std::string url;
     std::string method = "GET";
+    // Content-Length, Transfer-Encoding, TE, Trailer, Host, Connection,
+    // Keep-Alive, Proxy-Connection, Upgrade and Expect are the library's to
+    // set from the URL and the body: a request that gives one fails.
     HttpHeaders headers;
     std::string body;
     // Giving up on a connection, or on a transfer that stalls, after this long.

@@ -225,6 +225,30 @@ TEST_F(HttpConnectionTest, DestroyingAConnectionStopsItsCallbacks) {
     EXPECT_FALSE(recorder.done);
 }
 
+TEST_F(HttpConnectionTest, HeadersThatFrameTheRequestAreTheLibrarysOwn) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    for (const char* name : {"Content-Length", "content-length", "Transfer-Encoding", "TE", "Trailer", "Host",
+                             "Connection", "Keep-Alive", "Proxy-Connection", "Upgrade", "Expect"}) {
+        SCOPED_TRACE(name);
+        host::HttpRequest request = get(server.url("/empty"));
+        request.method = "POST";
+        request.body = "0123456789GET /smuggled HTTP/1.1\r\n\r\n";
+        request.headers = {{name, "10"}};
+        Recorder recorder;
+        ASSERT_TRUE(fetch(request, recorder));
+        EXPECT_EQ(recorder.events, std::vector<std::string>{"fail"});
+        EXPECT_EQ(recorder.error.code, host::kHttpErrorBadRequest);
+    }
+    EXPECT_EQ(server.requestsServed(), 0);
+
+    host::HttpRequest plain = get(server.url("/empty"));
+    plain.headers = {{"Content-Type", "text/plain"}, {"X-Content-Length", "10"}};
+    Recorder recorder;
+    ASSERT_TRUE(fetch(plain, recorder));
+    EXPECT_EQ(recorder.status, 204);
+}
+
 TEST(HttpTextTest, StatusTextsAndLoggedUrls) {
     EXPECT_EQ(host::localizedStringForStatusCode(204), "no content");
     EXPECT_EQ(host::localizedStringForStatusCode(404), "not found");
