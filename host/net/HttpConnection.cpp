@@ -243,8 +243,9 @@ std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request
     for (const auto& header : request.headers)
         headersSafe = headersSafe && isToken(header.first) && isSafeHeaderValue(header.second) &&
                       !isFramingHeader(header.first);
-    if (!isToken(request.method) || !headersSafe) {
-        fail(state, kHttpErrorBadRequest, "the request's method or a header is malformed");
+    // A NUL would end the URL early: libcurl reads it as a C string.
+    if (!isToken(request.method) || !headersSafe || request.url.find('\0') != std::string::npos) {
+        fail(state, kHttpErrorBadRequest, "the request's method, URL or a header is malformed");
         return connection;
     }
     if (request.pinCertificate && request.pinnedCertificateDer.empty()) {

@@ -43,7 +43,7 @@ struct HttpError {
 
 constexpr const char* kHttpErrorDomain = "host.http";
 constexpr long kHttpErrorNoPinnedCertificate = -1; // pinning asked for, no certificate given
-constexpr long kHttpErrorBadRequest = -2; // a method or header that would change the request's framing
+constexpr long kHttpErrorBadRequest = -2; // a method, header or URL that would change the request's framing
 
 // Told, on the run loop the connection was started for and in this order: the
 // final response (after redirects), its body in the chunks it arrived in,

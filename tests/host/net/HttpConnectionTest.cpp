@@ -249,6 +249,16 @@ TEST_F(HttpConnectionTest, HeadersThatFrameTheRequestAreTheLibrarysOwn) {
     EXPECT_EQ(recorder.status, 204);
 }
 
+TEST_F(HttpConnectionTest, AUrlWithANulByteIsRefusedWhole) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    Recorder recorder;
+    ASSERT_TRUE(fetch(get(server.url("/empty") + std::string(1, '\0') + "/../missing"), recorder));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"fail"});
+    EXPECT_EQ(recorder.error.code, host::kHttpErrorBadRequest);
+    EXPECT_EQ(server.requestsServed(), 0);
+}
+
 TEST(HttpTextTest, StatusTextsAndLoggedUrls) {
     EXPECT_EQ(host::localizedStringForStatusCode(204), "no content");
     EXPECT_EQ(host::localizedStringForStatusCode(404), "not found");
