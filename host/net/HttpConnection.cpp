@@ -15,25 +15,65 @@
 
 namespace host {
 
+namespace {
+
+// libcurl's own limit, kept now that redirects are followed here.
+constexpr int kMaxRedirects = 10;
+
+// What the worker tells the run loop, in order.
+struct Event {
+    enum class Kind { Response, Data, Fail, Finish };
+    Kind kind = Kind::Finish;
+    long code = 0;
+    HttpHeaders headers;
+    std::string url;
+    std::vector<uint8_t> bytes;
+    HttpError error;
+};
+
+} // namespace
+
 struct HttpConnection::State {
     std::atomic<bool> cancelled{false};
     HttpConnectionDelegate* delegate = nullptr; // used on the loop's thread only
     RunLoop* loop = nullptr;
     std::thread worker;
-
-    // Worker side: the response being read.
-    CURL* curl = nullptr;
-    HttpHeaders headers;
-    bool responseSent = false;
-
-    template <class Call> void deliver(std::shared_ptr<State> self, Call call) {
-        loop->post([self = std::move(self), call = std::move(call)]() {
-            if (!self->cancelled.load()) call(*self->delegate);
-        });
-    }
+    std::string finalUrl; // the loop's thread only
 };
 
 namespace {
+
+using State = HttpConnection::State;
+
+// Hands the event to the delegate on the loop's thread, unless cancelled by then.
+void push(const std::shared_ptr<State>& state, Event event) {
+    state->loop->post([state, event = std::move(event)] {
+        if (state->cancelled.load()) return;
+        HttpConnectionDelegate& delegate = *state->delegate;
+        switch (event.kind) {
+        case Event::Kind::Response:
+            state->finalUrl = event.url;
+            delegate.connectionDidReceiveResponse(event.code, event.headers);
+            break;
+        case Event::Kind::Data:
+            delegate.connectionDidReceiveData(event.bytes.data(), event.bytes.size());
+            break;
+        case Event::Kind::Fail:
+            delegate.connectionDidFailWithError(event.error);
+            break;
+        case Event::Kind::Finish:
+            delegate.connectionDidFinishLoading();
+            break;
+        }
+    });
+}
+
+void fail(const std::shared_ptr<State>& state, long code, const std::string& description) {
+    Event event;
+    event.kind = Event::Kind::Fail;
+    event.error = HttpError{kHttpErrorDomain, code, description};
+    push(state, std::move(event));
+}
 
 std::string lower(std::string text) {
     for (char& c : text)
@@ -69,6 +109,13 @@ bool isFramingHeader(const std::string& name) {
     return std::any_of(std::begin(framing), std::end(framing), [&](const char* f) { return key == f; });
 }
 
+// Headers that go along to another origin: they ask for a form of the
+// answer and carry nothing of the caller's.
+bool travelsAcrossOrigins(const std::string& name) {
+    const std::string key = lower(name);
+    return key == "accept" || key == "accept-language" || key == "user-agent";
+}
+
 std::string trim(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -85,15 +132,8 @@ std::string pemFromDer(const std::vector<uint8_t>& der) {
     return pem;
 }
 
-bool isFollowedRedirect(long code, const HttpHeaders& headers) {
-    if (code != 301 && code != 302 && code != 303 && code != 307 && code != 308) return false;
-    for (const auto& header : headers) {
-        std::string name = header.first;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name == "location") return true;
-    }
-    return false;
+bool isRedirectStatus(long code) {
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
 void initCurlOnce() {
@@ -101,88 +141,132 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct Transfer {
-    std::shared_ptr<HttpConnection::State> state;
+// A URL's parts through libcurl's parser, so they match what it connects to.
+struct ParsedUrl {
+    std::string url;
+    std::string scheme;
+    std::string origin; // scheme, host and port
+};
+
+std::string urlPart(CURLU* handle, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(handle, part, &text, flags) != CURLUE_OK) return {};
+    std::string result = text;
+    curl_free(text);
+    return result;
+}
+
+// `reference` resolved against `base` (empty: `reference` must be absolute).
+bool parseUrl(const std::string& base, const std::string& reference, ParsedUrl& parsed) {
+    CURLU* handle = curl_url();
+    if (handle == nullptr) return false;
+    // As libcurl itself resolves a Location.
+    const unsigned flags = CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_NON_SUPPORT_SCHEME;
+    bool ok = (base.empty() || curl_url_set(handle, CURLUPART_URL, base.c_str(), flags) == CURLUE_OK) &&
+              curl_url_set(handle, CURLUPART_URL, reference.c_str(), flags) == CURLUE_OK;
+    if (ok) {
+        parsed.url = urlPart(handle, CURLUPART_URL);
+        parsed.scheme = lower(urlPart(handle, CURLUPART_SCHEME));
+        parsed.origin = parsed.scheme + "://" + lower(urlPart(handle, CURLUPART_HOST)) + ":" +
+                        urlPart(handle, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+        ok = !parsed.url.empty();
+    }
+    curl_url_cleanup(handle);
+    return ok;
+}
+
+// One request and its response: a hop of the chain of redirects.
+struct Hop {
+    std::shared_ptr<State> state;
+    CURL* curl = nullptr;
+    std::string url;
+    long timeoutMs = 0;
+
+    HttpHeaders headers; // of the header block being read
+    bool headersDone = false; // the final (not interim) block was read whole
+    bool responseSent = false;
+    std::string location; // set when this hop is a redirect to follow
+    long redirectCode = 0;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    HttpConnection::State& state = *transfer->state;
+    auto& hop = *static_cast<Hop*>(user);
     const size_t length = size * count;
+    // Trailers of a chunked body.
+    if (hop.headersDone) return length;
     const std::string line(data, length);
     if (line.compare(0, 5, "HTTP/") == 0) {
-        // A new response (a redirect, an interim 100, or the final one).
-        state.headers.clear();
-        state.responseSent = false;
+        // An interim response's block, or the final one, starts.
+        hop.headers.clear();
         return length;
     }
-    if (line == "\r\n" || line == "\n") {
-        long code = 0;
-        curl_easy_getinfo(state.curl, CURLINFO_RESPONSE_CODE, &code);
-        if (code / 100 == 1 || isFollowedRedirect(code, state.headers) || state.responseSent) return length;
-        state.responseSent = true;
-        state.deliver(transfer->state, [code, headers = state.headers](HttpConnectionDelegate& delegate) {
-            delegate.connectionDidReceiveResponse(code, headers);
-        });
+    if (line != "\r\n" && line != "\n") {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos)
+            hop.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
         return length;
     }
-    const size_t colon = line.find(':');
-    if (colon != std::string::npos)
-        state.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    long code = 0;
+    curl_easy_getinfo(hop.curl, CURLINFO_RESPONSE_CODE, &code);
+    if (code / 100 == 1) return length;
+    hop.headersDone = true;
+    if (isRedirectStatus(code)) {
+        for (const auto& [name, value] : hop.headers)
+            if (lower(name) == "location" && !value.empty()) {
+                // Followed by the worker; the redirect's body is not read.
+                hop.location = value;
+                hop.redirectCode = code;
+                return 0;
+            }
+    }
+    hop.responseSent = true;
+    Event event;
+    event.kind = Event::Kind::Response;
+    event.code = code;
+    event.headers = hop.headers;
+    event.url = hop.url;
+    push(hop.state, std::move(event));
     return length;
 }
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
+    auto& hop = *static_cast<Hop*>(user);
     const size_t length = size * count;
-    if (transfer->state->cancelled.load()) return 0;
-    std::vector<uint8_t> chunk(data, data + length);
-    transfer->state->deliver(transfer->state, [chunk = std::move(chunk)](HttpConnectionDelegate& delegate) {
-        delegate.connectionDidReceiveData(chunk.data(), chunk.size());
-    });
+    if (hop.state->cancelled.load()) return 0;
+    Event event;
+    event.kind = Event::Kind::Data;
+    event.bytes.assign(data, data + length);
+    push(hop.state, std::move(event));
     return length;
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->state->cancelled.load() ? 1 : 0;
+    return static_cast<Hop*>(user)->state->cancelled.load() ? 1 : 0;
 }
 
-void fail(const std::shared_ptr<HttpConnection::State>& state, long code, const std::string& description) {
-    HttpError error{kHttpErrorDomain, code, description};
-    state->deliver(state,
-                   [error](HttpConnectionDelegate& delegate) { delegate.connectionDidFailWithError(error); });
-}
+// What the next hop sends.
+struct Step {
+    std::string url;
+    std::string method;
+    HttpHeaders headers;
+    std::string body;
+};
 
-void run(std::shared_ptr<HttpConnection::State> state, HttpRequest request) {
-    // A peer that closes while TLS writes would raise SIGPIPE, which ends the
-    // program: blocked on this thread, it stays pending here and is dropped
-    // when the thread ends.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+// Sets up and runs one hop; answers libcurl's result.
+CURLcode runHop(Hop& hop, const Step& step, const HttpRequest& request, char* errorText) {
     CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        fail(state, CURLE_FAILED_INIT, "the HTTP client could not start");
-        return;
-    }
-    Transfer transfer{state};
-    state->curl = curl;
-    char errorText[CURL_ERROR_SIZE] = {};
-    const long timeoutMs =
-        request.timeoutSeconds > 0 ? static_cast<long>(request.timeoutSeconds * 1000.0) : 60000;
+    if (curl == nullptr) return CURLE_FAILED_INIT;
+    hop.curl = curl;
     const std::string pem = request.pinCertificate ? pemFromDer(request.pinnedCertificateDer) : std::string();
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, step.url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, hop.timeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, timeoutMs / 1000));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, hop.timeoutMs / 1000));
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -194,37 +278,110 @@ void run(std::shared_ptr<HttpConnection::State> state, HttpRequest request) {
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
 
-    if (request.method == "HEAD") {
+    if (step.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else if (request.method != "GET" || !request.body.empty()) {
-        if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    } else if (step.method != "GET" || !step.body.empty()) {
+        if (step.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, step.method.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(step.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, step.body.data());
     }
     curl_slist* headers = nullptr;
-    for (const auto& header : request.headers)
+    for (const auto& header : step.headers)
         headers = curl_slist_append(headers, (header.first + ": " + header.second).c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    state->curl = nullptr;
-    if (state->cancelled.load()) return;
-    if (result != CURLE_OK) {
-        std::string description = curl_easy_strerror(result);
-        if (errorText[0] != '\0') description += std::string(": ") + errorText;
-        fail(state, result, description);
-        return;
+    hop.curl = nullptr;
+    return result;
+}
+
+// The request a redirect leads to; false (with the error) when it may not be followed.
+bool nextStep(const Hop& hop, const HttpRequest& request, Step& step, HttpError& error) {
+    const long code = hop.redirectCode;
+    ParsedUrl from;
+    ParsedUrl to;
+    if (hop.location.find('\0') != std::string::npos || !parseUrl({}, step.url, from) ||
+        !parseUrl(step.url, hop.location, to)) {
+        error = {kHttpErrorDomain, CURLE_URL_MALFORMAT, "the redirect's Location is no URL"};
+        return false;
     }
-    state->deliver(state, [](HttpConnectionDelegate& delegate) { delegate.connectionDidFinishLoading(); });
+    if (to.scheme != "http" && to.scheme != "https") {
+        error = {kHttpErrorDomain, CURLE_UNSUPPORTED_PROTOCOL, "a redirect to a scheme other than http or https"};
+        return false;
+    }
+    if (from.scheme == "https" && to.scheme != "https") {
+        error = {kHttpErrorDomain, kHttpErrorRedirectRefused, "a redirect from https to http"};
+        return false;
+    }
+    // As browsers and libcurl do: 303 asks for a GET, and 301 and 302 turn a POST into one.
+    if ((code == 303 && step.method != "HEAD") || ((code == 301 || code == 302) && step.method == "POST")) {
+        step.method = "GET";
+        step.body.clear();
+    }
+    if (to.origin != from.origin && !request.carryHeadersAndBodyAcrossOrigins) {
+        if (!step.body.empty()) {
+            error = {kHttpErrorDomain, kHttpErrorRedirectRefused, "a redirect would send the body to another origin"};
+            return false;
+        }
+        step.headers.erase(std::remove_if(step.headers.begin(), step.headers.end(),
+                                          [](const auto& header) { return !travelsAcrossOrigins(header.first); }),
+                           step.headers.end());
+    }
+    step.url = to.url;
+    return true;
+}
+
+void run(std::shared_ptr<State> state, HttpRequest request) {
+    // A peer that closes while TLS writes would raise SIGPIPE, which ends the
+    // program: blocked on this thread, it stays pending here and is dropped
+    // when the thread ends.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const long timeoutMs =
+        request.timeoutSeconds > 0 ? static_cast<long>(request.timeoutSeconds * 1000.0) : 60000;
+    Step step{request.url, request.method, request.headers, request.body};
+    for (int redirects = 0;; ++redirects) {
+        Hop hop;
+        hop.state = state;
+        hop.url = step.url;
+        hop.timeoutMs = timeoutMs;
+        char errorText[CURL_ERROR_SIZE] = {};
+        const CURLcode result = runHop(hop, step, request, errorText);
+        if (state->cancelled.load()) break;
+        if (!hop.location.empty()) {
+            HttpError error;
+            if (redirects == kMaxRedirects) {
+                fail(state, CURLE_TOO_MANY_REDIRECTS, curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
+                break;
+            }
+            if (!nextStep(hop, request, step, error)) {
+                fail(state, error.code, error.description);
+                break;
+            }
+            continue;
+        }
+        if (result != CURLE_OK) {
+            std::string description = curl_easy_strerror(result);
+            if (errorText[0] != '\0') description += std::string(": ") + errorText;
+            fail(state, result, description);
+        } else {
+            Event finish;
+            finish.kind = Event::Kind::Finish;
+            push(state, std::move(finish));
+        }
+        break;
+    }
 }
 
 } // namespace
@@ -264,6 +421,10 @@ void HttpConnection::cancel() {
     if (!state_) return;
     state_->cancelled.store(true);
     if (state_->worker.joinable()) state_->worker.join();
+}
+
+const std::string& HttpConnection::finalUrl() const {
+    return state_->finalUrl;
 }
 
 std::string localizedStringForStatusCode(long statusCode) {

@@ -30,6 +30,11 @@ struct HttpRequest {
     // unreadable one fails the request, it never falls back to trusting less.
     bool pinCertificate = false;
     std::vector<uint8_t> pinnedCertificateDer;
+    // When a redirect leads to another origin (scheme, host or port), the
+    // headers given here other than Accept, Accept-Language and User-Agent
+    // stay behind, and a body that would go along fails the request, unless
+    // this is set.
+    bool carryHeadersAndBodyAcrossOrigins = false;
 };
 
 // Why a request failed. Codes in kHttpErrorDomain are libcurl's result codes,
@@ -44,6 +49,7 @@ struct HttpError {
 constexpr const char* kHttpErrorDomain = "host.http";
 constexpr long kHttpErrorNoPinnedCertificate = -1; // pinning asked for, no certificate given
 constexpr long kHttpErrorBadRequest = -2; // a method, header or URL that would change the request's framing
+constexpr long kHttpErrorRedirectRefused = -3; // a redirect from https to http, or of the body to another origin
 
 // Told, on the run loop the connection was started for and in this order: the
 // final response (after redirects), its body in the chunks it arrived in,
@@ -58,8 +64,12 @@ public:
 };
 
 // A request running on a thread of its own with libcurl. Only http and https
-// are spoken, also on redirects. Destroying the connection cancels it: no
-// callback arrives afterwards, even one already queued.
+// are spoken. Redirects (301, 302, 303, 307 and 308 with a Location; any other
+// status is the response) are followed here, at most 10: a request that
+// started on https never goes on over http (kHttpErrorRedirectRefused); 303,
+// and 301 or 302 after a POST, go on as a GET without the body.
+// Destroying the connection cancels it: no callback arrives afterwards, even
+// one already queued.
 class HttpConnection {
 public:
     // Starts at once; the delegate (not owned) must outlive the connection.
@@ -70,6 +80,9 @@ public:
     HttpConnection& operator=(const HttpConnection&) = delete;
 
     void cancel();
+    // The URL the response delivered last came from, after redirects; empty
+    // before the response. Read on the connection's run loop.
+    const std::string& finalUrl() const;
 
     struct State;
 

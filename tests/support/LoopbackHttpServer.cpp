@@ -14,7 +14,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 
 namespace net_testing {
 
@@ -88,6 +91,25 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     SSL_CTX_free(static_cast<SSL_CTX*>(sslContext_));
 }
 
+std::vector<std::string> LoopbackHttpServer::requests() const {
+    std::lock_guard<std::mutex> lock(requestsMutex_);
+    return requests_;
+}
+
+namespace {
+
+// The Content-Length a request head announces, 0 when it has none.
+size_t announcedLength(const std::string& head) {
+    std::string lower = head;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t field = lower.find("\r\ncontent-length:");
+    if (field == std::string::npos) return 0;
+    return std::strtoul(lower.c_str() + field + 17, nullptr, 10);
+}
+
+} // namespace
+
 std::string LoopbackHttpServer::url(const std::string& path) const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -148,7 +170,18 @@ void LoopbackHttpServer::handleConnection(int fd) {
         if (n <= 0) break;
         head.append(buffer, static_cast<size_t>(n));
     }
-    if (head.find("\r\n\r\n") != std::string::npos) {
+    const size_t headEnd = head.find("\r\n\r\n");
+    if (headEnd != std::string::npos) {
+        const size_t wanted = headEnd + 4 + std::min<size_t>(announcedLength(head.substr(0, headEnd + 2)), 1 << 20);
+        while (head.size() < wanted) {
+            const int n = receive(buffer, sizeof(buffer));
+            if (n <= 0) break;
+            head.append(buffer, static_cast<size_t>(n));
+        }
+        {
+            std::lock_guard<std::mutex> lock(requestsMutex_);
+            requests_.push_back(head);
+        }
         ++served_;
         const size_t space = head.find(' ');
         const size_t second = head.find(' ', space + 1);

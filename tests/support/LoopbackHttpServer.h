@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     int requestsServed() const { return served_.load(); }
     // TLS connections the client gave up during the handshake.
     int handshakesFailed() const { return handshakesFailed_.load(); }
+    // Every request read whole, as received: its head and the body its
+    // Content-Length announced (at most 1 MiB of it).
+    std::vector<std::string> requests() const;
 
 private:
     void serve();
@@ -65,6 +69,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> served_{0};
     std::atomic<int> handshakesFailed_{0};
+    mutable std::mutex requestsMutex_;
+    std::vector<std::string> requests_;
     std::thread thread_;
 };
 

@@ -28,6 +28,7 @@ void HttpAsynConnection::startRequest(const host::HttpRequest& request) {
     ember::log("Starting to load %s", host::urlForLog(srcURL_).c_str());
     conn_.reset();
     finish_ = false;
+    finalURL_.clear();
     responseData_.clear();
     getDataTime_ = 0;
     responseError_ = Error();
@@ -63,6 +64,7 @@ void HttpAsynConnection::connectionDidReceiveResponse(long statusCode, const hos
         if (!added) slot->second += ", " + value;
     }
     responseCode_ = statusCode;
+    finalURL_ = conn_->finalUrl();
     statusString_ = statusCode == 200 ? "OK" : host::localizedStringForStatusCode(statusCode);
     if (statusCode < 200 || statusCode > 299)
         responseError_ = Error{kBackendDomain, statusCode, kBadResponseDescription};

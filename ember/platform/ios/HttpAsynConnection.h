@@ -43,6 +43,8 @@ public:
     bool finish() const { return finish_; }
     void setFinish(bool finish) { finish_ = finish; }
     const std::string& srcURL() const { return srcURL_; }
+    // Where the response came from, after redirects; empty until a response.
+    const std::string& finalURL() const { return finalURL_; }
     void setSrcURL(const std::string& url) { srcURL_ = url; }
     const std::string& sslFile() const { return sslFile_; }
     void setSslFile(const std::string& name) { sslFile_ = name; }
@@ -72,6 +74,7 @@ private:
 
     bool finish_ = false;
     std::string srcURL_;
+    std::string finalURL_;
     std::string sslFile_;
     std::map<std::string, std::string> responseHeader_;
     std::vector<uint8_t> responseData_;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +57,7 @@ protected:
     void TearDown() override { host::RunLoop::main().reset(); }
 
     // Runs the main loop until the request ends, at most 10 s.
-    bool fetch(host::HttpRequest request, Recorder& recorder) {
+    bool fetch(host::HttpRequest request, Recorder& recorder, std::string* finalUrl = nullptr) {
         auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
         if (!connection) return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -61,6 +65,7 @@ protected:
             host::RunLoop::main().runOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (finalUrl) *finalUrl = connection->finalUrl();
         return recorder.done;
     }
     static host::HttpRequest get(const std::string& url) {
@@ -257,6 +262,176 @@ TEST_F(HttpConnectionTest, AUrlWithANulByteIsRefusedWhole) {
     EXPECT_EQ(recorder.events, std::vector<std::string>{"fail"});
     EXPECT_EQ(recorder.error.code, host::kHttpErrorBadRequest);
     EXPECT_EQ(server.requestsServed(), 0);
+}
+
+TEST_F(HttpConnectionTest, ARequestThatStartsOnHttpsNeverLeavesIt) {
+    const TestCertificate served("127.0.0.1");
+    ASSERT_TRUE(served.valid());
+    LoopbackHttpServer plain(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    const std::string plainUrl = plain.url("/empty");
+    LoopbackHttpServer secure(
+        [&](const std::string&, const std::string& path, const auto& send) {
+            if (path == "/down") {
+                send("HTTP/1.1 302 Found\r\nLocation: " + plainUrl + "\r\nContent-Length: 0\r\n\r\n");
+            } else if (path == "/same") {
+                send("HTTP/1.1 301 Moved\r\nLocation: /empty\r\nContent-Length: 0\r\n\r\n");
+            } else {
+                respond(path, send);
+            }
+        },
+        &served);
+    ASSERT_TRUE(plain.listening() && secure.listening());
+
+    host::HttpRequest down = get(secure.url("/down"));
+    down.pinCertificate = true;
+    down.pinnedCertificateDer = served.der();
+    Recorder refused;
+    ASSERT_TRUE(fetch(down, refused));
+    EXPECT_EQ(refused.events, std::vector<std::string>{"fail"});
+    EXPECT_EQ(refused.error.code, host::kHttpErrorRedirectRefused);
+    EXPECT_EQ(plain.requestsServed(), 0);
+
+    // Within https, and from http up to https, redirects are followed.
+    const std::string upUrl = secure.url("/same");
+    LoopbackHttpServer up([&](const std::string&, const std::string&, const auto& send) {
+        send("HTTP/1.1 307 Temporary\r\nLocation: " + upUrl + "\r\nContent-Length: 0\r\n\r\n");
+    });
+    for (const std::string& url : {secure.url("/same"), up.url("/up")}) {
+        SCOPED_TRACE(url);
+        host::HttpRequest request = get(url);
+        request.pinCertificate = true;
+        request.pinnedCertificateDer = served.der();
+        Recorder recorder;
+        std::string finalUrl;
+        ASSERT_TRUE(fetch(request, recorder, &finalUrl));
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"response", "finish"}));
+        EXPECT_EQ(recorder.status, 204);
+        EXPECT_EQ(finalUrl, secure.url("/empty"));
+    }
+}
+
+TEST_F(HttpConnectionTest, ARedirectToAnotherOriginLeavesTheCallersHeadersAndBodyBehind) {
+    LoopbackHttpServer other([](const std::string&, const std::string&, const auto& send) {
+        send(net_testing::httpResponse(200, "OK", "other"));
+    });
+    const std::string otherUrl = other.url("/landing");
+    LoopbackHttpServer first([&](const std::string&, const std::string& path, const auto& send) {
+        const std::string status = path.substr(1, 3);
+        const std::string target = path.size() > 4 && path[4] == 's' ? "/landing" : otherUrl;
+        if (path == "/landing")
+            send(net_testing::httpResponse(200, "OK", "first"));
+        else
+            send("HTTP/1.1 " + status + " Moved\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
+    });
+    ASSERT_TRUE(first.listening() && other.listening());
+
+    struct Case {
+        const char* why;
+        std::string path;
+        std::string method;
+        std::string body;
+        bool carry;
+        std::vector<std::string> events;
+        std::string landedMethod; // "" when the other origin saw no request
+        bool keysAlong;
+        bool bodyAlong;
+    };
+    const Case cases[] = {
+        {"GET moved away", "/302", "GET", "", false, {"response", "data", "finish"}, "GET", false, false},
+        {"POST seen other", "/303", "POST", "secret body", false, {"response", "data", "finish"}, "GET", false,
+         false},
+        {"POST moved as POST", "/307", "POST", "secret body", false, {"fail"}, "", false, false},
+        {"POST moved as POST, asked to carry", "/308", "POST", "secret body", true,
+         {"response", "data", "finish"}, "POST", true, true},
+        {"GET moved away, asked to carry", "/301", "GET", "", true, {"response", "data", "finish"}, "GET", true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int before = other.requestsServed();
+        host::HttpRequest request = get(first.url(c.path));
+        request.method = c.method;
+        request.body = c.body;
+        request.carryHeadersAndBodyAcrossOrigins = c.carry;
+        request.headers = {{"X-Api-Key", "k-123"}, {"Accept", "text/plain"}};
+        Recorder recorder;
+        std::string finalUrl;
+        ASSERT_TRUE(fetch(request, recorder, &finalUrl));
+        EXPECT_EQ(recorder.events, c.events);
+        if (c.landedMethod.empty()) {
+            EXPECT_EQ(recorder.error.code, host::kHttpErrorRedirectRefused);
+            EXPECT_EQ(other.requestsServed(), before);
+            continue;
+        }
+        EXPECT_EQ(recorder.body, "other");
+        EXPECT_EQ(finalUrl, otherUrl);
+        const auto requests = other.requests();
+        ASSERT_EQ(requests.size(), static_cast<size_t>(before + 1));
+        const std::string& seen = requests.back();
+        EXPECT_EQ(seen.substr(0, seen.find(' ')), c.landedMethod);
+        EXPECT_NE(seen.find("Accept: text/plain\r\n"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("k-123") != std::string::npos, c.keysAlong) << seen;
+        EXPECT_EQ(seen.find("secret body") != std::string::npos, c.bodyAlong) << seen;
+    }
+
+    // Within one origin everything goes along.
+    host::HttpRequest same = get(first.url("/307s"));
+    same.method = "POST";
+    same.body = "secret body";
+    same.headers = {{"X-Api-Key", "k-123"}};
+    Recorder recorder;
+    std::string finalUrl;
+    ASSERT_TRUE(fetch(same, recorder, &finalUrl));
+    EXPECT_EQ(recorder.body, "first");
+    EXPECT_EQ(finalUrl, first.url("/landing"));
+    const std::string landed = first.requests().back();
+    EXPECT_EQ(landed.substr(0, landed.find(' ')), "POST");
+    EXPECT_NE(landed.find("k-123"), std::string::npos);
+    EXPECT_NE(landed.find("secret body"), std::string::npos);
+}
+
+TEST_F(HttpConnectionTest, OnlyTheFiveRedirectStatusesWithALocationAreFollowed) {
+    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) {
+        if (path == "/end") {
+            send(net_testing::httpResponse(200, "OK", "end"));
+        } else if (path == "/302-empty") {
+            send("HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 4\r\n\r\nbody");
+        } else if (path == "/301-none") {
+            send("HTTP/1.1 301 Moved\r\nContent-Length: 4\r\n\r\nbody");
+        } else if (path == "/loop") {
+            send("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+        } else {
+            const std::string status = path.substr(1);
+            send("HTTP/1.1 " + status + " Other\r\nLocation: /end\r\nContent-Length: 4\r\n\r\nbody");
+        }
+    });
+    struct Case {
+        std::string path;
+        long status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/300", 300, "body"}, {"/304", 304, ""},   {"/305", 305, "body"},       {"/306", 306, "body"},
+        {"/301", 200, "end"},  {"/302", 200, "end"}, {"/303", 200, "end"},        {"/307", 200, "end"},
+        {"/308", 200, "end"},  {"/302-empty", 302, "body"}, {"/301-none", 301, "body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Recorder recorder;
+        ASSERT_TRUE(fetch(get(server.url(c.path)), recorder));
+        EXPECT_EQ(recorder.events.front(), "response");
+        EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "response"), 1);
+        EXPECT_EQ(recorder.events.back(), "finish");
+        EXPECT_EQ(recorder.status, c.status);
+        EXPECT_EQ(recorder.body, c.body);
+    }
+    Recorder loop;
+    ASSERT_TRUE(fetch(get(server.url("/loop")), loop));
+    EXPECT_EQ(loop.events, std::vector<std::string>{"fail"});
+    // Two requests for each followed case, one for each other; ten redirects
+    // followed in the loop, the eleventh refused.
+    EXPECT_EQ(server.requestsServed(), 5 * 2 + 6 + 11);
 }
 
 TEST(HttpTextTest, StatusTextsAndLoggedUrls) {

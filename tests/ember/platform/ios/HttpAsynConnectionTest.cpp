@@ -29,6 +29,8 @@ void respond(const std::string& path, const LoopbackHttpServer::Send& send) {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         send("0\r\n\r\n");
+    } else if (path == "/moved") {
+        send("HTTP/1.1 302 Found\r\nLocation: /empty\r\nContent-Length: 0\r\n\r\n");
     } else {
         send(net_testing::httpResponse(404, "Not Found", "no such room"));
     }
@@ -129,6 +131,16 @@ TEST_F(HttpAsynConnectionTest, OnlyTheBundlesPinnedCertificateIsTrusted) {
         EXPECT_FALSE(refused->responseError().isSet());
     }
     EXPECT_EQ(server.requestsServed(), 1);
+}
+
+TEST_F(HttpAsynConnectionTest, TheFinalUrlIsWhereTheResponseCameFrom) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    HttpAsynConnection* connection = load(server.url("/moved"));
+    ASSERT_TRUE(connection->finish());
+    EXPECT_EQ(connection->responseCode(), 204);
+    EXPECT_EQ(connection->srcURL(), server.url("/moved"));
+    EXPECT_EQ(connection->finalURL(), server.url("/empty"));
 }
 
 TEST_F(HttpAsynConnectionTest, ReleasingARunningConnectionCancelsIt) {
