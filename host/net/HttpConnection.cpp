@@ -187,6 +187,7 @@ struct Hop {
     bool responseSent = false;
     std::string location; // set when this hop is a redirect to follow
     long redirectCode = 0;
+    bool badResponse = false;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -233,6 +234,10 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     auto& hop = *static_cast<Hop*>(user);
     const size_t length = size * count;
     if (hop.state->cancelled.load()) return 0;
+    if (!hop.responseSent) {
+        hop.badResponse = true;
+        return 0;
+    }
     Event event;
     event.kind = Event::Kind::Data;
     event.bytes.assign(data, data + length);
@@ -371,10 +376,14 @@ void run(std::shared_ptr<State> state, HttpRequest request) {
             }
             continue;
         }
-        if (result != CURLE_OK) {
+        if (hop.badResponse) {
+            fail(state, kHttpErrorBadResponse, "body bytes came before the response's headers");
+        } else if (result != CURLE_OK) {
             std::string description = curl_easy_strerror(result);
             if (errorText[0] != '\0') description += std::string(": ") + errorText;
             fail(state, result, description);
+        } else if (!hop.responseSent) {
+            fail(state, kHttpErrorBadResponse, "the response ended inside its header block");
         } else {
             Event finish;
             finish.kind = Event::Kind::Finish;

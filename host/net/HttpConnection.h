@@ -50,10 +50,14 @@ constexpr const char* kHttpErrorDomain = "host.http";
 constexpr long kHttpErrorNoPinnedCertificate = -1; // pinning asked for, no certificate given
 constexpr long kHttpErrorBadRequest = -2; // a method, header or URL that would change the request's framing
 constexpr long kHttpErrorRedirectRefused = -3; // a redirect from https to http, or of the body to another origin
+constexpr long kHttpErrorBadResponse = -4; // the response ended before its header block did
 
 // Told, on the run loop the connection was started for and in this order: the
 // final response (after redirects), its body in the chunks it arrived in,
-// then failure or completion.
+// then failure or completion. Every request ends in one failure or one
+// completion; completion always follows a response, a failure may follow a
+// response and part of its body. A response cut short inside its header
+// block is a failure (kHttpErrorBadResponse).
 class HttpConnectionDelegate {
 public:
     virtual ~HttpConnectionDelegate() = default;

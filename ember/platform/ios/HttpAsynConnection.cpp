@@ -29,8 +29,11 @@ void HttpAsynConnection::startRequest(const host::HttpRequest& request) {
     conn_.reset();
     finish_ = false;
     finalURL_.clear();
+    responseHeader_.clear();
     responseData_.clear();
     getDataTime_ = 0;
+    responseCode_ = 0;
+    statusString_.clear();
     responseError_ = Error();
     connError_ = Error();
     if (runLoop_ == nullptr) runLoop_ = &host::RunLoop::main();

@@ -37,7 +37,8 @@ public:
     static HttpAsynConnection* create();
     ~HttpAsynConnection() override;
 
-    // Starts on the main run loop; a request still running is cancelled.
+    // Starts on the main run loop; a request still running is cancelled, and
+    // nothing of an earlier response is left.
     void startRequest(const host::HttpRequest& request);
 
     bool finish() const { return finish_; }

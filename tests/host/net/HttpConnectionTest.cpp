@@ -434,6 +434,29 @@ TEST_F(HttpConnectionTest, OnlyTheFiveRedirectStatusesWithALocationAreFollowed) 
     EXPECT_EQ(server.requestsServed(), 5 * 2 + 6 + 11);
 }
 
+TEST_F(HttpConnectionTest, AResponseCutInsideItsHeaderBlockIsAnError) {
+    const std::vector<std::string> cuts = {
+        "",
+        "HTTP/1.1 500 Internal Server Error\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/pl",
+        "HTTP/1.1 100 Continue\r\n\r\n",
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 500 Oops\r\nX-A: b\r\n",
+        "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n",
+    };
+    size_t next = 0;
+    LoopbackHttpServer server(
+        [&](const std::string&, const std::string&, const auto& send) { send(cuts[next]); });
+    for (next = 0; next < cuts.size(); ++next) {
+        SCOPED_TRACE(cuts[next]);
+        Recorder recorder;
+        ASSERT_TRUE(fetch(get(server.url("/cut")), recorder));
+        EXPECT_EQ(recorder.events, std::vector<std::string>{"fail"});
+        EXPECT_TRUE(recorder.error.isSet());
+        EXPECT_EQ(recorder.status, 0);
+    }
+}
+
 TEST(HttpTextTest, StatusTextsAndLoggedUrls) {
     EXPECT_EQ(host::localizedStringForStatusCode(204), "no content");
     EXPECT_EQ(host::localizedStringForStatusCode(404), "not found");

@@ -31,6 +31,8 @@ void respond(const std::string& path, const LoopbackHttpServer::Send& send) {
         send("0\r\n\r\n");
     } else if (path == "/moved") {
         send("HTTP/1.1 302 Found\r\nLocation: /empty\r\nContent-Length: 0\r\n\r\n");
+    } else if (path == "/cut") {
+        send("HTTP/1.1 500 Internal Server Error\r\nX-Cut: 1\r\n");
     } else {
         send(net_testing::httpResponse(404, "Not Found", "no such room"));
     }
@@ -45,8 +47,8 @@ protected:
     }
 
     // As a caller does: start, then run the loop until finish (at most 10 s).
-    HttpAsynConnection* load(const std::string& url, const std::string& sslFile = "") {
-        HttpAsynConnection* connection = HttpAsynConnection::create();
+    HttpAsynConnection* load(const std::string& url, const std::string& sslFile = "",
+                             HttpAsynConnection* connection = HttpAsynConnection::create()) {
         connection->setSrcURL(url);
         connection->setSslFile(sslFile);
         host::HttpRequest request;
@@ -141,6 +143,24 @@ TEST_F(HttpAsynConnectionTest, TheFinalUrlIsWhereTheResponseCameFrom) {
     EXPECT_EQ(connection->responseCode(), 204);
     EXPECT_EQ(connection->srcURL(), server.url("/moved"));
     EXPECT_EQ(connection->finalURL(), server.url("/empty"));
+}
+
+TEST_F(HttpAsynConnectionTest, AResponseCutInItsHeadersIsAFailedConnection) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    HttpAsynConnection* connection = load(server.url("/moved"));
+    ASSERT_TRUE(connection->finish());
+    ASSERT_EQ(connection->responseCode(), 204);
+
+    // Nothing of the response before is left to read as this one's.
+    load(server.url("/cut"), "", connection);
+    ASSERT_TRUE(connection->finish());
+    EXPECT_TRUE(connection->connError().isSet());
+    EXPECT_EQ(connection->responseCode(), 0);
+    EXPECT_FALSE(connection->responseError().isSet());
+    EXPECT_TRUE(connection->statusString().empty());
+    EXPECT_TRUE(connection->responseHeader().empty());
+    EXPECT_TRUE(connection->finalURL().empty());
 }
 
 TEST_F(HttpAsynConnectionTest, ReleasingARunningConnectionCancelsIt) {
