@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <climits>
 #include <mutex>
 #include <thread>
 
@@ -17,8 +19,14 @@ namespace host {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // libcurl's own limit, kept now that redirects are followed here.
 constexpr int kMaxRedirects = 10;
+// Longer time-outs are this long: a day is no limit in practice, and the
+// deadline stays far inside the clock's range.
+constexpr double kMaxTimeoutSeconds = 86400.0;
+constexpr double kDefaultTimeoutSeconds = 60.0;
 
 // What the worker tells the run loop, in order.
 struct Event {
@@ -39,6 +47,9 @@ struct HttpConnection::State {
     RunLoop* loop = nullptr;
     std::thread worker;
     std::string finalUrl; // the loop's thread only
+
+    std::mutex mutex;
+    CURLM* multi = nullptr; // while set, cancel() wakes the worker through it
 };
 
 namespace {
@@ -180,7 +191,7 @@ struct Hop {
     std::shared_ptr<State> state;
     CURL* curl = nullptr;
     std::string url;
-    long timeoutMs = 0;
+    Clock::time_point deadline;
 
     HttpHeaders headers; // of the header block being read
     bool headersDone = false; // the final (not interim) block was read whole
@@ -245,8 +256,39 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Hop*>(user)->state->cancelled.load() ? 1 : 0;
+long remainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<long>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+// Runs one hop's transfer on the multi handle until it ends or the
+// connection is cancelled (cancel() wakes the wait).
+CURLcode transfer(State& state, CURLM* multi, CURL* curl, Clock::time_point deadline) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || state.cancelled.load()) break;
+        // libcurl shortens the wait to its own timers, the request's time-out among them.
+        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max(1L, remainingMs(deadline))), nullptr) !=
+            CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 // What the next hop sends.
@@ -258,7 +300,7 @@ struct Step {
 };
 
 // Sets up and runs one hop; answers libcurl's result.
-CURLcode runHop(Hop& hop, const Step& step, const HttpRequest& request, char* errorText) {
+CURLcode runHop(Hop& hop, CURLM* multi, const Step& step, const HttpRequest& request, char* errorText) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return CURLE_FAILED_INIT;
     hop.curl = curl;
@@ -269,9 +311,8 @@ CURLcode runHop(Hop& hop, const Step& step, const HttpRequest& request, char* er
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, hop.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, hop.timeoutMs / 1000));
+    // The whole request, redirects included, ends by the deadline.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, remainingMs(hop.deadline)));
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -286,9 +327,6 @@ CURLcode runHop(Hop& hop, const Step& step, const HttpRequest& request, char* er
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
 
     if (step.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -302,7 +340,7 @@ CURLcode runHop(Hop& hop, const Step& step, const HttpRequest& request, char* er
         headers = curl_slist_append(headers, (header.first + ": " + header.second).c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = transfer(*hop.state, multi, curl, hop.deadline);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     hop.curl = nullptr;
@@ -345,7 +383,7 @@ bool nextStep(const Hop& hop, const HttpRequest& request, Step& step, HttpError&
     return true;
 }
 
-void run(std::shared_ptr<State> state, HttpRequest request) {
+void run(std::shared_ptr<State> state, HttpRequest request, Clock::time_point deadline) {
     // A peer that closes while TLS writes would raise SIGPIPE, which ends the
     // program: blocked on this thread, it stays pending here and is dropped
     // when the thread ends.
@@ -353,16 +391,23 @@ void run(std::shared_ptr<State> state, HttpRequest request) {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    const long timeoutMs =
-        request.timeoutSeconds > 0 ? static_cast<long>(request.timeoutSeconds * 1000.0) : 60000;
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) {
+        fail(state, CURLE_FAILED_INIT, "the HTTP client could not start");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->multi = multi;
+    }
     Step step{request.url, request.method, request.headers, request.body};
     for (int redirects = 0;; ++redirects) {
         Hop hop;
         hop.state = state;
         hop.url = step.url;
-        hop.timeoutMs = timeoutMs;
+        hop.deadline = deadline;
         char errorText[CURL_ERROR_SIZE] = {};
-        const CURLcode result = runHop(hop, step, request, errorText);
+        const CURLcode result = runHop(hop, multi, step, request, errorText);
         if (state->cancelled.load()) break;
         if (!hop.location.empty()) {
             HttpError error;
@@ -391,6 +436,11 @@ void run(std::shared_ptr<State> state, HttpRequest request) {
         }
         break;
     }
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->multi = nullptr;
+    }
+    curl_multi_cleanup(multi);
 }
 
 } // namespace
@@ -418,7 +468,13 @@ std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request
         fail(state, kHttpErrorNoPinnedCertificate, "no certificate to trust");
         return connection;
     }
-    state->worker = std::thread(run, state, request);
+    // Not a number, zero and below are the default; anything longer than
+    // the longest there is (it would not fit the clock) is that.
+    double seconds = request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
+    seconds = std::min(seconds, kMaxTimeoutSeconds);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    state->worker = std::thread(run, state, request, deadline);
     return connection;
 }
 
@@ -429,6 +485,10 @@ HttpConnection::~HttpConnection() {
 void HttpConnection::cancel() {
     if (!state_) return;
     state_->cancelled.store(true);
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->multi != nullptr) curl_multi_wakeup(state_->multi);
+    }
     if (state_->worker.joinable()) state_->worker.join();
 }
 

@@ -24,7 +24,9 @@ struct HttpRequest {
     // set from the URL and the body: a request that gives one fails.
     HttpHeaders headers;
     std::string body;
-    // Giving up on a connection, or on a transfer that stalls, after this long.
+    // The whole request, redirects and body included, fails after this long
+    // (libcurl's time-out code). Zero, less or not a number is 60 s; more
+    // than a day is a day.
     double timeoutSeconds = 60.0;
     // When set, the DER certificate that is the only trust anchor; an empty or
     // unreadable one fails the request, it never falls back to trusting less.
@@ -72,8 +74,8 @@ public:
 // status is the response) are followed here, at most 10: a request that
 // started on https never goes on over http (kHttpErrorRedirectRefused); 303,
 // and 301 or 302 after a POST, go on as a GET without the body.
-// Destroying the connection cancels it: no callback arrives afterwards, even
-// one already queued.
+// Destroying the connection cancels it at once (the waiting worker is woken):
+// no callback arrives afterwards, even one already queued.
 class HttpConnection {
 public:
     // Starts at once; the delegate (not owned) must outlive the connection.

@@ -457,6 +457,71 @@ TEST_F(HttpConnectionTest, AResponseCutInsideItsHeaderBlockIsAnError) {
     }
 }
 
+TEST_F(HttpConnectionTest, CancellingWakesAWorkerThatWaitsOnASilentServer) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const std::string&, const std::string&, const auto&) {
+        // Answers nothing until the test ends (a minute at most).
+        for (int i = 0; i < 6000 && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    Recorder recorder;
+    host::HttpRequest request = get(server.url("/silent"));
+    // Nothing but the cancel can end this request in time.
+    request.timeoutSeconds = std::numeric_limits<double>::infinity();
+    auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.requestsServed() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.requestsServed(), 1);
+
+    std::promise<void> cancelled;
+    std::thread canceller([&] {
+        connection.reset();
+        cancelled.set_value();
+    });
+    // A hang guard only: the cancel wakes the worker rather than waiting for it.
+    const bool returned = cancelled.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release.store(true);
+    canceller.join();
+    EXPECT_TRUE(returned);
+    host::RunLoop::main().runOnce();
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(HttpConnectionTest, TheTimeoutBoundsTheWholeRequest) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const std::string&, const std::string&, const auto& send) {
+        // Two bytes every 100 ms: never stalled, done after 20 s.
+        send("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n");
+        for (int i = 0; i < 200 && !release.load(); ++i) {
+            if (!send("ab")) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    host::HttpRequest trickle = get(server.url("/trickle"));
+    trickle.timeoutSeconds = 1;
+    Recorder recorder;
+    ASSERT_TRUE(fetch(trickle, recorder));
+    release.store(true);
+    // The response may or may not have come before the time-out on a busy machine.
+    EXPECT_EQ(recorder.events.back(), "fail");
+    EXPECT_EQ(recorder.error.code, 28); // libcurl's "timeout was reached"
+}
+
+TEST_F(HttpConnectionTest, TimeoutsTooLongForTheClockAreTheLongestThereIs) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    // Not a number is the default, as are zero and below.
+    for (double seconds : {1e300, std::numeric_limits<double>::infinity(), std::nan(""), -1.0, 1e9}) {
+        SCOPED_TRACE(seconds);
+        host::HttpRequest request = get(server.url("/empty"));
+        request.timeoutSeconds = seconds;
+        Recorder accepted;
+        ASSERT_TRUE(fetch(request, accepted));
+        EXPECT_EQ(accepted.events, (std::vector<std::string>{"response", "finish"}));
+    }
+}
+
 TEST(HttpTextTest, StatusTextsAndLoggedUrls) {
     EXPECT_EQ(host::localizedStringForStatusCode(204), "no content");
     EXPECT_EQ(host::localizedStringForStatusCode(404), "not found");
