@@ -12,6 +12,8 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +29,9 @@ constexpr int kMaxRedirects = 10;
 // deadline stays far inside the clock's range.
 constexpr double kMaxTimeoutSeconds = 86400.0;
 constexpr double kDefaultTimeoutSeconds = 60.0;
+// The worker stops reading while this much waits for the run loop, so a
+// loop that does not keep up holds the server back instead of filling memory.
+constexpr size_t kMaxQueuedBytes = 1u << 20;
 
 // What the worker tells the run loop, in order.
 struct Event {
@@ -48,7 +53,12 @@ struct HttpConnection::State {
     std::thread worker;
     std::string finalUrl; // the loop's thread only
 
+    // Shared by the worker and the loop's thread.
     std::mutex mutex;
+    std::condition_variable drained;
+    std::deque<Event> events;
+    size_t queuedBytes = 0;
+    bool drainPosted = false;
     CURLM* multi = nullptr; // while set, cancel() wakes the worker through it
 };
 
@@ -56,9 +66,77 @@ namespace {
 
 using State = HttpConnection::State;
 
-// Hands the event to the delegate on the loop's thread, unless cancelled by then.
+void drain(const std::shared_ptr<State>& state);
+
+void postDrainLocked(const std::shared_ptr<State>& state) {
+    if (state->drainPosted) return;
+    state->drainPosted = true;
+    state->loop->post([state] { drain(state); });
+}
+
 void push(const std::shared_ptr<State>& state, Event event) {
-    state->loop->post([state, event = std::move(event)] {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->events.push_back(std::move(event));
+    postDrainLocked(state);
+}
+
+// Adds body bytes to the queue, gathered into pieces of at most
+// kHttpMaxPieceBytes. Waits while the queue is full; false when cancelled or
+// when the deadline passed while waiting.
+bool pushData(const std::shared_ptr<State>& state, const char* data, size_t size, Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    while (size > 0) {
+        const bool room = state->drained.wait_until(lock, deadline, [&] {
+            return state->cancelled.load() || state->queuedBytes < kMaxQueuedBytes;
+        });
+        if (!room || state->cancelled.load()) return false;
+        if (state->events.empty() || state->events.back().kind != Event::Kind::Data ||
+            state->events.back().bytes.size() >= kHttpMaxPieceBytes) {
+            state->events.emplace_back();
+            state->events.back().kind = Event::Kind::Data;
+        }
+        std::vector<uint8_t>& piece = state->events.back().bytes;
+        const size_t taken = std::min(size, kHttpMaxPieceBytes - piece.size());
+        piece.insert(piece.end(), data, data + taken);
+        state->queuedBytes += taken;
+        data += taken;
+        size -= taken;
+        postDrainLocked(state);
+    }
+    return true;
+}
+
+void fail(const std::shared_ptr<State>& state, long code, const std::string& description) {
+    Event event;
+    event.kind = Event::Kind::Fail;
+    event.error = HttpError{kHttpErrorDomain, code, description};
+    push(state, std::move(event));
+}
+
+// On the loop's thread: hands on what the worker had queued when the pass
+// began, at most kHttpMaxBytesPerPass of body, so neither a fast server nor
+// one trickling bytes in step with the loop can stall it.
+void drain(const std::shared_ptr<State>& state) {
+    std::deque<Event> batch;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        size_t taken = 0;
+        while (!state->events.empty() && !state->cancelled.load()) {
+            const size_t size = state->events.front().bytes.size();
+            if (taken > 0 && taken + size > kHttpMaxBytesPerPass) break;
+            taken += size;
+            batch.push_back(std::move(state->events.front()));
+            state->events.pop_front();
+        }
+        state->queuedBytes -= taken;
+        if (state->events.empty() || state->cancelled.load())
+            state->drainPosted = false;
+        else
+            state->loop->post([state] { drain(state); });
+    }
+    state->drained.notify_all();
+    for (const Event& event : batch) {
+        // A callback may have destroyed the connection.
         if (state->cancelled.load()) return;
         HttpConnectionDelegate& delegate = *state->delegate;
         switch (event.kind) {
@@ -76,14 +154,7 @@ void push(const std::shared_ptr<State>& state, Event event) {
             delegate.connectionDidFinishLoading();
             break;
         }
-    });
-}
-
-void fail(const std::shared_ptr<State>& state, long code, const std::string& description) {
-    Event event;
-    event.kind = Event::Kind::Fail;
-    event.error = HttpError{kHttpErrorDomain, code, description};
-    push(state, std::move(event));
+    }
 }
 
 std::string lower(std::string text) {
@@ -191,6 +262,7 @@ struct Hop {
     std::shared_ptr<State> state;
     CURL* curl = nullptr;
     std::string url;
+    size_t maxBodyBytes = 0;
     Clock::time_point deadline;
 
     HttpHeaders headers; // of the header block being read
@@ -198,6 +270,9 @@ struct Hop {
     bool responseSent = false;
     std::string location; // set when this hop is a redirect to follow
     long redirectCode = 0;
+    size_t bodyBytes = 0;
+    bool tooLarge = false;
+    bool timedOut = false;
     bool badResponse = false;
 };
 
@@ -249,10 +324,15 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
         hop.badResponse = true;
         return 0;
     }
-    Event event;
-    event.kind = Event::Kind::Data;
-    event.bytes.assign(data, data + length);
-    push(hop.state, std::move(event));
+    if (length > hop.maxBodyBytes - hop.bodyBytes) {
+        hop.tooLarge = true;
+        return 0;
+    }
+    hop.bodyBytes += length;
+    if (!pushData(hop.state, data, length, hop.deadline)) {
+        hop.timedOut = !hop.state->cancelled.load();
+        return 0;
+    }
     return length;
 }
 
@@ -405,6 +485,7 @@ void run(std::shared_ptr<State> state, HttpRequest request, Clock::time_point de
         Hop hop;
         hop.state = state;
         hop.url = step.url;
+        hop.maxBodyBytes = request.maxBodyBytes;
         hop.deadline = deadline;
         char errorText[CURL_ERROR_SIZE] = {};
         const CURLcode result = runHop(hop, multi, step, request, errorText);
@@ -421,7 +502,12 @@ void run(std::shared_ptr<State> state, HttpRequest request, Clock::time_point de
             }
             continue;
         }
-        if (hop.badResponse) {
+        if (hop.tooLarge) {
+            fail(state, kHttpErrorTooLarge,
+                 "the response body is longer than " + std::to_string(request.maxBodyBytes) + " bytes");
+        } else if (hop.timedOut) {
+            fail(state, CURLE_OPERATION_TIMEDOUT, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+        } else if (hop.badResponse) {
             fail(state, kHttpErrorBadResponse, "body bytes came before the response's headers");
         } else if (result != CURLE_OK) {
             std::string description = curl_easy_strerror(result);
@@ -489,6 +575,7 @@ void HttpConnection::cancel() {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (state_->multi != nullptr) curl_multi_wakeup(state_->multi);
     }
+    state_->drained.notify_all();
     if (state_->worker.joinable()) state_->worker.join();
 }
 

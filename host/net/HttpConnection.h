@@ -13,6 +13,14 @@ class RunLoop;
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// A response body larger than this fails its request unless the request sets
+// its own maximum.
+constexpr size_t kHttpDefaultMaxBodyBytes = 32u << 20;
+// A body reaches the delegate in pieces of at most this many bytes, and one
+// pass of the run loop hands on at most kHttpMaxBytesPerPass of it.
+constexpr size_t kHttpMaxPieceBytes = 64u << 10;
+constexpr size_t kHttpMaxBytesPerPass = 1u << 20;
+
 // One HTTP or HTTPS request. Certificates are always verified, host name
 // included: against the system's authorities, or, when a certificate is
 // pinned, against that certificate alone.
@@ -32,6 +40,9 @@ struct HttpRequest {
     // unreadable one fails the request, it never falls back to trusting less.
     bool pinCertificate = false;
     std::vector<uint8_t> pinnedCertificateDer;
+    // A longer response body fails the request (kHttpErrorTooLarge) when the
+    // bytes past it arrive; those before it have been handed on.
+    size_t maxBodyBytes = kHttpDefaultMaxBodyBytes;
     // When a redirect leads to another origin (scheme, host or port), the
     // headers given here other than Accept, Accept-Language and User-Agent
     // stay behind, and a body that would go along fails the request, unless
@@ -53,13 +64,14 @@ constexpr long kHttpErrorNoPinnedCertificate = -1; // pinning asked for, no cert
 constexpr long kHttpErrorBadRequest = -2; // a method, header or URL that would change the request's framing
 constexpr long kHttpErrorRedirectRefused = -3; // a redirect from https to http, or of the body to another origin
 constexpr long kHttpErrorBadResponse = -4; // the response ended before its header block did
+constexpr long kHttpErrorTooLarge = -5; // the body is longer than the request's maximum
 
 // Told, on the run loop the connection was started for and in this order: the
-// final response (after redirects), its body in the chunks it arrived in,
-// then failure or completion. Every request ends in one failure or one
-// completion; completion always follows a response, a failure may follow a
-// response and part of its body. A response cut short inside its header
-// block is a failure (kHttpErrorBadResponse).
+// final response (after redirects), its body in pieces of at most
+// kHttpMaxPieceBytes, then failure or completion. Every request ends in one
+// failure or one completion; completion always follows a response, a failure
+// may follow a response and part of its body. A response cut short inside
+// its header block is a failure (kHttpErrorBadResponse).
 class HttpConnectionDelegate {
 public:
     virtual ~HttpConnectionDelegate() = default;
@@ -74,6 +86,8 @@ public:
 // status is the response) are followed here, at most 10: a request that
 // started on https never goes on over http (kHttpErrorRedirectRefused); 303,
 // and 301 or 302 after a POST, go on as a GET without the body.
+// The worker reads at most a megabyte ahead of the run loop and then waits,
+// so a loop that does not keep up holds the server back.
 // Destroying the connection cancels it at once (the waiting worker is woken):
 // no callback arrives afterwards, even one already queued.
 class HttpConnection {

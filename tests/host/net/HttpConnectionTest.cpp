@@ -23,6 +23,7 @@ using net_testing::TestCertificate;
 // Everything a connection told, in order.
 struct Recorder : host::HttpConnectionDelegate {
     std::vector<std::string> events;
+    size_t largestChunk = 0;
     long status = 0;
     host::HttpHeaders headers;
     std::string body;
@@ -38,6 +39,7 @@ struct Recorder : host::HttpConnectionDelegate {
     void connectionDidReceiveData(const uint8_t* bytes, size_t size) override {
         if (events.empty() || events.back() != "data") events.push_back("data");
         body.append(reinterpret_cast<const char*>(bytes), size);
+        largestChunk = std::max(largestChunk, size);
         ++chunks;
     }
     void connectionDidFailWithError(const host::HttpError& failure) override {
@@ -520,6 +522,141 @@ TEST_F(HttpConnectionTest, TimeoutsTooLongForTheClockAreTheLongestThereIs) {
         ASSERT_TRUE(fetch(request, accepted));
         EXPECT_EQ(accepted.events, (std::vector<std::string>{"response", "finish"}));
     }
+}
+
+// Runs the main loop until the recorder is done, sleeping between passes, at
+// most 20 s; answers the number of passes.
+int runUntilDone(const Recorder& recorder) {
+    int passes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!recorder.done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        host::RunLoop::main().runOnce();
+        ++passes;
+    }
+    return passes;
+}
+
+TEST_F(HttpConnectionTest, ABodyPastTheMaximumFailsTheRequest) {
+    LoopbackHttpServer server([](const std::string&, const std::string& path, const auto& send) {
+        if (path == "/announced") {
+            send(net_testing::httpResponse(200, "OK", std::string(5000, 'x')));
+        } else if (path == "/exact") {
+            send(net_testing::httpResponse(200, "OK", std::string(1000, 'x')));
+        } else {
+            // Chunked and without end, until the client hangs up (10 MB at most).
+            send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const std::string chunk = "100\r\n" + std::string(256, 'y') + "\r\n";
+            for (int i = 0; i < 40000; ++i)
+                if (!send(chunk)) return;
+        }
+    });
+    for (const char* path : {"/announced", "/endless"}) {
+        SCOPED_TRACE(path);
+        host::HttpRequest request = get(server.url(path));
+        request.maxBodyBytes = 1000;
+        Recorder recorder;
+        ASSERT_TRUE(fetch(request, recorder));
+        EXPECT_EQ(recorder.events.back(), "fail");
+        EXPECT_EQ(recorder.error.code, host::kHttpErrorTooLarge);
+        EXPECT_LE(recorder.body.size(), 1000u);
+    }
+    host::HttpRequest exact = get(server.url("/exact"));
+    exact.maxBodyBytes = 1000;
+    Recorder recorder;
+    ASSERT_TRUE(fetch(exact, recorder));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"response", "data", "finish"}));
+    EXPECT_EQ(recorder.body.size(), 1000u);
+}
+
+TEST_F(HttpConnectionTest, TinyChunksArriveGatheredIntoBoundedPieces) {
+    const size_t size = 200000;
+    std::atomic<bool> sent{false};
+    LoopbackHttpServer server([&](const std::string&, const std::string&, const auto& send) {
+        send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (size_t i = 0; i < size; ++i)
+            if (!send("1\r\nz\r\n")) return;
+        send("0\r\n\r\n");
+        sent.store(true);
+    });
+    Recorder recorder;
+    auto connection = host::HttpConnection::start(get(server.url("/tiny")), &recorder, host::RunLoop::main());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!sent.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int passes = runUntilDone(recorder);
+    ASSERT_EQ(recorder.events, (std::vector<std::string>{"response", "data", "finish"}));
+    EXPECT_EQ(recorder.body, std::string(size, 'z'));
+    EXPECT_LE(recorder.largestChunk, host::kHttpMaxPieceBytes);
+    // Each pass hands on what gathered since the last one, in whole pieces.
+    EXPECT_LE(recorder.chunks, passes + static_cast<int>(size / host::kHttpMaxPieceBytes) + 1);
+}
+
+TEST_F(HttpConnectionTest, AReaderThatDoesNotKeepUpHoldsTheServerBack) {
+    // Far more than the client's buffer and the sockets' hold together.
+    const size_t size = 64u << 20;
+    std::atomic<size_t> written{0};
+    std::atomic<bool> gaveUp{false};
+    LoopbackHttpServer server([&](const std::string&, const std::string&, const auto& send) {
+        send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+        const std::string block(64u << 10, 'w');
+        while (written.load() < size) {
+            // Sends give up after 2 s without progress.
+            if (!send(block)) break;
+            written += block.size();
+        }
+        gaveUp.store(true);
+    });
+    Recorder recorder;
+    host::HttpRequest request = get(server.url("/big"));
+    request.maxBodyBytes = 2 * size;
+    request.timeoutSeconds = 60;
+    auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
+    // The main loop does not run: nothing is read on its behalf past a bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!gaveUp.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(gaveUp.load());
+    EXPECT_LT(written.load(), size / 2);
+    runUntilDone(recorder);
+    EXPECT_EQ(recorder.events.front(), "response");
+    EXPECT_EQ(recorder.events.back(), "fail");
+    // A block the server gave up on may have gone out in part.
+    EXPECT_GE(recorder.body.size(), written.load());
+    EXPECT_LT(recorder.body.size(), written.load() + (64u << 10));
+    EXPECT_LE(recorder.largestChunk, host::kHttpMaxPieceBytes);
+}
+
+TEST_F(HttpConnectionTest, OnePassOfTheLoopHandsOnABoundedAmount) {
+    const size_t size = 8u << 20;
+    std::atomic<bool> sent{false};
+    LoopbackHttpServer server([&](const std::string&, const std::string&, const auto& send) {
+        send(net_testing::httpResponse(200, "OK", std::string(size, 'p')));
+        sent.store(true);
+    });
+    struct Counter : Recorder {
+        size_t thisPass = 0;
+        void connectionDidReceiveData(const uint8_t* bytes, size_t count) override {
+            Recorder::connectionDidReceiveData(bytes, count);
+            thisPass += count;
+        }
+    } recorder;
+    host::HttpRequest request = get(server.url("/big"));
+    auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
+    size_t largestPass = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!recorder.done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(sent.load() ? 1 : 20));
+        recorder.thisPass = 0;
+        host::RunLoop::main().runOnce();
+        largestPass = std::max(largestPass, recorder.thisPass);
+    }
+    ASSERT_TRUE(recorder.done);
+    EXPECT_EQ(recorder.events.front(), "response");
+    // The server gives up on a client that has not read for 2 s, which a
+    // loaded machine can make happen; more than a pass's worth came before.
+    ASSERT_GT(recorder.body.size(), host::kHttpMaxBytesPerPass);
+    EXPECT_LE(largestPass, host::kHttpMaxBytesPerPass);
 }
 
 TEST(HttpTextTest, StatusTextsAndLoggedUrls) {
