@@ -107,19 +107,20 @@ public:
         erase(found);
         return true;
     }
-    // The entry after the erased one. The release may destroy the object, and
-    // its destructor may change this map, so that entry is looked up again
-    // afterwards: end() when the destructor removed it too.
+    // The entry after the erased one, so that it = map.erase(it) visits every
+    // entry. The release may destroy the object, and its destructor may change
+    // this map: while it runs, removals of the entry to return move on to the
+    // entry that followed it, and that entry is looked up again afterwards.
     iterator erase(const_iterator position) {
         V object = position->second;
-        iterator next = data_.erase(position);
+        iterator next = removeEntry(position);
         if (next == data_.end()) {
             object->release();
             return data_.end();
         }
-        const K nextKey = next->first;
+        NextEntry watch(this, next->first);
         object->release();
-        return data_.find(nextKey);
+        return watch.atEnd ? data_.end() : data_.find(watch.key);
     }
     void erase(const std::vector<K>& keys) {
         for (const K& key : keys)
@@ -127,6 +128,8 @@ public:
     }
     // Releases every object after the map is emptied.
     void clear() {
+        for (NextEntry* watch = watches_; watch; watch = watch->outer)
+            watch->atEnd = true;
         float factor = data_.max_load_factor();
         Storage removed;
         removed.swap(data_);
@@ -138,12 +141,43 @@ public:
     void swap(Map& other) noexcept { data_.swap(other.data_); }
 
 private:
+    // The entry an erase will return, kept up to date while the erased
+    // object's release runs. Erases nest when destructors erase.
+    struct NextEntry {
+        NextEntry(Map* owner, const K& next) : map(owner), key(next), outer(owner->watches_) {
+            map->watches_ = this;
+        }
+        ~NextEntry() { map->watches_ = outer; }
+        NextEntry(const NextEntry&) = delete;
+        NextEntry& operator=(const NextEntry&) = delete;
+
+        Map* map;
+        K key;
+        bool atEnd = false;
+        NextEntry* outer;
+    };
+
+    iterator removeEntry(const_iterator position) {
+        if (!watches_) return data_.erase(position);
+        const K removed = position->first;
+        iterator next = data_.erase(position);
+        for (NextEntry* watch = watches_; watch; watch = watch->outer) {
+            if (watch->atEnd || !(watch->key == removed)) continue;
+            if (next == data_.end())
+                watch->atEnd = true;
+            else
+                watch->key = next->first;
+        }
+        return next;
+    }
+
     void retainAll() {
         for (auto& pair : data_)
             pair.second->retain();
     }
 
     Storage data_;
+    NextEntry* watches_ = nullptr;
 };
 
 } // namespace ember

@@ -113,6 +113,8 @@ TEST(Map, EraseReturnsAnIteratorThatOutlivesTheObjectsDestructor) {
     };
     const Case cases[] = {
         {"removes the next entry", [](Map<int, Ref*>& map, int next) { map.erase(next); }, false},
+        {"removes the next entry by its position",
+         [](Map<int, Ref*>& map, int next) { map.erase(map.find(next)); }, false},
         {"adds enough entries to rehash",
          [](Map<int, Ref*>& map, int) {
              for (int key = 100; key < 400; ++key) {
@@ -133,16 +135,62 @@ TEST(Map, EraseReturnsAnIteratorThatOutlivesTheObjectsDestructor) {
         }
         auto position = map.begin();
         const int nextKey = std::next(position)->first;
+        const int afterNextKey = std::next(position, 2)->first;
         static_cast<DyingRef*>(position->second)->onDeath = [&map, &c, nextKey] { c.onDeath(map, nextKey); };
 
         auto next = map.erase(position);
-        if (c.nextSurvives) {
-            ASSERT_NE(next, map.end()) << c.name;
-            EXPECT_EQ(next->first, nextKey) << c.name;
-            EXPECT_NE(next->second, nullptr) << c.name;
-        } else {
-            EXPECT_EQ(next, map.end()) << c.name;
+        ASSERT_NE(next, map.end()) << c.name;
+        EXPECT_EQ(next->first, c.nextSurvives ? nextKey : afterNextKey) << c.name;
+        EXPECT_NE(next->second, nullptr) << c.name;
+    }
+}
+
+// it = map.erase(it) visits every entry that is still there, even when a
+// destructor takes the entries that follow it out of the map.
+TEST(Map, EraseInALoopReachesEveryEntryWhateverTheReleasesRemove) {
+    struct Case {
+        const char* name;
+        // Which entries every third object's destructor removes, counted in
+        // iteration order from its own.
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        {"the entry after it", {1}},
+        {"the two entries after it", {1, 2}},
+        {"an entry further on", {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int destroyed = 0;
+        Map<int, Ref*> map;
+        for (int key = 0; key < 12; ++key) {
+            auto* object = new DyingRef();
+            map.insert(key, object);
+            object->release();
         }
+        std::vector<int> order;
+        for (const auto& entry : map)
+            order.push_back(entry.first);
+        for (size_t i = 0; i < order.size(); ++i) {
+            auto* object = static_cast<DyingRef*>(map.at(order[i]));
+            std::vector<int> victims;
+            for (int offset : c.offsets) {
+                if (i % 3 == 0 && i + static_cast<size_t>(offset) < order.size())
+                    victims.push_back(order[i + static_cast<size_t>(offset)]);
+            }
+            object->onDeath = [&map, &destroyed, victims] {
+                ++destroyed;
+                for (int key : victims)
+                    map.erase(key);
+            };
+        }
+
+        int visited = 0;
+        for (auto it = map.begin(); it != map.end(); ++visited)
+            it = map.erase(it);
+        EXPECT_TRUE(map.empty()) << map.size() << " entries left unvisited";
+        EXPECT_EQ(destroyed, 12);
+        EXPECT_EQ(static_cast<size_t>(visited), order.size() - 4 * c.offsets.size()) << "each entry once";
     }
 }
 
