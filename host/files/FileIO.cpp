@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +82,39 @@ bool isDigits(const std::string& text) {
 
 bool processIsGone(pid_t pid) {
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The temporary files in `folder` of writes to `target` (any target when
+// empty) whose process is gone.
+int removeStaleTemporaries(const std::string& folder, const std::string& target) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        // "<target>.tmp.<pid>.<n>" exactly: anything else is not ours to delete.
+        size_t mark = target.size();
+        if (target.empty()) {
+            mark = name.rfind(kTemporaryMark);
+            if (mark == std::string::npos || mark == 0) continue;
+        } else if (name.compare(0, target.size(), target) != 0) {
+            continue;
+        }
+        const size_t markLength = std::strlen(kTemporaryMark);
+        if (name.compare(mark, markLength, kTemporaryMark) != 0) continue;
+        const std::string rest = name.substr(mark + markLength);
+        const size_t dot = rest.find('.');
+        pid_t pid = 0;
+        if (dot == std::string::npos || !isProcessNumber(rest.substr(0, dot), pid) ||
+            !isDigits(rest.substr(dot + 1)) || !processIsGone(pid))
+            continue;
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool fail(int* error, int value) {
@@ -164,29 +198,13 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
 
 int removeStaleTemporaryFiles(const std::string& path) {
     if (path.empty() || path.back() == '/') return 0;
-    const std::string folder = folderOf(path);
     const size_t slash = path.rfind('/');
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryMark;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return 0;
-    int removed = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        // "<pid>.<n>" exactly: anything else is not ours to delete.
-        const std::string rest = name.substr(prefix.size());
-        const size_t dot = rest.find('.');
-        pid_t pid = 0;
-        if (dot == std::string::npos || !isProcessNumber(rest.substr(0, dot), pid) ||
-            !isDigits(rest.substr(dot + 1)) || !processIsGone(pid))
-            continue;
-        const std::string full = folder + "/" + name;
-        struct stat info {};
-        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
-            ++removed;
-    }
-    ::closedir(dir);
-    return removed;
+    return removeStaleTemporaries(folderOf(path),
+                                  (slash == std::string::npos ? path : path.substr(slash + 1)));
+}
+
+int removeStaleTemporaryFilesIn(const std::string& folder) {
+    return folder.empty() ? 0 : removeStaleTemporaries(folder, std::string());
 }
 
 } // namespace host

@@ -30,5 +30,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
 // mid-write left behind ("<path>.tmp.<pid>.<n>" whose process is gone). Returns how
 // many went.
 int removeStaleTemporaryFiles(const std::string& path);
+// The same for every file of `folder`, whatever its target.
+int removeStaleTemporaryFilesIn(const std::string& folder);
 
 } // namespace host

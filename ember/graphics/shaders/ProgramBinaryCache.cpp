@@ -51,6 +51,9 @@ bool usableKey(const std::string& key) {
 
 void ProgramBinaryCache::setFolder(const std::string& newFolder) {
     folder = newFolder;
+    // Saves cut short by a kill leave their temporary files; nothing else
+    // would ever remove them.
+    host::removeStaleTemporaryFilesIn(folder);
 }
 
 const std::string& ProgramBinaryCache::getFolder() {

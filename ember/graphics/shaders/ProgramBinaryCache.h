@@ -16,7 +16,8 @@ class GLProgram;
 // Main thread, with a current context.
 class ProgramBinaryCache {
 public:
-    // Where binaries are read and written; empty turns the cache off.
+    // Where binaries are read and written; empty turns the cache off. Sweeps
+    // the temporary files that killed saves left there.
     static void setFolder(const std::string& folder);
     static const std::string& getFolder();
 

@@ -210,5 +210,31 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheLeftoversOfProcessesThatAreGone) {
     EXPECT_EQ(removeStaleTemporaryFiles(temp / "missing/store.plist"), 0);
 }
 
+TEST(RemoveStaleTemporaryFiles, InAFolderRemovesTheLeftoversOfEveryTarget) {
+    TempFolder temp;
+    const std::string gone = std::to_string(goneProcess());
+    const std::string own = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a.bin.tmp." + gone + ".0", true},
+        {"b.tmp." + gone + ".12", true},
+        {"a.bin.tmp." + own + ".1", false},
+        {".tmp." + gone + ".1", false}, // no target
+        {"a.bin.tmp." + gone + ".1.bak", false},
+        {"a.bin", false},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(writeFixture(temp / c.name, "x")) << c.name;
+
+    EXPECT_EQ(removeStaleTemporaryFilesIn(temp.path()), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(::access((temp / c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    EXPECT_EQ(removeStaleTemporaryFilesIn(temp / "missing"), 0);
+    EXPECT_EQ(removeStaleTemporaryFilesIn(""), 0);
+}
+
 } // namespace
 } // namespace host

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ember {
 namespace {
@@ -156,6 +157,36 @@ TEST_F(ProgramBinaryCacheTest, DamagedOrStaleFilesAreCompiledOverAndReplaced) {
         program = GLProgramCache::getInstance()->getGLProgram(key);
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(attachedShaders(program), 0);
+    }
+}
+
+// Writes cut short by a kill leave their temporary files; the next start
+// sweeps those of processes that are gone, and nothing else.
+TEST_F(ProgramBinaryCacheTest, TakingTheFolderSweepsTheTemporaryFilesOfKilledWrites) {
+    ProgramBinaryCache::setFolder(std::string());
+    const std::string shaders = folder_ / "shaders";
+    ASSERT_EQ(mkdir(shaders.c_str(), 0700), 0);
+    // Above any process number Linux hands out.
+    const std::string gone = "999999999";
+    const std::string own = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"ShaderPositionTexture.bin.tmp." + gone + ".0", true},
+        {"ShaderLabelOutline.bin.tmp." + gone + ".12", true},
+        {"ShaderPositionTexture.bin.tmp." + own + ".1", false}, // a write under way
+        {"ShaderPositionTexture.bin", false},
+        {"notes.tmp.txt", false},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(host::testing::writeFixture(shaders + "/" + c.name, "x")) << c.name;
+
+    ProgramBinaryCache::setFolder(shaders);
+    for (const Case& c : cases) {
+        struct stat info {};
+        EXPECT_EQ(stat((shaders + "/" + c.name).c_str(), &info) != 0, c.removed) << c.name;
     }
 }
 
