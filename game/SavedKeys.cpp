@@ -4,7 +4,6 @@
 
 #include "ember/foundation/config/UserDefault.h"
 #include "ember/foundation/debug/Log.h"
-#include "host/defaults/UserDefaults.h"
 
 namespace {
 
@@ -81,8 +80,8 @@ void setHintCount(int count) {
 }
 
 void clearSavedGame() {
-    if (!host::UserDefaults::standard().removePersistentDomain())
-        ember::log("saved game: the reset could not be written to disk");
+    ember::UserDefault* store = ember::UserDefault::getInstance();
+    if (!store || !store->removeAllKeys()) ember::log("saved game: the reset could not be written to disk");
     if (PropLayer* bag = PropLayer::getBag()) {
         // A bag detached while an item was still flying in keeps paused
         // actions; forgotten with them, it and the action manager would hold

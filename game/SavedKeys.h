@@ -28,7 +28,7 @@ bool checkFirstUse();
 int getHintCount();
 void setHintCount(int count);
 
-// Removes every saved key (the whole application domain, durably) and
-// forgets the bag (taken out of its room, its actions stopped), so the next
-// room builds a new, empty one.
+// Removes every saved key (the whole application domain and the keys still
+// in the legacy file, durably) and forgets the bag (taken out of its room,
+// its actions stopped), so the next room builds a new, empty one.
 void clearSavedGame();

@@ -233,9 +233,13 @@ void UserDefaults::reportWrite(bool written, int error) {
     reportedWriteError_ = error;
 }
 
-bool UserDefaults::removePersistentDomain() {
+void UserDefaults::removeAllObjects() {
     store_.clear();
     dirty_ = true;
+}
+
+bool UserDefaults::removePersistentDomain() {
+    removeAllObjects();
     return synchronize();
 }
 

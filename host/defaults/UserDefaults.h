@@ -27,6 +27,8 @@ public:
     void setBool(const std::string& key, bool value); // visible to reads at once
     void setInteger(const std::string& key, int64_t value);
     void removeObject(const std::string& key);
+    // Drops every key in memory; the next synchronize writes that.
+    void removeAllObjects();
 
     // Writes the whole store atomically now; returns the real result. A failing
     // store is reported once, then again only when the error changes or it works again.

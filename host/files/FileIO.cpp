@@ -196,6 +196,17 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     return true;
 }
 
+bool removeFileDurably(const std::string& path, int* error) {
+    if (error) *error = 0;
+    if (path.empty() || path.back() == '/') return fail(error, EINVAL);
+    if (::unlink(path.c_str()) != 0) {
+        if (errno != ENOENT) return fail(error, errno);
+        return true;
+    }
+    const int synced = syncFolder(folderOf(path));
+    return synced == 0 ? true : fail(error, synced);
+}
+
 int removeStaleTemporaryFiles(const std::string& path) {
     if (path.empty() || path.back() == '/') return 0;
     const size_t slash = path.rfind('/');

@@ -26,6 +26,11 @@ struct WriteStatus {
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
                          WriteStatus* status = nullptr);
 
+// Removes the file and syncs its folder, so the removal survives a power cut. True
+// when the file is gone (also when it was not there); else *error (when given) holds
+// the errno value.
+bool removeFileDurably(const std::string& path, int* error = nullptr);
+
 // Removes the temporary files of writeFileAtomically for `path` that a process killed
 // mid-write left behind ("<path>.tmp.<pid>.<n>" whose process is gone). Returns how
 // many went.

@@ -10,6 +10,7 @@
 #include "game/ServiceGlue.h"
 
 #include "ember/animation/TransitionScene.h"
+#include "ember/foundation/config/UserDefault.h"
 #include "ember/foundation/events/EventListenerTouch.h"
 #include "ember/foundation/events/Touch.h"
 #include "ember/foundation/files/FileUtils.h"
@@ -190,6 +191,8 @@ void GameTest::startAsFreshProcess() {
     host::ShareService::shared().resetForTesting();
     host::UrlOpener::clearForTesting();
     host::Alerts::clearForTesting();
+    // The legacy key file is looked for in this case's data folder.
+    ember::UserDefault::resetForTesting();
     TestRoom::made = 0;
 }
 

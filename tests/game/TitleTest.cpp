@@ -1,13 +1,16 @@
 #include "tests/game/GameFixture.h"
 
 #include "game/AppDelegate.h"
+#include "game/DaoJu_Pick.h"
 #include "game/InterstitialObj.h"
 #include "game/MainScene.h"
 #include "game/Play_Level_1.h"
+#include "game/Play_Level_2.h"
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
 #include "game/Toast.h"
+#include "tests/support/TempFolder.h"
 #include "tools/assetgen/ResourceTable.h"
 
 #include "ember/animation/TransitionCrossFade.h"
@@ -25,14 +28,36 @@
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/ads/AdInterstitial.h"
+#include "host/files/DataFolders.h"
 #include "host/share/ShareService.h"
 
 #include <AL/al.h>
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+// Removals of the legacy key file fail while set, as a kill just before
+// them would leave things.
+namespace {
+bool legacyFileStuck = false;
+} // namespace
+
+extern "C" int unlink(const char* path) {
+    using Unlink = int (*)(const char*);
+    static Unlink real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+    const std::string name = path;
+    const std::string legacy = "/UserDefault.xml";
+    if (legacyFileStuck && name.size() >= legacy.size() &&
+        name.compare(name.size() - legacy.size(), legacy.size(), legacy) == 0) {
+        errno = EBUSY;
+        return -1;
+    }
+    return real ? real(path) : -1;
+}
 
 // Every effect started on the main thread is counted on its way to OpenAL
 // (the music streams from a thread of its own, and is not counted).
@@ -311,6 +336,84 @@ TEST_F(TitleTest, YesWipesEveryKeyDurablyForgetsTheBagAndShowsTheNotice) {
     EXPECT_NE(bag(), old);
     EXPECT_EQ(slot(0), nullptr);
     old->release();
+}
+
+// A key of every room, of the bag and of the hints, still waiting in the
+// legacy file of an older version of the game: none of them read yet.
+struct LegacyKey {
+    const char* key;
+    const char* text;
+    bool isBool;
+};
+const LegacyKey kLegacyKeys[] = {
+    {"l1taomujian", "true", true},    // first room
+    {"l2chaidao", "true", true},      // kitchen
+    {"l3_cj_haveshao", "true", true}, // story
+    {"l3weilingxian", "true", true},  // third room
+    {"L2_rili_status", "2", false},   // kitchen's calendar
+    {"pro_100", "1", false},          // the machete in the bag
+    {"g_tishishu", "6", false},
+    {"g_first_use", "1", false},
+};
+
+class LegacyResetTest : public TitleTest {
+protected:
+    void TearDown() override {
+        legacyFileStuck = false;
+        TitleTest::TearDown();
+    }
+    static std::string legacyPath() { return host::DataFolders::caches() + "/UserDefault.xml"; }
+    // Yes on the title's reset dialog, over a store and a legacy file.
+    void resetOverLegacyFile() {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n";
+        for (const LegacyKey& entry : kLegacyKeys)
+            xml += std::string("<") + entry.key + ">" + entry.text + "</" + entry.key + ">\n";
+        xml += "</userDefaultRoot>\n";
+        ASSERT_TRUE(host::testing::writeFixture(legacyPath(), xml));
+        seedSavedBool("l1_have_fire", true);
+        launchTitle();
+        tap(kAt.reset);
+        tap(ember::Vec2(20, 20)); // closes the advert
+        ASSERT_FALSE(advertOnScreen());
+        tap(kAt.yes);
+        ASSERT_TRUE(title()->getResetDoneLabel()->isVisible());
+    }
+    // After a kill: every room, the bag and the hints read as in a new game.
+    void expectEveryKeyReadsAsNew() {
+        host::UserDefaults::resetStandardForTesting();
+        EXPECT_FALSE(loadBool("l1_have_fire"));
+        for (const LegacyKey& entry : kLegacyKeys) {
+            if (entry.isBool)
+                EXPECT_FALSE(loadBool(entry.key)) << entry.key;
+            else
+                EXPECT_EQ(loadInt(entry.key), 0) << entry.key;
+        }
+    }
+};
+
+TEST_F(LegacyResetTest, YesAlsoWipesTheKeysStillInTheLegacyFile) {
+    ASSERT_NO_FATAL_FAILURE(resetOverLegacyFile());
+    EXPECT_NE(access(legacyPath().c_str(), F_OK), 0) << "the legacy file is gone";
+    EXPECT_EQ(savedOnDisk().size(), 0u) << "and nothing of it went into the store";
+    expectEveryKeyReadsAsNew();
+
+    // Started again, the kitchen shows its machete and the bag is empty.
+    restartWith([] { return Play_Level_2::create(); });
+    Play_Level_2* kitchen = roomAs<Play_Level_2>();
+    ASSERT_NE(kitchen, nullptr);
+    EXPECT_TRUE(kitchen->getMachetePick()->isVisible());
+    ASSERT_NE(bag(), nullptr);
+    EXPECT_EQ(slot(0), nullptr);
+}
+
+// The store is emptied before the legacy file goes: a kill in between must
+// not bring the file's keys back.
+TEST_F(LegacyResetTest, AKillBeforeTheLegacyFileIsGoneStillLeavesANewGame) {
+    legacyFileStuck = true;
+    ASSERT_NO_FATAL_FAILURE(resetOverLegacyFile());
+    legacyFileStuck = false;
+    EXPECT_EQ(access(legacyPath().c_str(), F_OK), 0) << "the removal failed";
+    expectEveryKeyReadsAsNew();
 }
 
 TEST_F(TitleTest, TheMusicTogglePausesAndResumesTheMusicShowsItsStateAndSavesNothing) {

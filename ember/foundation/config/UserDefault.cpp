@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ember {
@@ -150,6 +151,43 @@ bool UserDefault::legacyFileExists() {
     if (fd < 0) return false;
     ::close(fd);
     return true;
+}
+
+bool UserDefault::removeAllKeys() {
+    host::UserDefaults& defaults = host::UserDefaults::standard();
+    const std::string& path = legacyPath();
+    struct stat info {};
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
+        defaults.removeAllObjects();
+        return synchronizeDefaults();
+    }
+    // A stored key wins over its legacy copy: held at 0 in the write that
+    // empties the store, the file's keys stay wiped whenever a kill comes.
+    defaults.removeAllObjects();
+    for (const std::string& key : legacyKeys())
+        defaults.setInteger(key, 0);
+    if (!synchronizeDefaults()) return false;
+    int error = 0;
+    if (!host::removeFileDurably(path, &error)) {
+        log("UserDefault: could not remove %s: %s", path.c_str(), std::strerror(error));
+        return false;
+    }
+    defaults.removeAllObjects();
+    return synchronizeDefaults();
+}
+
+std::vector<std::string> UserDefault::legacyKeys() {
+    std::vector<std::string> keys;
+    if (!legacyFileExists()) return keys;
+    const std::string text = readLegacyText(legacyPath());
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (text.empty() || doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
+        return keys;
+    for (const tinyxml2::XMLElement* element = doc.RootElement()->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        if (element->GetText()) keys.emplace_back(element->Name());
+    }
+    return keys;
 }
 
 tinyxml2::XMLElement* UserDefault::findLegacyElement(const char* key, tinyxml2::XMLDocument& doc) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -38,6 +39,12 @@ public:
     // until a later flush succeeds again.
     void flush();
 
+    // Removes every key, from the store and from the legacy file, durably.
+    // Keys still in the legacy file are held at 0 by the store (reading as
+    // absent keys do) until the file is gone, so no kill in between brings
+    // them back. False, logged, when something could not be made durable.
+    bool removeAllKeys();
+
     // Whether the legacy file can be opened for reading.
     static bool legacyFileExists();
 
@@ -69,6 +76,8 @@ private:
     // the store could be made durable.
     static void dropLegacyKey(const char* key);
     static bool synchronizeDefaults();
+    // The keys of the legacy file that a lookup would migrate (those with text).
+    static std::vector<std::string> legacyKeys();
 };
 
 } // namespace ember

@@ -210,6 +210,22 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheLeftoversOfProcessesThatAreGone) {
     EXPECT_EQ(removeStaleTemporaryFiles(temp / "missing/store.plist"), 0);
 }
 
+TEST(RemoveFileDurably, RemovesTheFileAndCountsAMissingOneAsGone) {
+    TempFolder temp;
+    ASSERT_TRUE(writeFixture(temp / "file", "x"));
+    ASSERT_EQ(::mkdir((temp / "folder").c_str(), 0700), 0);
+    ASSERT_TRUE(writeFixture(temp / "folder/inside", "x"));
+    int error = -1;
+    EXPECT_TRUE(removeFileDurably(temp / "file", &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_NE(::access((temp / "file").c_str(), F_OK), 0);
+    EXPECT_TRUE(removeFileDurably(temp / "file"));
+    EXPECT_FALSE(removeFileDurably(temp / "folder", &error));
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(::access((temp / "folder/inside").c_str(), F_OK), 0);
+    EXPECT_FALSE(removeFileDurably(""));
+}
+
 TEST(RemoveStaleTemporaryFiles, InAFolderRemovesTheLeftoversOfEveryTarget) {
     TempFolder temp;
     const std::string gone = std::to_string(goneProcess());
