@@ -54,7 +54,12 @@ bool AppController::didFinishLaunching(host::ApplicationShell& shell) {
     ember::Director::getInstance()->setOpenGLView(glView);
     directorStarted_ = true;
 
-    app->run();
+    if (app->run() != 0) {
+        // No frame would ever be drawn: the program ends instead of showing a
+        // blank screen.
+        shutdown(shell);
+        return false;
+    }
     // After the game's launch code, which turns them off.
     if (showStats_) ember::Director::getInstance()->setDisplayStats(true);
     // The first layout sizes the framebuffer and draws, before the first tick.

@@ -23,8 +23,9 @@ public:
     // The whole program: parses the command line, runs, stops. Exit status
     // 0 after a clean stop (SIGINT and SIGTERM included, and the window
     // destroyed by another program), 2 for a bad option, option value or
-    // script line, 1 when the program could not start or a shot could not be
-    // written, kExitDisplayLost when the connection to the display was lost.
+    // script line, 1 when the program or the game's launch code could not
+    // start or a shot could not be written, kExitDisplayLost when the
+    // connection to the display was lost.
     static int main(int argc, const char* const* argv);
     static constexpr int kExitDisplayLost = 3;
 

@@ -112,10 +112,11 @@ const char* programUsage() {
            "                    services (adverts, sharing) are asked and answer\n"
            "  --help            this text\n"
            "Exit status: 0 after a clean stop (the window closed, also by another\n"
-           "program; quit; the end of --frames; SIGINT or SIGTERM), 1 when the program\n"
-           "could not start or a shot could not be written, 2 for a bad option, option\n"
-           "value or script line, 3 when the connection to the display was lost (the\n"
-           "saved keys are written first).\n";
+           "program; quit; the end of --frames; SIGINT or SIGTERM), 1 when the game\n"
+           "cannot start (a --resources folder without the game's files, no GL) or a\n"
+           "shot cannot be written, 2 for a bad option, option value or script line,\n"
+           "3 when the connection to the display was lost (the saved keys are written\n"
+           "first).\n";
 }
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {

@@ -60,7 +60,7 @@ bool ApplicationShell::launch(const ShellOptions& options, ApplicationDelegate* 
     nextDeadlineNanos_ = steadyNanos();
     RunLoop::main().setInputSource([this] { deliverInput(); });
     if (!delegate_->didFinishLaunching(*this)) {
-        if (error) *error = "the application's launch failed";
+        if (error) *error = "the game could not start: its launch failed (the log says why)";
         terminate();
         return false;
     }

@@ -211,6 +211,18 @@ TEST_F(ExecutableTest, BadFolderValuesExitWithStatusTwo) {
     }
 }
 
+// A bundle without the game's pictures: the title cannot be made, and the
+// program ends at once, saying so, instead of showing a blank screen.
+TEST_F(ExecutableTest, AGameThatCannotStartExitsWithStatusOneAndSaysWhy) {
+    ASSERT_EQ(mkdir((folder_ / "empty").c_str(), 0700), 0);
+    const RunResult result = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "600", "--resources",
+                                       folder_ / "empty", "--data-dir", folder_ / "data"},
+                                      folder_ / "output.txt", false, {}, folder_ / "errors.txt");
+    EXPECT_EQ(result.status, 1) << result.output << result.errors;
+    EXPECT_NE(result.errors.find("morvane: the game could not start"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("ERROR"), std::string::npos) << result.errors;
+}
+
 TEST_F(ExecutableTest, ScriptsThatAreNotRegularFilesExitWithStatusTwo) {
     ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
     for (const std::string& script : {folder_.path(), folder_ / "pipe", std::string("/dev/zero")}) {

@@ -68,7 +68,8 @@ ApplicationPlatform* Application::getPlatform() {
 }
 
 int Application::run() {
-    if (applicationDidFinishLaunching() && platformServices) platformServices->startMainLoop();
+    if (!applicationDidFinishLaunching()) return 1;
+    if (platformServices) platformServices->startMainLoop();
     return 0;
 }
 

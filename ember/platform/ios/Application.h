@@ -27,7 +27,7 @@ public:
     static ApplicationPlatform* getPlatform();
 
     // Runs the game's launch code, then starts the display link when it
-    // succeeded. Answers 0 either way.
+    // succeeded. Answers 0, or 1 when the launch code failed.
     int run();
 
     void setAnimationInterval(double seconds) override;

@@ -71,7 +71,7 @@ TEST_F(ApplicationTest, RunStartsTheDisplayLinkOnlyAfterASuccessfulLaunch) {
         platform.mainLoopStarts = 0;
         TestApplication app;
         app.launchSucceeds = succeeds;
-        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(app.run(), succeeds ? 0 : 1) << "a failed launch is not reported as success";
         EXPECT_EQ(app.launches, 1);
         EXPECT_EQ(platform.mainLoopStarts, succeeds ? 1 : 0);
     }
