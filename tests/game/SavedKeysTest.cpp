@@ -87,6 +87,7 @@ TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
     ASSERT_TRUE(savedBool("l2chaidao"));
     PropLayer* old = bag();
     ASSERT_NE(old, nullptr);
+    old->retain(); // held here, so no new bag can take its address
 
     tap(slotCentre(0));
     clearSavedGame();
@@ -105,6 +106,9 @@ TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
     EXPECT_NE(bag(), old);
     EXPECT_EQ(bag()->getSlot(0), nullptr);
     EXPECT_TRUE(next->picks()[0]->isVisible());
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_EQ(old->getReferenceCount(), 1u) << "nothing but this test holds the old bag";
+    old->release();
 }
 
 } // namespace
