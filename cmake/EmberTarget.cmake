@@ -85,3 +85,20 @@ function(ember_add_test name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# ember_slow_tests(NAME SECONDS [NAME SECONDS ...]): discovered tests of this
+# folder that take minutes. Each is labelled "slow" (ctest -LE slow leaves them
+# out) and gets a time-out of its own, set once ctest has read the discovered
+# list; ctest's --timeout stays the default for the others.
+function(ember_slow_tests)
+  set(content "")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name seconds)
+    string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES LABELS slow TIMEOUT ${seconds})\n")
+  endwhile()
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/slow_tests.cmake")
+  file(WRITE "${file}" "${content}")
+  # After gtest_discover_tests' own include, which adds the tests.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()

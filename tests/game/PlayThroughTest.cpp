@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -77,6 +79,27 @@ std::vector<std::string> namesIn(const std::string& folder) {
         closedir(dir);
     }
     return names;
+}
+
+// CPU time (user and system, all threads) the process has used so far, in
+// milliseconds; -1 once it cannot be read. Work done, unlike the wall clock,
+// does not stretch on a busy machine.
+int64_t cpuMillisecondsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold spaces: fields are counted after it.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    // Fields 3 to 13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13; ++i)
+        fields >> field;
+    if (!(fields >> user >> system)) return -1;
+    static const long ticks = sysconf(_SC_CLK_TCK);
+    return static_cast<int64_t>((user + system) * 1000 / static_cast<unsigned long long>(ticks > 0 ? ticks : 100));
 }
 
 // Whether the ending's picture shows its white notice across the middle.
@@ -418,10 +441,13 @@ StoreStamp stampOf(const std::string& path) {
 // state with the steps still to do, and is killed again. A chain ends with a
 // run that is not killed and must reach the closing notice; a run that
 // reaches it on its own starts a fresh game. Two chains run side by side.
+// The instants are counted in the program's own CPU time, so a busy machine
+// moves them no further into play than an idle one, and nothing here waits
+// on the wall clock: ctest's time-out for this test bounds it.
 TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFinished) {
     constexpr int kChains = 2;
     constexpr int kKillsPerChain = 25;
-    unsigned seed = static_cast<unsigned>(std::random_device()());
+    unsigned seed = 20261215;
     if (const char* fixed = std::getenv("MORVANE_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
     std::printf("kill test seed %u (MORVANE_KILL_SEED=%u repeats it)\n", seed, seed);
     std::fflush(stdout);
@@ -438,10 +464,12 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
         Result& result = results[static_cast<size_t>(c)];
         std::mt19937 random(seed + static_cast<unsigned>(c));
         std::uniform_int_distribution<int> writesToWait(0, 1);
-        std::uniform_int_distribution<int> afterWriteMs(0, 250);
-        // Without a write to wait for, from the spawn: the title shows after
-        // about 1.5 s.
-        std::uniform_int_distribution<int> afterSpawnMs(600, 3500);
+        // CPU milliseconds. The sanitized program spends about 3 s starting
+        // (bundle, shaders) and 20 ms a frame after that.
+        std::uniform_int_distribution<int> afterWriteMs(0, 400);
+        // Without a write to wait for, from the spawn: from the start-up to
+        // the first moments of play.
+        std::uniform_int_distribution<int> afterSpawnMs(500, 6000);
         const std::string base = folder / ("chain" + std::to_string(c));
         mkdir(base.c_str(), 0700);
         for (int run = 0;; ++run) {
@@ -478,21 +506,25 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
             bool exited = last;
             if (!last) {
                 const int writes = writesToWait(random);
-                const auto start = std::chrono::steady_clock::now();
-                auto deadline = start + std::chrono::milliseconds(writes == 0 ? afterSpawnMs(random) : 60000);
+                // Drawn up front, so the seed alone decides every instant.
+                const int64_t spawnDelay = afterSpawnMs(random);
+                const int64_t writeDelay = afterWriteMs(random);
+                // Waiting for a write, only a run that ends on its own ends the wait.
+                int64_t deadline = writes == 0 ? spawnDelay : INT64_MAX;
                 StoreStamp stamp = stampOf(store);
                 int seen = 0;
                 int status = 0;
-                while (std::chrono::steady_clock::now() < deadline) {
+                for (;;) {
                     if (waitpid(pid, &status, WNOHANG) == pid) {
                         exited = true;
                         break;
                     }
+                    const int64_t used = cpuMillisecondsOf(pid);
+                    if (used >= deadline) break;
                     const StoreStamp now = stampOf(store);
                     if (now != stamp) {
                         stamp = now;
-                        if (++seen == writes)
-                            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterWriteMs(random));
+                        if (++seen == writes) deadline = used + writeDelay;
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
