@@ -234,12 +234,18 @@ TEST_F(ExecutableTest, ScriptsThatAreNotRegularFilesExitWithStatusTwo) {
 }
 
 // SIGINT and SIGTERM stop a run as closing the window does: the director is
-// ended, the defaults flushed, the exit status is 0.
+// ended, the defaults flushed, the exit status is 0. The signal comes once a
+// shot taken some frames in shows the run loop at work, however long the
+// start takes.
 TEST_F(ExecutableTest, StopSignalsEndAHeadlessRunCleanly) {
+    writeText(folder_ / "script.txt", "wait 10\nshot running\n");
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         const std::string output = folder_ / "signal.txt";
-        std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless", "--data-dir", folder_ / "data"};
+        const std::string shot = folder_ / "shots/running.png";
+        ::unlink(shot.c_str());
+        std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless", "--data-dir", folder_ / "data",
+                                         "--script", folder_ / "script.txt", "--shots", folder_ / "shots"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -252,13 +258,18 @@ TEST_F(ExecutableTest, StopSignalsEndAHeadlessRunCleanly) {
         ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!catchesStopSignals(pid) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // Well into the run loop, not only past the handlers' installation.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_EQ(kill(pid, signal), 0);
         int status = 0;
+        bool ended = false;
+        while (access(shot.c_str(), F_OK) != 0) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(ended) << "the program ended before its shot";
+        ASSERT_TRUE(catchesStopSignals(pid));
+        ASSERT_EQ(kill(pid, signal), 0);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         std::ifstream in(output);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
