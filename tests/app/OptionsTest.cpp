@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -29,6 +30,16 @@ TEST(ProgramOptionsTest, GoodOptionsAreRead) {
     EXPECT_EQ(options.shotsDir, "out");
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_EQ(options.resourcesDir, "/tmp/r");
+}
+
+// The README shows the options as --help prints them, so it cannot fall behind.
+TEST(ProgramOptionsTest, TheReadmeShowsTheHelpAsItIs) {
+    std::ifstream in(MORVANE_README);
+    ASSERT_TRUE(in) << MORVANE_README;
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(readme.find(std::string("```\n") + programUsage() + "```\n"), std::string::npos)
+        << "README.md's option block differs from:\n"
+        << programUsage();
 }
 
 TEST(ProgramOptionsTest, BadOptionsAreRefusedWithTheirName) {
