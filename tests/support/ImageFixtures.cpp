@@ -40,7 +40,11 @@ void put16BE(Bytes& out, size_t at, uint16_t v) {
 }
 
 void append(Bytes& out, const Bytes& more) {
-    out.insert(out.end(), more.begin(), more.end());
+    // Sized first and then copied: GCC 12's -O2 range check misreads insert()
+    // at the end of a vector as a write past it.
+    const size_t at = out.size();
+    out.resize(at + more.size());
+    if (!more.empty()) std::memcpy(out.data() + at, more.data(), more.size());
 }
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {

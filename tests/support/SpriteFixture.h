@@ -50,11 +50,15 @@ protected:
     // with y = 0 the image's top row; kept by the texture cache under key.
     template <class F>
     static Texture2D* makeTexture(const std::string& key, int width, int height, F colourAt) {
-        std::vector<unsigned char> pixels;
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        unsigned char* out = pixels.data();
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < width; ++x, out += 4) {
                 const Color4B c = colourAt(x, y);
-                pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+                out[3] = c.a;
             }
         }
         auto* image = new Image();
