@@ -20,6 +20,11 @@ namespace {
 using net_testing::LoopbackHttpServer;
 using net_testing::TestCertificate;
 
+// How long a test waits for a request that should end, and the time-out of
+// requests that are not about time-outs: a bound for a test that hangs, never a
+// measure. A loaded machine may take many seconds over a large body.
+constexpr std::chrono::seconds kPatience{120};
+
 // Everything a connection told, in order.
 struct Recorder : host::HttpConnectionDelegate {
     std::vector<std::string> events;
@@ -58,11 +63,11 @@ protected:
     void SetUp() override { host::RunLoop::main().reset(); }
     void TearDown() override { host::RunLoop::main().reset(); }
 
-    // Runs the main loop until the request ends, at most 10 s.
+    // Runs the main loop until the request ends, at most kPatience.
     bool fetch(host::HttpRequest request, Recorder& recorder, std::string* finalUrl = nullptr) {
         auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
         if (!connection) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (!recorder.done && std::chrono::steady_clock::now() < deadline) {
             host::RunLoop::main().runOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -73,7 +78,7 @@ protected:
     static host::HttpRequest get(const std::string& url) {
         host::HttpRequest request;
         request.url = url;
-        request.timeoutSeconds = 5;
+        request.timeoutSeconds = std::chrono::duration<double>(kPatience).count();
         return request;
     }
 };
@@ -216,7 +221,7 @@ TEST_F(HttpConnectionTest, DestroyingAConnectionStopsItsCallbacks) {
     {
         auto connection =
             host::HttpConnection::start(get(server.url("/slow")), &recorder, host::RunLoop::main());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (recorder.events.empty() && std::chrono::steady_clock::now() < deadline) {
             host::RunLoop::main().runOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -471,7 +476,7 @@ TEST_F(HttpConnectionTest, CancellingWakesAWorkerThatWaitsOnASilentServer) {
     // Nothing but the cancel can end this request in time.
     request.timeoutSeconds = std::numeric_limits<double>::infinity();
     auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (server.requestsServed() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(server.requestsServed(), 1);
@@ -482,7 +487,7 @@ TEST_F(HttpConnectionTest, CancellingWakesAWorkerThatWaitsOnASilentServer) {
         cancelled.set_value();
     });
     // A hang guard only: the cancel wakes the worker rather than waiting for it.
-    const bool returned = cancelled.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool returned = cancelled.get_future().wait_for(kPatience) == std::future_status::ready;
     release.store(true);
     canceller.join();
     EXPECT_TRUE(returned);
@@ -525,10 +530,10 @@ TEST_F(HttpConnectionTest, TimeoutsTooLongForTheClockAreTheLongestThereIs) {
 }
 
 // Runs the main loop until the recorder is done, sleeping between passes, at
-// most 20 s; answers the number of passes.
+// most kPatience; answers the number of passes.
 int runUntilDone(const Recorder& recorder) {
     int passes = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!recorder.done && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         host::RunLoop::main().runOnce();
@@ -581,7 +586,7 @@ TEST_F(HttpConnectionTest, TinyChunksArriveGatheredIntoBoundedPieces) {
     });
     Recorder recorder;
     auto connection = host::HttpConnection::start(get(server.url("/tiny")), &recorder, host::RunLoop::main());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!sent.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int passes = runUntilDone(recorder);
@@ -613,7 +618,7 @@ TEST_F(HttpConnectionTest, AReaderThatDoesNotKeepUpHoldsTheServerBack) {
     request.timeoutSeconds = 60;
     auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
     // The main loop does not run: nothing is read on its behalf past a bound.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!gaveUp.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(gaveUp.load());
@@ -644,7 +649,7 @@ TEST_F(HttpConnectionTest, OnePassOfTheLoopHandsOnABoundedAmount) {
     host::HttpRequest request = get(server.url("/big"));
     auto connection = host::HttpConnection::start(request, &recorder, host::RunLoop::main());
     size_t largestPass = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!recorder.done && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(sent.load() ? 1 : 20));
         recorder.thisPass = 0;

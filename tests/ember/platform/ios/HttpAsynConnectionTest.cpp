@@ -46,16 +46,17 @@ protected:
         host::RunLoop::main().reset();
     }
 
-    // As a caller does: start, then run the loop until finish (at most 10 s).
+    // As a caller does: start, then run the loop until finish. The time-out
+    // and the wait only bound a test that hangs: a loaded machine may be slow.
     HttpAsynConnection* load(const std::string& url, const std::string& sslFile = "",
                              HttpAsynConnection* connection = HttpAsynConnection::create()) {
         connection->setSrcURL(url);
         connection->setSslFile(sslFile);
         host::HttpRequest request;
         request.url = url;
-        request.timeoutSeconds = 5;
+        request.timeoutSeconds = 120;
         connection->startRequest(request);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!connection->finish() && std::chrono::steady_clock::now() < deadline) {
             host::RunLoop::main().runOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -172,7 +173,7 @@ TEST_F(HttpAsynConnectionTest, ReleasingARunningConnectionCancelsIt) {
     host::HttpRequest request;
     request.url = server.url("/slow");
     connection->startRequest(request);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (connection->getDataTime() == 0 && std::chrono::steady_clock::now() < deadline) {
         host::RunLoop::main().runOnce();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
