@@ -126,14 +126,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
         log("Spawn: refused a null action");
         return nullptr;
     }
-    auto* spawn = new (std::nothrow) Spawn();
-    if (!spawn) return nullptr;
-    if (!spawn->initWithTwoActions(one, two)) {
-        delete spawn;
-        return nullptr;
-    }
-    spawn->autorelease();
-    return spawn;
+    return initAndAutorelease(new (std::nothrow) Spawn(), &Spawn::initWithTwoActions, one, two);
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {

@@ -5,14 +5,8 @@
 namespace ember {
 
 Animation* Animation::createWithSpriteFrames(const Vector<Ref*>& spriteFrames, float delay, uint32_t loops) {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    if (!animation->initWithSpriteFrames(spriteFrames, delay, loops)) {
-        delete animation;
-        return nullptr;
-    }
-    animation->autorelease();
-    return animation;
+    return initAndAutorelease(new (std::nothrow) Animation(), &Animation::initWithSpriteFrames, spriteFrames,
+                              delay, loops);
 }
 
 Animation* Animation::create(const Vector<AnimationFrame*>& frames, float delayPerUnit, uint32_t loops) {
