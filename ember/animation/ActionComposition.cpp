@@ -42,11 +42,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
         log("Sequence: refused a null action");
         return nullptr;
     }
-    auto* sequence = new (std::nothrow) Sequence();
-    if (!sequence) return nullptr;
-    sequence->initWithTwoActions(first, second);
-    sequence->autorelease();
-    return sequence;
+    return initAndAutorelease(new (std::nothrow) Sequence(), &Sequence::initWithTwoActions, first, second);
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {

@@ -10,11 +10,8 @@ Animation* Animation::createWithSpriteFrames(const Vector<Ref*>& spriteFrames, f
 }
 
 Animation* Animation::create(const Vector<AnimationFrame*>& frames, float delayPerUnit, uint32_t loops) {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    animation->initWithAnimationFrames(frames, delayPerUnit, loops);
-    animation->autorelease();
-    return animation;
+    return initAndAutorelease(new (std::nothrow) Animation(), &Animation::initWithAnimationFrames, frames,
+                              delayPerUnit, loops);
 }
 
 Animation::~Animation() = default;
