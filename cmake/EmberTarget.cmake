@@ -46,6 +46,17 @@ endfunction()
 # source tree's folder.
 function(ember_link_include_root root dir)
   get_filename_component(parent ${root}/${dir} DIRECTORY)
+  # A folder an earlier configure linked whole, now linked folder by folder:
+  # the old link goes, or the new links would land in the source tree.
+  set(above ${parent})
+  cmake_path(IS_PREFIX root ${above} inside)
+  while(inside AND NOT above STREQUAL root)
+    if(IS_SYMLINK ${above})
+      file(REMOVE ${above})
+    endif()
+    get_filename_component(above ${above} DIRECTORY)
+    cmake_path(IS_PREFIX root ${above} inside)
+  endwhile()
   file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
 endfunction()

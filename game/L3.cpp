@@ -33,13 +33,7 @@ constexpr int kZ = 11;
 } // namespace
 
 L3* L3::create() {
-    auto* room = new (std::nothrow) L3();
-    if (room && room->init()) {
-        room->autorelease();
-        return room;
-    }
-    delete room;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) L3(), &L3::init);
 }
 
 L3::~L3() = default;

@@ -22,13 +22,7 @@ constexpr int kLeavesId = 5;
 } // namespace
 
 L3_cj* L3_cj::create() {
-    auto* scene = new (std::nothrow) L3_cj();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) L3_cj(), &L3_cj::init);
 }
 
 L3_cj::~L3_cj() = default;

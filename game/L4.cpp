@@ -14,13 +14,7 @@
 #include <new>
 
 L4* L4::create() {
-    auto* room = new (std::nothrow) L4();
-    if (room && room->init()) {
-        room->autorelease();
-        return room;
-    }
-    delete room;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) L4(), &L4::init);
 }
 
 L4::~L4() = default;

@@ -59,13 +59,7 @@ ember::Scene* MainScene::createScene() {
 }
 
 MainScene* MainScene::create() {
-    auto* title = new (std::nothrow) MainScene();
-    if (title && title->init()) {
-        title->autorelease();
-        return title;
-    }
-    delete title;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) MainScene(), &MainScene::init);
 }
 
 MainScene::~MainScene() {

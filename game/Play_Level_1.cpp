@@ -40,13 +40,7 @@ constexpr int kFireTag = 4104;
 // ---- First room ----
 
 Play_Level_1* Play_Level_1::create() {
-    auto* room = new (std::nothrow) Play_Level_1();
-    if (room && room->init()) {
-        room->autorelease();
-        return room;
-    }
-    delete room;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) Play_Level_1(), &Play_Level_1::init);
 }
 
 Play_Level_1::~Play_Level_1() = default;
@@ -207,13 +201,7 @@ void Play_Level_1::onTouchEnded(ember::Touch* touch, ember::Event*) {
 // ---- Branch close-up ----
 
 L1_ShuZhi* L1_ShuZhi::create() {
-    auto* closeUp = new (std::nothrow) L1_ShuZhi();
-    if (closeUp && closeUp->init()) {
-        closeUp->autorelease();
-        return closeUp;
-    }
-    delete closeUp;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) L1_ShuZhi(), &L1_ShuZhi::init);
 }
 
 L1_ShuZhi::~L1_ShuZhi() = default;

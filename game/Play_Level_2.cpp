@@ -36,13 +36,7 @@ constexpr float kSwipePoints = 10.0f;
 } // namespace
 
 Play_Level_2* Play_Level_2::create() {
-    auto* room = new (std::nothrow) Play_Level_2();
-    if (room && room->init()) {
-        room->autorelease();
-        return room;
-    }
-    delete room;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) Play_Level_2(), &Play_Level_2::init);
 }
 
 Play_Level_2::~Play_Level_2() = default;

@@ -59,14 +59,8 @@ ember::FiniteTimeAction* pulseAction(float seconds) {
 } // namespace
 
 Prop* Prop::create(const ember::Vec2& from, const ember::Vec2& to, float, int id, bool removeWhenDone) {
-    Prop* prop = new (std::nothrow) Prop();
-    if (!prop) return nullptr;
-    if (!prop->initProp(from, to, id, removeWhenDone)) {
-        delete prop;
-        return nullptr;
-    }
-    prop->autorelease();
-    return prop;
+    return ember::initAndAutorelease(new (std::nothrow) Prop(), &Prop::initProp, from, to, id,
+                                     removeWhenDone);
 }
 
 Prop::~Prop() = default;

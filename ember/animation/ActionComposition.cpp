@@ -42,11 +42,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
         log("Sequence: refused a null action");
         return nullptr;
     }
-    auto* sequence = new (std::nothrow) Sequence();
-    if (!sequence) return nullptr;
-    sequence->initWithTwoActions(first, second);
-    sequence->autorelease();
-    return sequence;
+    return initAndAutorelease(new (std::nothrow) Sequence(), &Sequence::initWithTwoActions, first, second);
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
@@ -126,14 +122,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
         log("Spawn: refused a null action");
         return nullptr;
     }
-    auto* spawn = new (std::nothrow) Spawn();
-    if (!spawn) return nullptr;
-    if (!spawn->initWithTwoActions(one, two)) {
-        delete spawn;
-        return nullptr;
-    }
-    spawn->autorelease();
-    return spawn;
+    return initAndAutorelease(new (std::nothrow) Spawn(), &Spawn::initWithTwoActions, one, two);
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {

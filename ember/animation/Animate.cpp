@@ -19,11 +19,7 @@ Animate* Animate::create(Animation* animation) {
         log("Animate: refused a null animation");
         return nullptr;
     }
-    auto* action = new (std::nothrow) Animate();
-    if (!action) return nullptr;
-    action->initWithAnimation(animation);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) Animate(), &Animate::initWithAnimation, animation);
 }
 
 bool Animate::initWithAnimation(Animation* animation) {

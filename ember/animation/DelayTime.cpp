@@ -5,11 +5,7 @@
 namespace ember {
 
 DelayTime* DelayTime::create(float seconds) {
-    auto* action = new (std::nothrow) DelayTime();
-    if (!action) return nullptr;
-    action->initWithDuration(seconds);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) DelayTime(), &DelayTime::initWithDuration, seconds);
 }
 
 void DelayTime::update(float) {}

@@ -7,11 +7,7 @@
 namespace ember {
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* action = new (std::nothrow) FadeTo();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, opacity);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) FadeTo(), &FadeTo::initWithDuration, duration, opacity);
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -43,11 +39,7 @@ void FadeTo::update(float progress) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-    auto* action = new (std::nothrow) FadeIn();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, 255);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) FadeIn(), &FadeIn::initWithDuration, duration, 255);
 }
 
 FadeIn::~FadeIn() {
@@ -75,11 +67,7 @@ void FadeIn::setReverseAction(FadeTo* origin) {
 }
 
 FadeOut* FadeOut::create(float duration) {
-    auto* action = new (std::nothrow) FadeOut();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, 0);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) FadeOut(), &FadeOut::initWithDuration, duration, 0);
 }
 
 FadeOut::~FadeOut() {

@@ -11,11 +11,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
 }
 
 MoveBy* MoveBy::create(float duration, const Vec3& delta) {
-    auto* action = new (std::nothrow) MoveBy();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, delta);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) MoveBy(), &MoveBy::initWithDuration, duration, delta);
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec3& delta) {
@@ -54,11 +50,7 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec3& position) {
-    auto* action = new (std::nothrow) MoveTo();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, position);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) MoveTo(), &MoveTo::initWithDuration, duration, position);
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec3& position) {

@@ -15,13 +15,8 @@ namespace ember {
 ParticleFire* ParticleFire::create() { return createWithTotalParticles(250); }
 
 ParticleFire* ParticleFire::createWithTotalParticles(int numberOfParticles) {
-    auto* fire = new (std::nothrow) ParticleFire();
-    if (fire && fire->initWithTotalParticles(numberOfParticles)) {
-        fire->autorelease();
-        return fire;
-    }
-    delete fire;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) ParticleFire(), &ParticleFire::initWithTotalParticles,
+                              numberOfParticles);
 }
 
 bool ParticleFire::init() { return initWithTotalParticles(250); }

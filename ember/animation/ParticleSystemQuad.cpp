@@ -20,13 +20,8 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 } // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create(int numberOfParticles) {
-    auto* system = new (std::nothrow) ParticleSystemQuad();
-    if (system && system->initWithTotalParticles(numberOfParticles)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) ParticleSystemQuad(),
+                              &ParticleSystemQuad::initWithTotalParticles, numberOfParticles);
 }
 
 ParticleSystemQuad::~ParticleSystemQuad() { std::free(quads_); }

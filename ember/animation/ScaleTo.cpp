@@ -15,11 +15,8 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY, float scaleZ) {
-    auto* action = new (std::nothrow) ScaleTo();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, scaleX, scaleY, scaleZ);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) ScaleTo(), &ScaleTo::initWithDuration, duration, scaleX,
+                              scaleY, scaleZ);
 }
 
 bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY, float scaleZ) {
@@ -61,11 +58,8 @@ ScaleBy* ScaleBy::create(float duration, float factor) {
 }
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY, float factorZ) {
-    auto* action = new (std::nothrow) ScaleBy();
-    if (!action) return nullptr;
-    action->initWithDuration(duration, factorX, factorY, factorZ);
-    action->autorelease();
-    return action;
+    return initAndAutorelease(new (std::nothrow) ScaleBy(), &ScaleBy::initWithDuration, duration, factorX,
+                              factorY, factorZ);
 }
 
 ScaleBy* ScaleBy::clone() const {

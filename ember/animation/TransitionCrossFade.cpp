@@ -35,13 +35,8 @@ RenderTexture* photograph(Scene* scene, const Size& window) {
 } // namespace
 
 TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionCrossFade();
-    if (transition && transition->initWithDuration(duration, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) TransitionCrossFade(),
+                              &TransitionCrossFade::initWithDuration, duration, scene);
 }
 
 void TransitionCrossFade::onEnter() {

@@ -9,13 +9,8 @@
 namespace ember {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionScene();
-    if (transition && transition->initWithDuration(duration, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) TransitionScene(), &TransitionScene::initWithDuration,
+                              duration, scene);
 }
 
 TransitionScene::~TransitionScene() {

@@ -77,24 +77,14 @@ std::unordered_map<std::string, BMFontConfiguration*>*& configurationCache() {
 } // namespace
 
 BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
-    auto* configuration = new (std::nothrow) BMFontConfiguration();
-    if (configuration && configuration->initWithFNTfile(fntFile)) {
-        configuration->autorelease();
-        return configuration;
-    }
-    delete configuration;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) BMFontConfiguration(), &BMFontConfiguration::initWithFNTfile,
+                              fntFile);
 }
 
 BMFontConfiguration* BMFontConfiguration::createWithData(const unsigned char* data, size_t size,
                                                          const std::string& fntFile) {
-    auto* configuration = new (std::nothrow) BMFontConfiguration();
-    if (configuration && configuration->initWithData(data, size, fntFile)) {
-        configuration->autorelease();
-        return configuration;
-    }
-    delete configuration;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) BMFontConfiguration(), &BMFontConfiguration::initWithData,
+                              data, size, fntFile);
 }
 
 BMFontConfiguration::~BMFontConfiguration() = default;

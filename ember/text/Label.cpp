@@ -31,13 +31,7 @@ bool sameColor(const FontDefinition& definition, const Color4B& color) {
 } // namespace
 
 Label* Label::create() {
-    auto* label = new (std::nothrow) Label();
-    if (label && label->init()) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Label(), &Label::init);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,

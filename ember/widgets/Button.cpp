@@ -28,24 +28,13 @@ const ObjectFactory::TypeRecord buttonType("Button", &createEmptyButton);
 } // namespace
 
 Button* Button::create() {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Button(), &Button::init);
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureSource source) {
-    auto* button = new (std::nothrow) Button();
-    if (button && button->initWithTextures(normalImage, selectedImage, disableImage, source)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Button(), &Button::initWithTextures, normalImage,
+                              selectedImage, disableImage, source);
 }
 
 Button::Button() {

@@ -32,13 +32,7 @@ Vec2 middleOf(const Size& size) {
 } // namespace
 
 Layout* Layout::create() {
-    auto* layout = new (std::nothrow) Layout();
-    if (layout && layout->init()) {
-        layout->autorelease();
-        return layout;
-    }
-    delete layout;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Layout(), &Layout::init);
 }
 
 Layout::Layout() {

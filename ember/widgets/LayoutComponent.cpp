@@ -63,13 +63,7 @@ void applyAxis(const Axis& a) {
 } // namespace
 
 LayoutComponent* LayoutComponent::create() {
-    auto* component = new (std::nothrow) LayoutComponent();
-    if (component && component->init()) {
-        component->autorelease();
-        return component;
-    }
-    delete component;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) LayoutComponent(), &LayoutComponent::init);
 }
 
 LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {

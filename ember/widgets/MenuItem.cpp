@@ -22,13 +22,7 @@ MenuItem* MenuItem::create() {
 }
 
 MenuItem* MenuItem::create(const Callback& callback) {
-    auto* item = new (std::nothrow) MenuItem();
-    if (item && item->initWithCallback(callback)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) MenuItem(), &MenuItem::initWithCallback, callback);
 }
 
 MenuItem::~MenuItem() = default;
@@ -78,13 +72,8 @@ void MenuItem::onExit() {
 // MenuItemSprite
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const Callback& callback) {
-    auto* item = new (std::nothrow) MenuItemSprite();
-    if (item && item->initWithNormalSprite(normal, selected, disabled, callback)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) MenuItemSprite(), &MenuItemSprite::initWithNormalSprite,
+                              normal, selected, disabled, callback);
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const Callback& callback) {
@@ -171,13 +160,7 @@ void MenuItemSprite::updateImagesVisibility() {
 // MenuItemImage
 
 MenuItemImage* MenuItemImage::create() {
-    auto* item = new (std::nothrow) MenuItemImage();
-    if (item && item->init()) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) MenuItemImage(), &MenuItemImage::init);
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
@@ -187,13 +170,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, const Callback& callback) {
-    auto* item = new (std::nothrow) MenuItemImage();
-    if (item && item->initWithNormalImage(normalImage, selectedImage, disabledImage, callback)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) MenuItemImage(), &MenuItemImage::initWithNormalImage,
+                              normalImage, selectedImage, disabledImage, callback);
 }
 
 bool MenuItemImage::init() {

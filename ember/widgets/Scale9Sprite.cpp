@@ -57,43 +57,25 @@ Rect intersection(const Rect& a, const Rect& b) {
 // Creation
 
 Scale9Sprite* Scale9Sprite::create() {
-    auto* node = new (std::nothrow) Scale9Sprite();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Scale9Sprite(),
+                              [&](Scale9Sprite* node) { return node->init(); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    auto* node = new (std::nothrow) Scale9Sprite();
-    if (node && node->initWithFile(file, rect, capInsets)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Scale9Sprite(),
+                              [&](Scale9Sprite* node) { return node->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    auto* node = new (std::nothrow) Scale9Sprite();
-    if (node && node->initWithSpriteFrame(frame, capInsets)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Scale9Sprite(), [&](Scale9Sprite* node) {
+        return node->initWithSpriteFrame(frame, capInsets);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    auto* node = new (std::nothrow) Scale9Sprite();
-    if (node && node->initWithSpriteFrameName(name, capInsets)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Scale9Sprite(), [&](Scale9Sprite* node) {
+        return node->initWithSpriteFrameName(name, capInsets);
+    });
 }
 
 Scale9Sprite::Scale9Sprite() {

@@ -37,13 +37,7 @@ float fraction(float part, float whole) {
 } // namespace
 
 Widget* Widget::create() {
-    auto* widget = new (std::nothrow) Widget();
-    if (widget && widget->init()) {
-        widget->autorelease();
-        return widget;
-    }
-    delete widget;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Widget(), &Widget::init);
 }
 
 Widget::Widget() = default;

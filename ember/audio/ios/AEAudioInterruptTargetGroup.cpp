@@ -4,13 +4,8 @@
 #include <new>
 
 AEAudioInterruptTargetGroup* AEAudioInterruptTargetGroup::create() {
-    auto* group = new (std::nothrow) AEAudioInterruptTargetGroup();
-    if (group && group->init()) {
-        group->autorelease();
-        return group;
-    }
-    delete group;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) AEAudioInterruptTargetGroup(),
+                                     &AEAudioInterruptTargetGroup::init);
 }
 
 bool AEAudioInterruptTargetGroup::init() {

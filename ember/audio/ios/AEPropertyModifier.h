@@ -63,13 +63,8 @@ template <class Derived, class Target> class AEPropertyModifierOf : public AEPro
 public:
     // Autoreleased; null for a null target.
     static Derived* create(Target* target, int type, float startVal, float endVal) {
-        auto* modifier = new (std::nothrow) Derived();
-        if (modifier && modifier->init(target, type, startVal, endVal)) {
-            modifier->autorelease();
-            return modifier;
-        }
-        delete modifier;
-        return nullptr;
+        return ember::initAndAutorelease(new (std::nothrow) Derived(), &Derived::init, target, type, startVal,
+                                         endVal);
     }
 
     virtual bool init(Target* target, int type, float startVal, float endVal) {

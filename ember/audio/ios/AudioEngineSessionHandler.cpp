@@ -13,13 +13,8 @@ ALCcontext* s_openALContext = nullptr;
 } // namespace
 
 AudioEngineSessionHandler* AudioEngineSessionHandler::create() {
-    auto* handler = new (std::nothrow) AudioEngineSessionHandler();
-    if (handler && handler->init()) {
-        handler->autorelease();
-        return handler;
-    }
-    delete handler;
-    return nullptr;
+    return ember::initAndAutorelease(new (std::nothrow) AudioEngineSessionHandler(),
+                                     &AudioEngineSessionHandler::init);
 }
 
 bool AudioEngineSessionHandler::init() {

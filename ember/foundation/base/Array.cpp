@@ -16,13 +16,7 @@ __Array* __Array::create() {
 }
 
 __Array* __Array::createWithCapacity(int64_t capacity) {
-    auto* array = new (std::nothrow) __Array();
-    if (array && array->initWithCapacity(capacity)) {
-        array->autorelease();
-        return array;
-    }
-    delete array;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) __Array(), &__Array::initWithCapacity, capacity);
 }
 
 bool __Array::initWithCapacity(int64_t capacity) {

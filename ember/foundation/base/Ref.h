@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace ember {
 
@@ -56,6 +58,31 @@ inline void safeAssign(T*& slot, T* object) {
     if (object) object->retain();
     if (slot) slot->release();
     slot = object;
+}
+
+// The second phase of two-phase creation, for create functions:
+//     return initAndAutorelease(new (std::nothrow) Sprite(), &Sprite::initWithFile, filename);
+// Calls the init member function on the new object with the arguments (or,
+// for an overloaded init, a callable given the object first: a lambda) and
+// hands the object out autoreleased. A null object (no memory) or a false
+// init gives null, and the object is deleted. The caller makes the object
+// and names init, so protected or private constructors and inits work from
+// the class's own create.
+template <typename T, typename Init, typename... Args>
+T* initAndAutorelease(T* object, Init&& init, Args&&... args) {
+    if (!object) return nullptr;
+    bool initialized;
+    if constexpr (std::is_member_function_pointer_v<std::decay_t<Init>>)
+        initialized = (object->*init)(std::forward<Args>(args)...);
+    else
+        initialized = std::forward<Init>(init)(object, std::forward<Args>(args)...);
+    if (!initialized) {
+        // Through the base: some classes keep their destructor protected.
+        delete static_cast<Ref*>(object);
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
 }
 
 } // namespace ember

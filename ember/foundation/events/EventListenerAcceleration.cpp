@@ -8,13 +8,8 @@ namespace ember {
 
 EventListenerAcceleration*
 EventListenerAcceleration::create(const std::function<void(Acceleration*, Event*)>& callback) {
-    auto* listener = new (std::nothrow) EventListenerAcceleration();
-    if (listener && listener->init(callback)) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) EventListenerAcceleration(),
+                              &EventListenerAcceleration::init, callback);
 }
 
 EventListenerAcceleration::~EventListenerAcceleration() = default;

@@ -8,13 +8,8 @@ namespace ember {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
-    auto* listener = new (std::nothrow) EventListenerCustom();
-    if (listener && listener->init(eventName, callback)) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) EventListenerCustom(), &EventListenerCustom::init, eventName,
+                              callback);
 }
 
 EventListenerCustom::~EventListenerCustom() = default;

@@ -5,13 +5,7 @@
 namespace ember {
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (listener && listener->init()) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) EventListenerKeyboard(), &EventListenerKeyboard::init);
 }
 
 EventListenerKeyboard::~EventListenerKeyboard() = default;

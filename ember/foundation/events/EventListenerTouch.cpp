@@ -5,13 +5,8 @@
 namespace ember {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (listener && listener->init()) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) EventListenerTouchOneByOne(),
+                              &EventListenerTouchOneByOne::init);
 }
 
 EventListenerTouchOneByOne::~EventListenerTouchOneByOne() = default;
@@ -37,13 +32,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (listener && listener->init()) {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                              &EventListenerTouchAllAtOnce::init);
 }
 
 EventListenerTouchAllAtOnce::~EventListenerTouchAllAtOnce() = default;

@@ -14,23 +14,13 @@
 namespace ember {
 
 AtlasNode* AtlasNode::create(const std::string& tileFile, int itemWidth, int itemHeight, int itemsToRender) {
-    auto* node = new (std::nothrow) AtlasNode();
-    if (node && node->initWithTileFile(tileFile, itemWidth, itemHeight, itemsToRender)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) AtlasNode(), &AtlasNode::initWithTileFile, tileFile,
+                              itemWidth, itemHeight, itemsToRender);
 }
 
 AtlasNode* AtlasNode::createWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender) {
-    auto* node = new (std::nothrow) AtlasNode();
-    if (node && node->initWithTexture(texture, itemWidth, itemHeight, itemsToRender)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) AtlasNode(), &AtlasNode::initWithTexture, texture, itemWidth,
+                              itemHeight, itemsToRender);
 }
 
 AtlasNode::~AtlasNode() { safeRelease(textureAtlas_); }

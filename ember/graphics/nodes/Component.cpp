@@ -5,13 +5,7 @@
 namespace ember {
 
 Component* Component::create() {
-    auto* component = new (std::nothrow) Component();
-    if (component && component->init()) {
-        component->autorelease();
-        return component;
-    }
-    delete component;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Component(), &Component::init);
 }
 
 Component::Component() = default;

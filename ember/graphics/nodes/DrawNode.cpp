@@ -45,13 +45,7 @@ GLProgram* builtin(const char* key) { return GLProgramCache::getInstance()->getG
 } // namespace
 
 DrawNode* DrawNode::create() {
-    auto* node = new (std::nothrow) DrawNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) DrawNode(), &DrawNode::init);
 }
 
 DrawNode::~DrawNode() {

@@ -13,13 +13,7 @@
 namespace ember {
 
 Layer* Layer::create() {
-    auto* layer = new (std::nothrow) Layer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Layer(), &Layer::init);
 }
 
 Layer::Layer() {

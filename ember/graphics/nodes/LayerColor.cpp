@@ -19,33 +19,17 @@ static_assert(sizeof(Vec3) == 3 * sizeof(float), "world corners are 3 packed flo
 static_assert(sizeof(Color4F) == 4 * sizeof(float), "corner colours are 4 packed floats");
 
 LayerColor* LayerColor::create() {
-    auto* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) LayerColor(), &LayerColor::init);
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    auto* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) LayerColor(),
+                              [&](LayerColor* layer) { return layer->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) LayerColor(),
+                              [&](LayerColor* layer) { return layer->initWithColor(color, width, height); });
 }
 
 LayerColor::LayerColor() {

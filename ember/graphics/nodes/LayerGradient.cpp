@@ -14,13 +14,7 @@ constexpr float kTwoSqrt2 = 2.828427f;
 } // namespace
 
 LayerGradient* LayerGradient::create() {
-    auto* layer = new (std::nothrow) LayerGradient();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) LayerGradient(), &LayerGradient::init);
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
@@ -28,13 +22,8 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
-    auto* layer = new (std::nothrow) LayerGradient();
-    if (layer && layer->initWithColor(start, end, vector)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) LayerGradient(),
+                              [&](LayerGradient* layer) { return layer->initWithColor(start, end, vector); });
 }
 
 LayerGradient::LayerGradient() = default;

@@ -29,13 +29,7 @@ template <class Call> void forEachHeld(Vector<Node*>& list, Call call) {
 } // namespace
 
 ProtectedNode* ProtectedNode::create() {
-    auto* node = new (std::nothrow) ProtectedNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) ProtectedNode(), &ProtectedNode::init);
 }
 
 ProtectedNode::ProtectedNode() = default;

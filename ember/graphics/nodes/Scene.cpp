@@ -39,13 +39,7 @@ Scene::~Scene() {
 }
 
 Scene* Scene::create() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) Scene(), &Scene::init);
 }
 
 bool Scene::init() {

@@ -152,13 +152,7 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
 }
 
 GLProgramState* GLProgramState::create(GLProgram* program) {
-    auto* state = new (std::nothrow) GLProgramState();
-    if (state && state->init(program)) {
-        state->autorelease();
-        return state;
-    }
-    delete state;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) GLProgramState(), &GLProgramState::init, program);
 }
 
 GLProgramState::GLProgramState() = default;

@@ -5,22 +5,13 @@
 namespace ember {
 
 Animation* Animation::createWithSpriteFrames(const Vector<Ref*>& spriteFrames, float delay, uint32_t loops) {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    if (!animation->initWithSpriteFrames(spriteFrames, delay, loops)) {
-        delete animation;
-        return nullptr;
-    }
-    animation->autorelease();
-    return animation;
+    return initAndAutorelease(new (std::nothrow) Animation(), &Animation::initWithSpriteFrames, spriteFrames,
+                              delay, loops);
 }
 
 Animation* Animation::create(const Vector<AnimationFrame*>& frames, float delayPerUnit, uint32_t loops) {
-    auto* animation = new (std::nothrow) Animation();
-    if (!animation) return nullptr;
-    animation->initWithAnimationFrames(frames, delayPerUnit, loops);
-    animation->autorelease();
-    return animation;
+    return initAndAutorelease(new (std::nothrow) Animation(), &Animation::initWithAnimationFrames, frames,
+                              delayPerUnit, loops);
 }
 
 Animation::~Animation() = default;

@@ -5,11 +5,8 @@
 namespace ember {
 
 AnimationFrame* AnimationFrame::create(Ref* spriteFrame, float delayUnits, const ValueMap& userInfo) {
-    auto* frame = new (std::nothrow) AnimationFrame();
-    if (!frame) return nullptr;
-    frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
-    frame->autorelease();
-    return frame;
+    return initAndAutorelease(new (std::nothrow) AnimationFrame(), &AnimationFrame::initWithSpriteFrame,
+                              spriteFrame, delayUnits, userInfo);
 }
 
 AnimationFrame::~AnimationFrame() {

@@ -26,13 +26,8 @@ bool nodeComparisonLess(const Node* a, const Node* b) {
 } // namespace
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity) {
-    auto* batch = new (std::nothrow) SpriteBatchNode();
-    if (batch && batch->initWithTexture(texture, capacity)) {
-        batch->autorelease();
-        return batch;
-    }
-    delete batch;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) SpriteBatchNode(), &SpriteBatchNode::initWithTexture,
+                              texture, capacity);
 }
 
 SpriteBatchNode::~SpriteBatchNode() {

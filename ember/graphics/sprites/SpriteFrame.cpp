@@ -10,14 +10,8 @@ namespace ember {
 
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                  const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels) {
-    auto* frame = new (std::nothrow) SpriteFrame();
-    if (frame &&
-        frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels)) {
-        frame->autorelease();
-        return frame;
-    }
-    delete frame;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) SpriteFrame(), &SpriteFrame::initWithTexture, texture,
+                              rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels);
 }
 
 SpriteFrame::~SpriteFrame() {

@@ -43,13 +43,8 @@ Texture2D* makeTargetTexture(Texture2D::PixelFormat format, int wide, int high) 
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      uint32_t depthStencilFormat) {
-    auto* texture = new (std::nothrow) RenderTexture();
-    if (texture && texture->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
-        texture->autorelease();
-        return texture;
-    }
-    delete texture;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) RenderTexture(), &RenderTexture::initWithWidthAndHeight,
+                              width, height, format, depthStencilFormat);
 }
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format) {

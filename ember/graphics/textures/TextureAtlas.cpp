@@ -41,13 +41,8 @@ void setAttribPointers(ssize_t block = 0) {
 } // namespace
 
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity) {
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas && atlas->initWithTexture(texture, capacity)) {
-        atlas->autorelease();
-        return atlas;
-    }
-    delete atlas;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) TextureAtlas(), &TextureAtlas::initWithTexture, texture,
+                              capacity);
 }
 
 TextureAtlas::TextureAtlas() = default;

@@ -22,13 +22,8 @@ constexpr uint32_t kGLRGBA8 = 0x8058;
 
 EMEAGLView* EMEAGLView::create(const Rect& frame, const std::string& pixelFormat, uint32_t depthFormat,
                                host::GLSurface* surface) {
-    EMEAGLView* view = new (std::nothrow) EMEAGLView();
-    if (view && view->init(frame, pixelFormat, depthFormat, surface)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) EMEAGLView(), &EMEAGLView::init, frame, pixelFormat,
+                              depthFormat, surface);
 }
 
 bool EMEAGLView::init(const Rect& frame, const std::string& pixelFormat, uint32_t depthFormat,

@@ -10,13 +10,7 @@
 namespace ember {
 
 HttpAsynConnection* HttpAsynConnection::create() {
-    auto* connection = new (std::nothrow) HttpAsynConnection();
-    if (connection && connection->init()) {
-        connection->autorelease();
-        return connection;
-    }
-    delete connection;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) HttpAsynConnection(), &HttpAsynConnection::init);
 }
 
 HttpAsynConnection::~HttpAsynConnection() {

@@ -8,13 +8,8 @@
 namespace ember {
 
 UIVideoViewWrapperIos* UIVideoViewWrapperIos::create(experimental::ui::VideoPlayer* videoPlayer) {
-    auto* wrapper = new (std::nothrow) UIVideoViewWrapperIos();
-    if (wrapper && wrapper->init(videoPlayer)) {
-        wrapper->autorelease();
-        return wrapper;
-    }
-    delete wrapper;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) UIVideoViewWrapperIos(), &UIVideoViewWrapperIos::init,
+                              videoPlayer);
 }
 
 bool UIVideoViewWrapperIos::init(experimental::ui::VideoPlayer* videoPlayer) {

@@ -37,13 +37,7 @@ std::string schemeOf(const std::string& url) {
 } // namespace
 
 UIWebViewWrapper* UIWebViewWrapper::webViewWrapper() {
-    auto* wrapper = new (std::nothrow) UIWebViewWrapper();
-    if (wrapper && wrapper->init()) {
-        wrapper->autorelease();
-        return wrapper;
-    }
-    delete wrapper;
-    return nullptr;
+    return initAndAutorelease(new (std::nothrow) UIWebViewWrapper(), &UIWebViewWrapper::init);
 }
 
 void UIWebViewWrapper::setupWebView() {
