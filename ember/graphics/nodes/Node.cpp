@@ -578,27 +578,28 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
-    uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+    uint32_t flags;
+    if (!prepareVisit(parentTransform, parentFlags, &flags)) return;
+    ModelViewScope scope(director_, modelViewTransform_, usesModelViewStack());
+    visitContents(renderer, flags);
+}
 
-    // The camera mask decides about this node's own drawing only; children
-    // are visited whatever it says.
+void Node::visitContents(Renderer* renderer, uint32_t flags) {
+    // The camera mask decides about this node's own drawing only.
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    ssize_t i = 0;
-    if (!children_.empty()) {
-        sortAllChildren();
-        for (; i < children_.size(); ++i) {
-            Node* child = children_.at(i);
-            if (child->localZOrder_ >= 0) break;
-            child->visit(renderer, modelViewTransform_, flags);
-        }
-    }
-    if (visibleByCamera) draw(renderer, modelViewTransform_, flags);
-    for (; i < children_.size(); ++i)
-        children_.at(i)->visit(renderer, modelViewTransform_, flags);
+    if (!children_.empty()) sortAllChildren();
+    visitInOrder(renderer, flags, visibleByCamera, NoNodes());
+}
 
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
+Node::ModelViewScope::ModelViewScope(Director* director, const Mat4& modelView, bool engaged)
+    : director_(engaged ? director : nullptr) {
+    if (!director_) return;
+    director_->pushMatrix(MatrixStackKind::MODELVIEW);
+    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelView);
+}
+
+Node::ModelViewScope::~ModelViewScope() {
+    if (director_) director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 bool Node::isVisitableByVisitingCamera() const {

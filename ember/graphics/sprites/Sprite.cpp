@@ -594,7 +594,7 @@ void Sprite::sortAllChildren() {
 // Drawing
 
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visitMoved(renderer, parentTransform, parentFlags)) visitInGeneral(renderer, parentTransform, parentFlags);
+    if (!visitMoved(renderer, parentTransform, parentFlags)) Node::visit(renderer, parentTransform, parentFlags);
 }
 
 inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -626,23 +626,25 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
     return true;
 }
 
-void Sprite::visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    // Node::visit loads the node's matrix onto the director's model-view
-    // stack for the draw and its children. A plain sprite without children
-    // draws with Sprite::draw, which never reads the stack: it can skip it.
+bool Sprite::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
     if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
-    if (!plainSprite_ || !children_.empty()) {
+    if (!drawsAlone()) {
         // The matrix may change there in any way.
         viewCacheValid_ = false;
-        Node::visit(renderer, parentTransform, parentFlags);
-        return;
+        return Node::prepareVisit(parentTransform, parentFlags, flags);
     }
-    if (!visible_) return;
-    uint32_t flags;
     // Only moved: the view cache still holds, but for the translation.
-    if (!processMoveOnly(parentTransform, parentFlags, &flags)) {
-        flags = processParentFlags(parentTransform, parentFlags);
-        if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) viewCacheValid_ = false;
+    if (!processMoveOnly(parentTransform, parentFlags, flags)) {
+        *flags = processParentFlags(parentTransform, parentFlags);
+        if (*flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) viewCacheValid_ = false;
+    }
+    return true;
+}
+
+void Sprite::visitContents(Renderer* renderer, uint32_t flags) {
+    if (!drawsAlone()) {
+        Node::visitContents(renderer, flags);
+        return;
     }
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;

@@ -141,8 +141,9 @@ public:
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
 
-    // As Node::visit; a plain sprite without children leaves the director's
-    // matrix stack alone.
+    // As Node::visit, by a short way for a plain sprite that has only moved;
+    // a plain sprite without children leaves the director's matrix stack
+    // alone.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Self-drawn only: culls against the window when the transform changed,
     // then queues the quad command.
@@ -188,8 +189,15 @@ protected:
     void setQuadPositionsFromRect();
     // Fills viewBox_ and viewCorners_ from the model-view matrix and the quad.
     void updateViewCache();
-    // Sprite::visit for every case but the common one.
-    void visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Whether this is a plain sprite without children, which draws with
+    // its view cache and reads no model-view stack; known once visited.
+    bool drawsAlone() const { return plainSprite_ == 1 && children_.empty(); }
+    // Node's visit steps; a sprite that draws alone takes only the new
+    // translation when it has only moved, and queues its quad with the
+    // view cache.
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
+    bool usesModelViewStack() const override { return !drawsAlone(); }
+    void visitContents(Renderer* renderer, uint32_t flags) override;
     // Sprite::visit for a plain sprite that has only moved since it was
     // last queued, under its parent's own matrix, with its command as the
     // last visit left it, while the scene's camera visits: the same
