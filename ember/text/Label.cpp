@@ -527,12 +527,12 @@ Rect Label::getBoundingBox() const {
 
 // ---- drawing --------------------------------------------------------------
 
-void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_ || utf8Text_.empty()) return;
+bool Label::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+    if (utf8Text_.empty()) return false;
     getContentSize(); // brings a dirty font or text up to date
 
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (shadowEnabled_ && shadowBlurRadius_ < 1 && (shadowDirty_ || (flags & FLAGS_TRANSFORM_DIRTY))) {
+    Node::prepareVisit(parentTransform, parentFlags, flags);
+    if (shadowEnabled_ && shadowBlurRadius_ < 1 && (shadowDirty_ || (*flags & FLAGS_TRANSFORM_DIRTY))) {
         // The label's transform as if moved by the offset in its parent.
         Mat4 offset;
         Mat4::createTranslation(shadowOffset_.width, shadowOffset_.height, 0, &offset);
@@ -541,10 +541,10 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         Mat4::multiply(parentTransform, moved, &shadowTransform_);
         shadowDirty_ = false;
     }
-    if (!isVisitableByVisitingCamera()) return;
+    return isVisitableByVisitingCamera();
+}
 
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+void Label::visitContents(Renderer* renderer, uint32_t flags) {
     if (textSprite_) {
         // A changed text colour is drawn again; in compatible mode the
         // definition's own colour stands.
@@ -555,7 +555,6 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     } else {
         draw(renderer, modelViewTransform_, flags);
     }
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -145,7 +145,12 @@ public:
     const Size& getContentSize() const override;
     Rect getBoundingBox() const override;
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // An empty text, or a camera that does not take the label, skips the
+    // label; the matrices and the shadow's are made first all the same.
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
+    // The text sprite (with its shadow) or the atlas's quads; children are
+    // not visited.
+    void visitContents(Renderer* renderer, uint32_t flags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;

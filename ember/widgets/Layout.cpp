@@ -187,7 +187,8 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
         return;
     }
     switch (clippingType_) {
-    case ClippingType::STENCIL: stencilClippingVisit(renderer, parentTransform, parentFlags); break;
+    // Not through Widget::visit, which would adapt the renderers again.
+    case ClippingType::STENCIL: ProtectedNode::visit(renderer, parentTransform, parentFlags); break;
     case ClippingType::SCISSOR: scissorClippingVisit(renderer, parentTransform, parentFlags); break;
     }
 }

@@ -135,7 +135,10 @@ protected:
 
     // Clipping (LayoutClipping.cpp).
     void setStencilClippingSize();
-    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // With stencil clipping, the children inside the stencil's group and
+    // commands.
+    void visitContents(Renderer* renderer, uint32_t flags) override;
+    void stencilClippingVisit(Renderer* renderer, uint32_t flags);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void onBeforeVisitStencil();
     void onAfterDrawStencil();

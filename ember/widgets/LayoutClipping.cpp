@@ -5,7 +5,6 @@
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/math/AffineTransform.h"
 #include "ember/graphics/director/Director.h"
-#include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/DrawNode.h"
 #include "ember/graphics/nodes/DrawPrimitives.h"
 #include "ember/graphics/renderer/Renderer.h"
@@ -115,13 +114,15 @@ const Rect& Layout::getClippingRect() {
 
 // Visits
 
-void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    const Camera* camera = Camera::getVisitingCamera();
-    if (camera && !(camera->getCameraFlag() & cameraMask_)) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+void Layout::visitContents(Renderer* renderer, uint32_t flags) {
+    if (clippingEnabled_ && clippingType_ == ClippingType::STENCIL) {
+        stencilClippingVisit(renderer, flags);
+    } else {
+        ProtectedNode::visitContents(renderer, flags);
+    }
+}
 
+void Layout::stencilClippingVisit(Renderer* renderer, uint32_t flags) {
     // One group, so the stencil state brackets exactly this subtree.
     groupCommand_.init(globalZOrder_);
     renderer->addCommand(&groupCommand_);
@@ -133,12 +134,11 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     afterDrawStencilCmd_.init(globalZOrder_);
     renderer->addCommand(&afterDrawStencilCmd_);
 
-    visitChildrenInOrder(renderer, flags);
+    ProtectedNode::visitContents(renderer, flags);
 
     afterVisitCmdStencil_.init(globalZOrder_);
     renderer->addCommand(&afterVisitCmdStencil_);
     renderer->popGroup();
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

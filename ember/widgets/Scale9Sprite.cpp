@@ -1,6 +1,5 @@
 #include "ember/widgets/Scale9Sprite.h"
 
-#include "ember/graphics/director/Director.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -472,44 +471,21 @@ void Scale9Sprite::refreshBeforeVisit() {
 
 // Visit
 
-void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
-
+void Scale9Sprite::visitContents(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     refreshBeforeVisit();
-
-    ssize_t i = 0;
-    for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    ssize_t j = 0;
+    const bool visibleByCamera = isVisitableByVisitingCamera();
     if (scale9Enabled_) {
-        for (; j < protectedChildren_.size(); ++j) {
-            Node* slice = protectedChildren_.at(j);
-            if (slice->getLocalZOrder() >= 0) break;
-            slice->visit(renderer, modelViewTransform_, flags);
-        }
-    } else if (scale9Image_ && scale9Image_->getLocalZOrder() < 0) {
-        scale9Image_->visit(renderer, modelViewTransform_, flags);
+        visitInOrder(renderer, flags, visibleByCamera, protectedChildren_);
+        return;
     }
-
-    if (isVisitableByVisitingCamera()) draw(renderer, modelViewTransform_, flags);
-
-    if (scale9Enabled_) {
-        for (; j < protectedChildren_.size(); ++j)
-            protectedChildren_.at(j)->visit(renderer, modelViewTransform_, flags);
-    } else if (scale9Image_ && scale9Image_->getLocalZOrder() >= 0) {
-        scale9Image_->visit(renderer, modelViewTransform_, flags);
-    }
-    for (; i < children_.size(); ++i)
-        children_.at(i)->visit(renderer, modelViewTransform_, flags);
-
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
+    // The image alone, as a list of one (or none).
+    struct OneImage {
+        Node* node;
+        ssize_t size() const { return node ? 1 : 0; }
+        Node* at(ssize_t) const { return node; }
+    };
+    visitInOrder(renderer, flags, visibleByCamera, OneImage{scale9Image_});
 }
 
 // Mirroring through the scale

@@ -118,8 +118,6 @@ public:
     void onExit() override;
     void onExitTransitionDidStart() override;
     void cleanup() override;
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
-    using Node::visit;
 
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
@@ -139,6 +137,10 @@ public:
 
 protected:
     Scale9Sprite();
+
+    // Sorted and refreshed, then walked with the slices (or, unsliced, the
+    // whole image) as the second list.
+    void visitContents(Renderer* renderer, uint32_t flags) override;
 
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;

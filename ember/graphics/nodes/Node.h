@@ -235,7 +235,9 @@ public:
     // Queues the node's own render commands; empty here. transform is the
     // node's model-view matrix, flags the FLAGS_ bits of this visit.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
-    // Visits the children of negative local z, draws the node, then visits
+    // Skips an invisible node; otherwise runs the visit's steps below
+    // (prepareVisit, the model-view scope, visitContents), by default:
+    // visits the children of negative local z, draws the node, then visits
     // the rest. parentTransform is the parent's model-view matrix.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     // With the director's renderer, this node's matrix and the transform flag.
@@ -380,6 +382,69 @@ public:
 protected:
     // Takes the director's services; subclasses' factories create nodes.
     Node();
+
+    // Pushes the director's model-view stack and loads a node's matrix, for
+    // the node's drawing and its children; pops the stack when it ends.
+    // Does nothing when not engaged.
+    class ModelViewScope {
+    public:
+        ModelViewScope(Director* director, const Mat4& modelView, bool engaged = true);
+        ~ModelViewScope();
+        ModelViewScope(const ModelViewScope&) = delete;
+        ModelViewScope& operator=(const ModelViewScope&) = delete;
+
+    private:
+        Director* director_;
+    };
+
+    // The steps of visit that differ from class to class, in the order it
+    // runs them, each only when the one before went on.
+    //
+    // Makes the node's matrices for this visit and the flags for its
+    // children; false skips the node and its subtree. Here
+    // processParentFlags, always going on.
+    virtual bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+        *flags = processParentFlags(parentTransform, parentFlags);
+        return true;
+    }
+    // Whether the node's drawing or its children read the director's
+    // model-view stack, so that visit loads the node's matrix onto it.
+    virtual bool usesModelViewStack() const { return true; }
+    // The children and the node's own drawing, inside the model-view scope.
+    // Here the ordered walk, drawing the node when the visiting camera
+    // takes it (children are visited whatever it says).
+    virtual void visitContents(Renderer* renderer, uint32_t flags);
+
+    // A second list for visitInOrder: none.
+    struct NoNodes {
+        ssize_t size() const { return 0; }
+        Node* at(ssize_t) const { return nullptr; }
+    };
+    // The ordered walk, lists sorted beforehand: the children, then the
+    // nodes of second, of negative local z; the node's own draw when
+    // drawSelf; then the rest of second and the rest of the children.
+    // Each list keeps its own order; second is a sequence with size() and
+    // at(), read again at every step as the children are.
+    template <typename List>
+    void visitInOrder(Renderer* renderer, uint32_t flags, bool drawSelf, const List& second) {
+        ssize_t i = 0;
+        for (; i < children_.size(); ++i) {
+            Node* child = children_.at(i);
+            if (child->localZOrder_ >= 0) break;
+            child->visit(renderer, modelViewTransform_, flags);
+        }
+        ssize_t j = 0;
+        for (; j < second.size(); ++j) {
+            Node* node = second.at(j);
+            if (node->localZOrder_ >= 0) break;
+            node->visit(renderer, modelViewTransform_, flags);
+        }
+        if (drawSelf) draw(renderer, modelViewTransform_, flags);
+        for (; j < second.size(); ++j)
+            second.at(j)->visit(renderer, modelViewTransform_, flags);
+        for (; i < children_.size(); ++i)
+            children_.at(i)->visit(renderer, modelViewTransform_, flags);
+    }
 
     // Exits, cleans up and releases the child at index.
     void detachChild(Node* child, size_t index, bool doCleanup);

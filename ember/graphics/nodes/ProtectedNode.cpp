@@ -1,8 +1,5 @@
 #include "ember/graphics/nodes/ProtectedNode.h"
 
-#include "ember/graphics/director/Director.h"
-#include "ember/graphics/nodes/Camera.h"
-
 #include <algorithm>
 #include <new>
 
@@ -158,43 +155,14 @@ void ProtectedNode::sortAllProtectedChildren() {
 
 // Visit
 
-void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
-    const Camera* camera = Camera::getVisitingCamera();
-    if (camera && !(camera->getCameraFlag() & cameraMask_)) return;
-
-    uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
-
-    visitChildrenInOrder(renderer, flags);
-
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
+bool ProtectedNode::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+    return isVisitableByVisitingCamera() && Node::prepareVisit(parentTransform, parentFlags, flags);
 }
 
-// Children and protected children below zero, the node itself, then the
-// rest; each list keeps its own order.
-void ProtectedNode::visitChildrenInOrder(Renderer* renderer, uint32_t flags) {
+void ProtectedNode::visitContents(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
-
-    ssize_t i = 0;
-    for (; i < children_.size(); ++i) {
-        Node* child = children_.at(i);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    ssize_t j = 0;
-    for (; j < protectedChildren_.size(); ++j) {
-        Node* child = protectedChildren_.at(j);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, modelViewTransform_, flags);
-    }
-    draw(renderer, modelViewTransform_, flags);
-    for (; j < protectedChildren_.size(); ++j)
-        protectedChildren_.at(j)->visit(renderer, modelViewTransform_, flags);
-    for (; i < children_.size(); ++i)
-        children_.at(i)->visit(renderer, modelViewTransform_, flags);
+    visitInOrder(renderer, flags, true, protectedChildren_);
 }
 
 // Life cycle: the node (with its ordinary children) first, then the

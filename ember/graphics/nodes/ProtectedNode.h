@@ -46,9 +46,6 @@ public:
     Vector<Node*>& getProtectedChildren() { return protectedChildren_; }
     const Vector<Node*>& getProtectedChildren() const { return protectedChildren_; }
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
-    using Node::visit;
-
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
@@ -71,9 +68,11 @@ protected:
     void detachProtectedChild(Node* child, bool doCleanup);
     // Gives child a fresh stamp from the process-wide arrival counter.
     void stampArrival(Node* child);
-    // Draws the node between its children of negative and non-negative z,
-    // with the current model-view transform (the caller pushes it).
-    void visitChildrenInOrder(Renderer* renderer, uint32_t flags);
+    // The visiting camera decides for the whole subtree.
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
+    // Both lists sorted, then walked with the protected children as the
+    // second list; the node always draws.
+    void visitContents(Renderer* renderer, uint32_t flags) override;
 
     Vector<Node*> protectedChildren_;
     bool reorderProtectedChildDirty_ = false;

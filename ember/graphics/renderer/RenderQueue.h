@@ -37,14 +37,8 @@ public:
         }
     }
 
-    // append for a 2-D command of global order 0 whose list has room
-    // without growing; false, with nothing done, otherwise.
-    bool appendToZeroWithoutGrowing(RenderCommand* command) {
-        std::vector<RenderCommand*>& list = commands_[GLOBALZ_ZERO];
-        if (list.size() == list.capacity()) return false;
-        list.push_back(command);
-        return true;
-    }
+    // append for a command known to be 2-D and of global order 0.
+    void appendToZero(RenderCommand* command) { commands_[GLOBALZ_ZERO].push_back(command); }
 
     // Lists 0 and 4 by global order, smaller first; list 2 by depth, larger
     // first; lists 1 and 3 keep the order of submission. Equal keys keep

@@ -14,6 +14,7 @@
 #include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/GroupCommand.h"
 #include "ember/graphics/renderer/MeshCommand.h"
+#include "ember/graphics/renderer/MovingQuad.h"
 #include "ember/graphics/renderer/PrimitiveCommand.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/renderer/TrianglesCommand.h"
@@ -58,18 +59,6 @@ inline void transformVertex(const Columns& m, const ColorTexVertex& in, ColorTex
     out->texCoord = in.texCoord;
 }
 
-// The same for a position already multiplied by the first three columns:
-// only the translation is added.
-inline void translateVertex(const Vec4& inView, const Lanes& translation, const ColorTexVertex& in,
-                            ColorTexVertex* out) {
-    Lanes p;
-    std::memcpy(&p, &inView, sizeof(p));
-    p += translation;
-    std::memcpy(static_cast<void*>(out), &p, sizeof(p));
-    out->color = in.color;
-    out->texCoord = in.texCoord;
-}
-
 } // namespace
 
 // The quads' vertices in model-view space, each written once.
@@ -80,10 +69,10 @@ inline void Renderer::writeQuads(const QuadCommand* command, ssize_t first, int 
         positions += first * 4;
         for (int q = 0; q < count; ++q) {
             const ColorTexQuad& quad = quads[q];
-            translateVertex(positions[0], translation, quad.topLeft, &out[0]);
-            translateVertex(positions[1], translation, quad.bottomLeft, &out[1]);
-            translateVertex(positions[2], translation, quad.topRight, &out[2]);
-            translateVertex(positions[3], translation, quad.bottomRight, &out[3]);
+            MovingQuad::writeTranslated(positions[0], translation, quad.topLeft, &out[0]);
+            MovingQuad::writeTranslated(positions[1], translation, quad.bottomLeft, &out[1]);
+            MovingQuad::writeTranslated(positions[2], translation, quad.topRight, &out[2]);
+            MovingQuad::writeTranslated(positions[3], translation, quad.bottomRight, &out[3]);
             positions += 4;
             out += 4;
         }
@@ -627,22 +616,9 @@ const Size* Renderer::getCullingWindow() const {
     return &director->getWinSize();
 }
 
-Renderer::WindowTestBox Renderer::windowTestBox(const Mat4& modelView, const Size& contentSize) {
-    const float sx = contentSize.width / 2;
-    const float sy = contentSize.height / 2;
-    const float* m = modelView.m;
-    WindowTestBox box;
-    // The box's centre, M * (sx, sy, 0, 1), as Mat4::transformVector sums
-    // it, before the translation.
-    box.centreX = (sx * m[0] + sy * m[4]) + 0.0f * m[8];
-    box.centreY = (sx * m[1] + sy * m[5]) + 0.0f * m[9];
-    box.halfWidth = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
-    box.halfHeight = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
-    return box;
-}
-
 bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
-    return isInWindow(windowTestBox(modelView, contentSize), modelView.m[12], modelView.m[13], winSize);
+    return MovingQuad::isInWindow(MovingQuad::windowTestBox(modelView, contentSize), modelView.m[12], modelView.m[13],
+                                  winSize);
 }
 
 } // namespace ember

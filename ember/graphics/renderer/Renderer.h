@@ -81,31 +81,9 @@ public:
     // the director's window. Always true while a camera other than the
     // running scene's default one visits.
     bool checkVisibility(const Mat4& modelView, const Size& contentSize);
-    // The window part of checkVisibility, for a given window size in points.
-    // Both inequalities are strict, so a box that only touches an edge from
-    // outside is culled.
+    // The window part of checkVisibility, for a given window size in points:
+    // MovingQuad's test, so a moving quad culls as this does.
     static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize);
-
-    // What the window test takes from the box and the model-view matrix but
-    // its translation: the box's centre before the translation is added,
-    // and its half extents, in view space. It stays the same while only the
-    // translation changes.
-    struct WindowTestBox {
-        float centreX;
-        float centreY;
-        float halfWidth;
-        float halfHeight;
-    };
-    static WindowTestBox windowTestBox(const Mat4& modelView, const Size& contentSize);
-    // isInWindow for a box made by windowTestBox and the matrix's
-    // translation: the same sums, the same answer.
-    static bool isInWindow(const WindowTestBox& box, float translationX, float translationY, const Size& winSize) {
-        const float hw = winSize.width / 2;
-        const float hh = winSize.height / 2;
-        const float dx = box.centreX + translationX - hw;
-        const float dy = box.centreY + translationY - hh;
-        return std::fabs(dx) - box.halfWidth < hw && std::fabs(dy) - box.halfHeight < hh;
-    }
     // The window checkVisibility culls against (design points), or null
     // while a camera other than the running scene's default one visits and
     // nothing is culled.

@@ -221,7 +221,7 @@ void Sprite::setVertexRect(const Rect& rect) {
 }
 
 void Sprite::setQuadPositionsFromRect() {
-    viewCacheValid_ = false;
+    movingQuad_.invalidateView();
     const float x1 = offsetPosition_.x;
     const float y1 = offsetPosition_.y;
     const float x2 = x1 + rect_.size.width;
@@ -568,83 +568,51 @@ void Sprite::sortAllChildren() {
 // Drawing
 
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visitMoved(renderer, parentTransform, parentFlags)) visitInGeneral(renderer, parentTransform, parentFlags);
+    if (!visitMoved(renderer, parentTransform, parentFlags)) Node::visit(renderer, parentTransform, parentFlags);
 }
 
 inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // Everything is checked before anything changes; processMoveOnly,
     // last, changes nothing when it answers false.
-    if (plainSprite_ != 1 || !children_.empty() || !visible_ || !renderer || !viewCacheValid_ ||
-        (parentFlags & FLAGS_RENDER_AS_3D)) {
-        return false;
-    }
+    if (!drawsAlone() || !visible_ || !renderer || (parentFlags & FLAGS_RENDER_AS_3D)) return false;
     const Camera* camera = Camera::getVisitingCamera();
     const Size* window;
     if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(camera, &window))
         return false;
-    // The command as the last visit queued it: referring to this sprite's
-    // quad, matrix and corners, 2-D, of global order 0, same material.
-    if (quadCommand_.getPositionsInView() != viewCorners_ || quadCommand_.is3D() || globalZOrder_ != 0.0f ||
-        quadCommand_.getGlobalOrder() != 0.0f ||
-        !quadCommand_.hasMaterial(texture_ ? texture_->getName() : 0, glProgramState_, blendFunc_)) {
+    if (!movingQuad_.canRequeue(globalZOrder_, texture_ ? texture_->getName() : 0, glProgramState_, blendFunc_))
         return false;
-    }
-    RenderQueue* queue = renderer->getCurrentQueue();
-    if (!queue) return false;
-
     uint32_t flags;
     if (!processMoveOnly(parentTransform, parentFlags, &flags)) return false;
-    insideBounds_ = !window || Renderer::isInWindow(viewBox_, modelViewTransform_.m[12],
-                                                    modelViewTransform_.m[13], *window);
-    if (insideBounds_ && !queue->appendToZeroWithoutGrowing(&quadCommand_)) renderer->addCommand(&quadCommand_);
+    insideBounds_ = movingQuad_.requeue(renderer->getCurrentQueue(), modelViewTransform_, window);
     return true;
 }
 
-void Sprite::visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    // Node::visit loads the node's matrix onto the director's model-view
-    // stack for the draw and its children. A plain sprite without children
-    // draws with Sprite::draw, which never reads the stack: it can skip it.
+bool Sprite::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
     if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
-    if (!plainSprite_ || !children_.empty()) {
+    if (!drawsAlone()) {
         // The matrix may change there in any way.
-        viewCacheValid_ = false;
-        Node::visit(renderer, parentTransform, parentFlags);
-        return;
+        movingQuad_.invalidateView();
+        return Node::prepareVisit(parentTransform, parentFlags, flags);
     }
-    if (!visible_) return;
-    uint32_t flags;
     // Only moved: the view cache still holds, but for the translation.
-    if (!processMoveOnly(parentTransform, parentFlags, &flags)) {
-        flags = processParentFlags(parentTransform, parentFlags);
-        if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) viewCacheValid_ = false;
+    if (!processMoveOnly(parentTransform, parentFlags, flags)) {
+        *flags = processParentFlags(parentTransform, parentFlags);
+        if (*flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) movingQuad_.invalidateView();
+    }
+    return true;
+}
+
+void Sprite::visitContents(Renderer* renderer, uint32_t flags) {
+    if (!drawsAlone()) {
+        Node::visitContents(renderer, flags);
+        return;
     }
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
     if (!renderer) return;
-    if (!viewCacheValid_) updateViewCache();
-    if (flags & FLAGS_TRANSFORM_DIRTY) {
-        const Size* window = renderer->getCullingWindow(camera);
-        insideBounds_ = !window || Renderer::isInWindow(viewBox_, modelViewTransform_.m[12],
-                                                        modelViewTransform_.m[13], *window);
-    }
-    if (!insideBounds_) return;
-    quadCommand_.initReferencing(globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(), blendFunc_,
-                                 &quad_, 1, modelViewTransform_, flags);
-    quadCommand_.setPositionsInView(viewCorners_);
-    renderer->addCommand(&quadCommand_);
-}
-
-void Sprite::updateViewCache() {
-    viewBox_ = Renderer::windowTestBox(modelViewTransform_, contentSize_);
-    const float* m = modelViewTransform_.m;
-    const ColorTexVertex* corners[4] = {&quad_.topLeft, &quad_.bottomLeft, &quad_.topRight, &quad_.bottomRight};
-    for (int i = 0; i < 4; ++i) {
-        // M * (position, 1) before the translation, as Mat4::transformVector sums it.
-        const Vec3& p = corners[i]->position;
-        viewCorners_[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
-                            (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
-    }
-    viewCacheValid_ = true;
+    movingQuad_.queue(renderer, camera, globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(),
+                      blendFunc_, quad_, modelViewTransform_, contentSize_, flags,
+                      (flags & FLAGS_TRANSFORM_DIRTY) != 0, &insideBounds_);
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -652,14 +620,14 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);
     if (!insideBounds_) return;
     const uint32_t textureName = texture_ ? texture_->getName() : 0;
+    QuadCommand& command = movingQuad_.commandForOtherUse();
     // The node's own matrix lives as long as the quad: no copy needed.
     if (&transform == &modelViewTransform_) {
-        quadCommand_.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform,
-                                     flags);
+        command.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
     } else {
-        quadCommand_.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
+        command.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
     }
-    renderer->addCommand(&quadCommand_);
+    renderer->addCommand(&command);
 }
 
 void Sprite::updateTransform() {

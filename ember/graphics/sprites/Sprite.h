@@ -7,7 +7,7 @@
 #include "ember/foundation/math/Vec2.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/nodes/Node.h"
-#include "ember/graphics/renderer/QuadCommand.h"
+#include "ember/graphics/renderer/MovingQuad.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/sprites/TextureProtocol.h"
 
@@ -141,8 +141,9 @@ public:
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
 
-    // As Node::visit; a plain sprite without children leaves the director's
-    // matrix stack alone.
+    // As Node::visit, by a short way for a plain sprite that has only moved;
+    // a plain sprite without children leaves the director's matrix stack
+    // alone.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Self-drawn only: culls against the window when the transform changed,
     // then queues the quad command.
@@ -186,15 +187,20 @@ protected:
     bool joinBatch(Node* child);
     // Quad corners from the offset position and the rect size (node space).
     void setQuadPositionsFromRect();
-    // Fills viewBox_ and viewCorners_ from the model-view matrix and the quad.
-    void updateViewCache();
-    // Sprite::visit for every case but the common one.
-    void visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-    // Sprite::visit for a plain sprite that has only moved since it was
-    // last queued, under its parent's own matrix, with its command as the
-    // last visit left it, while the scene's camera visits: the same
-    // results, without a look-up. False, with nothing done, in any other
-    // case.
+    // Whether this is a plain sprite without children, which draws through
+    // its moving quad and reads no model-view stack; known once visited.
+    bool drawsAlone() const { return plainSprite_ == 1 && children_.empty(); }
+    // Node's visit steps; a sprite that draws alone takes only the new
+    // translation when it has only moved, and queues its moving quad.
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
+    bool usesModelViewStack() const override { return !drawsAlone(); }
+    void visitContents(Renderer* renderer, uint32_t flags) override;
+    // Node's visit for a sprite that draws alone and has only moved since
+    // it was last queued, under its parent's own matrix, with its command
+    // as the last visit left it, while the scene's camera visits: the same
+    // steps with nothing left to decide (processMoveOnly, no scope,
+    // MovingQuad::requeue), so the same results without a look-up. All is
+    // checked first: false, with nothing done, in any other case.
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
     // What a moved sprite's visit reads comes first, next to Node's
@@ -205,17 +211,12 @@ protected:
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool insideBounds_ = true;
-    // viewBox_ and viewCorners_ hold; made again after any change of the
-    // model-view matrix but its translation, or of the corners.
-    bool viewCacheValid_ = false;
     // Whether this object is of exactly this class (1) or of a subclass
     // (0), learnt at the first visit (-1 before).
     signed char plainSprite_ = -1;
-    // What the window test and the quad's corners take from the model-view
-    // matrix but its translation, for the visits that only move the sprite.
-    Renderer::WindowTestBox viewBox_{};
-    QuadCommand quadCommand_;
-    Vec4 viewCorners_[4]; // top left, bottom left, top right, bottom right
+    // The quad's command, and its view for the visits that only move the
+    // sprite.
+    MovingQuad movingQuad_;
     ColorTexQuad quad_{};
 
     TextureAtlas* textureAtlas_ = nullptr; // not retained

@@ -1,7 +1,6 @@
 #include "ember/graphics/sprites/SpriteBatchNode.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
@@ -272,14 +271,13 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 
 // Drawing
 
-void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_ || !isVisitableByVisitingCamera()) return;
+bool SpriteBatchNode::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+    return isVisitableByVisitingCamera() && Node::prepareVisit(parentTransform, parentFlags, flags);
+}
+
+void SpriteBatchNode::visitContents(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
     draw(renderer, modelViewTransform_, flags);
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

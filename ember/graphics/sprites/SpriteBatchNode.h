@@ -66,8 +66,6 @@ public:
     // Sorts the tree and renumbers the atlas in drawing order.
     void sortAllChildren() override;
 
-    // Children are not visited: the atlas draws them.
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     // Puts the sprite and its sprite children at the end of the atlas.
@@ -85,6 +83,11 @@ public:
 
 protected:
     SpriteBatchNode() = default;
+
+    // The visiting camera decides for the whole batch.
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
+    // Children are not visited: sorted, they are drawn from the atlas.
+    void visitContents(Renderer* renderer, uint32_t flags) override;
 
     // Grows the atlas by about a third; false (logged) when it cannot.
     bool increaseAtlasCapacity();

@@ -338,14 +338,13 @@ void RenderTexture::onClearDepth() {
     glClearDepthf(saved);
 }
 
-void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visible_ || !isVisitableByVisitingCamera()) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+bool RenderTexture::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
+    return isVisitableByVisitingCamera() && Node::prepareVisit(parentTransform, parentFlags, flags);
+}
+
+void RenderTexture::visitContents(Renderer* renderer, uint32_t flags) {
     if (sprite_) sprite_->visit(renderer, modelViewTransform_, flags);
     draw(renderer, modelViewTransform_, flags);
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

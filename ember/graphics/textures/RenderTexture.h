@@ -69,9 +69,11 @@ public:
     // framebuffer must be bound by the caller.
     virtual void clearStencil(int stencil);
 
+    // The visiting camera decides for the whole node.
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
     // Only the sprite is visited; other children are drawn by draw() when
     // auto draw is set.
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void visitContents(Renderer* renderer, uint32_t flags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     // The pixels drawn so far, read at once, top row first, RGBA8888 with

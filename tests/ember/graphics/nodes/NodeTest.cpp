@@ -541,6 +541,74 @@ TEST_F(NodeTest, InvisibleNodeDrawsNothingBelowIt) {
     EXPECT_EQ(drawOrder(parent), (Journal{"draw:p", "draw:inside", "draw:hidden"}));
 }
 
+// A node whose visit steps are its own: it records them, and what the
+// director's model-view stack holds inside its contents.
+class SteppingNode : public RecordingNode {
+public:
+    static SteppingNode* create(const std::string& name, Journal* journal, bool goesOn, bool usesStack) {
+        auto* node = new SteppingNode(journal, goesOn, usesStack);
+        node->setName(name);
+        node->autorelease();
+        return node;
+    }
+
+    Mat4 stackTopInside;
+
+protected:
+    bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override {
+        record("prepare");
+        return Node::prepareVisit(parentTransform, parentFlags, flags) && goesOn_;
+    }
+    bool usesModelViewStack() const override { return usesStack_; }
+    void visitContents(Renderer* renderer, uint32_t flags) override {
+        record("contents");
+        stackTopInside = Director::getInstance()->getMatrix(MatrixStackKind::MODELVIEW);
+        Node::visitContents(renderer, flags);
+        record("contentsEnd");
+    }
+
+private:
+    SteppingNode(Journal* journal, bool goesOn, bool usesStack)
+        : RecordingNode(journal, nullptr), goesOn_(goesOn), usesStack_(usesStack) {}
+    bool goesOn_;
+    bool usesStack_;
+};
+
+TEST_F(NodeTest, ASubclassesVisitStepsRunInOrderAroundItsChildren) {
+    struct StepCase {
+        const char* name;
+        bool goesOn;
+        bool usesStack;
+        Journal journal;
+    };
+    const Journal walked{"prepare:s", "contents:s", "draw:a", "draw:s", "draw:b", "contentsEnd:s"};
+    const StepCase cases[] = {
+        {"on the stack", true, true, walked},
+        {"off the stack", true, false, walked},
+        {"refused", false, true, {"prepare:s"}},
+    };
+    Director* director = Director::getInstance();
+    Mat4 outside;
+    Mat4::createTranslation(7.0f, 9.0f, 0.0f, &outside);
+    director->loadMatrix(MatrixStackKind::MODELVIEW, outside);
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppingNode* node = SteppingNode::create("s", &journal_, c.goesOn, c.usesStack);
+        node->setPosition(10.0f, 20.0f);
+        node->addChild(make("b"), 1);
+        node->addChild(make("a"), -1);
+        journal_.clear();
+        node->visit();
+        EXPECT_EQ(journal_, c.journal);
+        if (c.goesOn) {
+            EXPECT_EQ(node->getModelViewTransform().m[12], 17.0f);
+            EXPECT_EQ(node->stackTopInside, c.usesStack ? node->getModelViewTransform() : outside)
+                << "the node's matrix is loaded for its contents only when they read it";
+        }
+        EXPECT_EQ(director->getMatrix(MatrixStackKind::MODELVIEW), outside) << "the stack is as it was";
+    }
+}
+
 TEST_F(NodeTest, VisitPassesWhatChangedSinceTheLastVisit) {
     struct FlagCase {
         const char* name;

@@ -1,0 +1,60 @@
+// Node: the visit, drawing, and the cameras that take a node.
+
+#include "ember/graphics/nodes/Node.h"
+
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/Camera.h"
+
+namespace ember {
+
+// Visit and draw
+
+void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::draw() {
+    draw(director_->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::visit() {
+    visit(director_->getRenderer(), director_->getMatrix(MatrixStackKind::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visible_) return;
+    uint32_t flags;
+    if (!prepareVisit(parentTransform, parentFlags, &flags)) return;
+    ModelViewScope scope(director_, modelViewTransform_, usesModelViewStack());
+    visitContents(renderer, flags);
+}
+
+void Node::visitContents(Renderer* renderer, uint32_t flags) {
+    // The camera mask decides about this node's own drawing only.
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!children_.empty()) sortAllChildren();
+    visitInOrder(renderer, flags, visibleByCamera, NoNodes());
+}
+
+Node::ModelViewScope::ModelViewScope(Director* director, const Mat4& modelView, bool engaged)
+    : director_(engaged ? director : nullptr) {
+    if (!director_) return;
+    director_->pushMatrix(MatrixStackKind::MODELVIEW);
+    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelView);
+}
+
+Node::ModelViewScope::~ModelViewScope() {
+    if (director_) director_->popMatrix(MatrixStackKind::MODELVIEW);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || (camera->getCameraFlag() & cameraMask_) != 0;
+}
+
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    cameraMask_ = mask;
+    if (!applyChildren) return;
+    for (Node* child : children_)
+        child->setCameraMask(mask, applyChildren);
+}
+
+} // namespace ember

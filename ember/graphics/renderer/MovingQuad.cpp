@@ -1,0 +1,54 @@
+#include "ember/graphics/renderer/MovingQuad.h"
+
+#include "ember/graphics/renderer/Renderer.h"
+
+#include <algorithm>
+
+namespace ember {
+
+MovingQuad::WindowTestBox MovingQuad::windowTestBox(const Mat4& modelView, const Size& contentSize) {
+    const float sx = contentSize.width / 2;
+    const float sy = contentSize.height / 2;
+    const float* m = modelView.m;
+    WindowTestBox box;
+    // The box's centre, M * (sx, sy, 0, 1), as Mat4::transformVector sums
+    // it, before the translation.
+    box.centreX = (sx * m[0] + sy * m[4]) + 0.0f * m[8];
+    box.centreY = (sx * m[1] + sy * m[5]) + 0.0f * m[9];
+    box.halfWidth = std::max(std::fabs(sx * m[0] + sy * m[4]), std::fabs(sx * m[0] - sy * m[4]));
+    box.halfHeight = std::max(std::fabs(sx * m[1] + sy * m[5]), std::fabs(sx * m[1] - sy * m[5]));
+    return box;
+}
+
+void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const Size& contentSize) {
+    box_ = windowTestBox(modelView, contentSize);
+    const float* m = modelView.m;
+    const ColorTexVertex* corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight, &quad.bottomRight};
+    for (int i = 0; i < 4; ++i) {
+        // M * (position, 1) before the translation, as Mat4::transformVector sums it.
+        const Vec3& p = corners[i]->position;
+        corners_[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
+                        (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
+    }
+    marks_ |= VIEW_HOLDS;
+}
+
+void MovingQuad::queue(Renderer* renderer, const Camera* camera, float globalOrder, uint32_t textureName,
+                       GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad,
+                       const Mat4& modelView, const Size& contentSize, uint32_t flags, bool matrixChanged,
+                       bool* inside) {
+    if (!(marks_ & VIEW_HOLDS)) makeView(modelView, quad, contentSize);
+    if (matrixChanged) {
+        const Size* window = renderer->getCullingWindow(camera);
+        *inside = !window || isInWindow(box_, modelView.m[12], modelView.m[13], *window);
+    }
+    if (!*inside) return;
+    command_.initReferencing(globalOrder, textureName, programState, blend, &quad, 1, modelView, flags);
+    command_.setPositionsInView(corners_);
+    // Only a 2-D command of global order 0 goes straight to its list again.
+    const bool requeueable = !command_.is3D() && globalOrder == 0.0f;
+    marks_ = requeueable ? VIEW_HOLDS | REQUEUEABLE : VIEW_HOLDS;
+    renderer->addCommand(&command_);
+}
+
+} // namespace ember

@@ -1,0 +1,95 @@
+#include "ember/graphics/renderer/MovingQuad.h"
+
+#include "ember/foundation/math/BlendFunc.h"
+#include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/renderer/RenderCommand.h"
+#include "ember/graphics/renderer/RenderQueue.h"
+#include "ember/graphics/renderer/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace ember {
+namespace {
+
+constexpr uint32_t TEXTURE = 7;
+const BlendFunc BLEND = BlendFunc::PREMULTIPLIED_ALPHA;
+
+class MovingQuadTest : public ::testing::Test {
+protected:
+    MovingQuadTest() {
+        Mat4::createTranslation(100.0f, 50.0f, 0.0f, &modelView_);
+        quad_.bottomLeft.position = Vec3(0, 0, 0);
+        quad_.bottomRight.position = Vec3(8, 0, 0);
+        quad_.topLeft.position = Vec3(0, 8, 0);
+        quad_.topRight.position = Vec3(8, 8, 0);
+    }
+
+    // Queued as a visit queues it, the matrix unchanged, so nothing culls.
+    void queue(MovingQuad* moving, float globalOrder, uint32_t flags) {
+        bool inside = true;
+        moving->queue(&renderer_, nullptr, globalOrder, TEXTURE, nullptr, BLEND, quad_, modelView_, Size(8, 8), flags,
+                      false, &inside);
+    }
+
+    Renderer renderer_;
+    Mat4 modelView_;
+    ColorTexQuad quad_{};
+};
+
+TEST_F(MovingQuadTest, OnlyWhatItQueuedItselfIn2DAtOrderZeroGoesAgainUnchanged) {
+    struct Case {
+        const char* name;
+        float globalOrder;
+        uint32_t flags;
+        void (*after)(MovingQuad*);
+        uint32_t askedTexture;
+        bool requeued;
+    };
+    const Case cases[] = {
+        {"as queued", 0.0f, 0, [](MovingQuad*) {}, TEXTURE, true},
+        {"queued as 3-D", 0.0f, RenderCommand::FLAG_RENDER_AS_3D, [](MovingQuad*) {}, TEXTURE, false},
+        {"queued above order 0", 1.0f, 0, [](MovingQuad*) {}, TEXTURE, false},
+        {"view made stale", 0.0f, 0, [](MovingQuad* m) { m->invalidateView(); }, TEXTURE, false},
+        {"command used otherwise", 0.0f, 0, [](MovingQuad* m) { m->commandForOtherUse(); }, TEXTURE, false},
+        {"another texture", 0.0f, 0, [](MovingQuad*) {}, TEXTURE + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovingQuad moving;
+        EXPECT_FALSE(moving.canRequeue(0.0f, TEXTURE, nullptr, BLEND)) << "never queued";
+        queue(&moving, c.globalOrder, c.flags);
+        c.after(&moving);
+        EXPECT_EQ(moving.canRequeue(0.0f, c.askedTexture, nullptr, BLEND), c.requeued);
+    }
+}
+
+TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
+    const Size window(960, 540);
+    MovingQuad moving;
+    queue(&moving, 0.0f, 0);
+    ASSERT_TRUE(moving.canRequeue(0.0f, TEXTURE, nullptr, BLEND));
+    const struct {
+        float x, y;
+    } moves[] = {{100, 50}, {-8, 50}, {-7.5f, 50}, {960, 50}, {959.5f, 539.5f}, {500, -8}, {500, 540}};
+    for (const auto& to : moves) {
+        SCOPED_TRACE(testing::Message() << to.x << ", " << to.y);
+        modelView_.m[12] = to.x;
+        modelView_.m[13] = to.y;
+        RenderQueue queue;
+        const bool inside = moving.requeue(&queue, modelView_, &window);
+        EXPECT_EQ(inside, Renderer::isInWindow(modelView_, Size(8, 8), window));
+        EXPECT_EQ(queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO), inside ? 1u : 0u);
+        EXPECT_EQ(queue.size(), queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO));
+    }
+    modelView_.m[12] = 100;
+    modelView_.m[13] = 50;
+    RenderQueue queue;
+    EXPECT_TRUE(moving.requeue(&queue, modelView_, nullptr)) << "no window: nothing is culled";
+    EXPECT_TRUE(moving.requeue(nullptr, modelView_, &window)) << "no queue: the test still answers";
+}
+
+} // namespace
+} // namespace ember
