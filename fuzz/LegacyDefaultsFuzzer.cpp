@@ -3,6 +3,7 @@
 // whatever the legacy file says.
 #include "ember/foundation/config/UserDefault.h"
 #include "fuzz/FuzzDataFolder.h"
+#include "host/app/ProcessState.h"
 #include "host/defaults/UserDefaults.h"
 
 #include <cstddef>
@@ -18,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdata::emptyFolder(host::DataFolders::preferences());
     fuzzdata::emptyFolder(host::DataFolders::caches());
     if (!fuzzdata::writeFile(host::DataFolders::caches() + "/UserDefault.xml", data, size)) std::abort();
-    host::UserDefaults::resetStandardForTesting();
-    ember::UserDefault::resetForTesting();
+    host::ProcessState::resetAll();
     ember::UserDefault* defaults = ember::UserDefault::getInstance();
     if (!defaults) std::abort();
 
@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     defaults->flush();
     if (defaults->getIntegerForKey("k") != 7) std::abort();
     (void)ember::UserDefault::legacyFileExists();
-    ember::UserDefault::resetForTesting();
-    host::UserDefaults::resetStandardForTesting();
+    host::ProcessState::resetAll();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/sprites/SpriteFrameCache.h"
 #include "ember/graphics/textures/TextureCache.h"
+#include "host/app/ProcessState.h"
 
 namespace {
 bool soundsPreloaded = false;
@@ -23,15 +24,12 @@ void stopAllSounds() {
 void preloadSounds() {
     if (soundsPreloaded) return;
     soundsPreloaded = true;
+    host::ProcessState::add("game.SoundsPreloaded", [] { soundsPreloaded = false; });
     EmberAudio::SimpleAudioEngine* audio = EmberAudio::SimpleAudioEngine::getInstance();
     audio->preloadBackgroundMusic("sound/bg.mp3");
     for (const char* effect : {"sound/click.mp3", "sound/fire.wav", "sound/get.wav", "sound/put.wav",
                                "sound/stonedoor.wav", "sound/text.wav", "sound/za.wav"})
         audio->preloadEffect(effect);
-}
-
-void resetPreloadForTesting() {
-    soundsPreloaded = false;
 }
 
 void purgeCaches() {

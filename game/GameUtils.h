@@ -9,11 +9,9 @@ class Sprite;
 // paths ("sound/click.mp3").
 void playSound(const char* file);
 void stopAllSounds();
-// Loads the music and every effect the game has, once per process.
+// Loads the music and every effect the game has, once per process (again
+// after a reset of the process state, which ends the audio engine too).
 void preloadSounds();
-// Forgets the preload: a test case that ends the audio engine leaves the next
-// case a fresh one, which needs the sounds loaded again as at a start.
-void resetPreloadForTesting();
 
 // What a room change drops: the animation cache, every sprite frame and
 // every texture that nothing else holds.

@@ -25,7 +25,7 @@ void InterstitialObj::dropInterstitial(bool video) {
     interstitial_ = nullptr;
 }
 
-void InterstitialObj::resetForTesting() {
+void InterstitialObj::dropInterstitial() {
     if (interstitial_) dropInterstitial(interstitial_->isVideo());
     key_.clear();
 }

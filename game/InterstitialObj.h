@@ -30,9 +30,8 @@ public:
     host::AdInterstitial* interstitial() const { return interstitial_; }
     const AdPlaceholder& placeholder() const { return placeholder_; }
 
-    // The shared instance outlives a test case: drops the advert, so the
-    // next case starts as a fresh process does.
-    void resetForTesting();
+    // Lets go of the advert (the service forgets it) and of the key.
+    void dropInterstitial();
 
 private:
     InterstitialObj() = default;

@@ -21,6 +21,7 @@
 #include "ember/widgets/Button.h"
 #include "ember/widgets/Menu.h"
 #include "ember/widgets/MenuItem.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 
@@ -43,10 +44,6 @@ ember::MenuItemImage* makeItem(const char* image, const ember::MenuItem::Callbac
 
 bool MainScene::isMusicOn() {
     return musicOn;
-}
-
-void MainScene::resetMusicForTesting() {
-    musicOn = true;
 }
 
 ember::Scene* MainScene::createScene() {
@@ -206,6 +203,7 @@ void MainScene::onSoundClicked(ember::Ref*) {
     // speaker's state; the disabled slot keeps the other picture.
     EmberAudio::SimpleAudioEngine* audio = EmberAudio::SimpleAudioEngine::getInstance();
     musicOn = !musicOn;
+    host::ProcessState::add("game.MusicOn", [] { musicOn = true; });
     soundItem->setDisabledImage(ember::Sprite::create(musicOn ? kMusicOffImage : kMusicOnImage));
     soundItem->setNormalImage(ember::Sprite::create(musicOn ? kMusicOnImage : kMusicOffImage));
     if (musicOn) {

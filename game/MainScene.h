@@ -44,10 +44,9 @@ public:
     void onResetYesClicked(ember::Ref* sender);
 
     // Whether the background music plays. True at every start of the
-    // program, flipped by the toggle, never saved.
+    // program (and after a reset of the process state), flipped by the
+    // toggle, never saved.
     static bool isMusicOn();
-    // Back to on, as at a start of the program: the flag outlives a test case.
-    static void resetMusicForTesting();
 
     ember::Menu* getMenu() const { return menu_; }
     ember::MenuItemImage* getSoundItem() const { return soundItem; }

@@ -11,6 +11,7 @@
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/platform/ios/Application.h"
+#include "host/app/ProcessState.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ void configurePlatform(int type, const std::string& appId, const std::string& se
     host::ShareService::shared().setPlatformConfig(type, fieldsOf(config));
 }
 
+void stopAds() {
+    adsStarted = false;
+    BannerObj::sharedInstance()->hideBanner();
+    InterstitialObj::sharedInterstitialObj()->dropInterstitial();
+}
+
 } // namespace
 
 void startAds() {
@@ -50,12 +57,9 @@ void startAds() {
     const std::string key = serviceSettings().adKey;
     BannerBridge::getInstance()->createBanner(key.c_str(), 1, 128, false);
     InterstitialBridge::getInstance()->createInterstitial(key.c_str(), 6, true, false);
-}
-
-void resetAdsForTesting() {
-    adsStarted = false;
-    BannerObj::sharedInstance()->hideBanner();
-    InterstitialObj::sharedInterstitialObj()->resetForTesting();
+    // Registered after the service's adverts were made: the holders let go of
+    // them before the service forgets them.
+    host::ProcessState::add("game.Ads", stopAds);
 }
 
 void showInterstitialAd() {

@@ -6,11 +6,9 @@
 
 // The game's calls to the outside services.
 
-// The banner and the full-screen advert, once per process.
+// The banner and the full-screen advert, once per process. A reset of the
+// process state drops both and forgets that they started.
 void startAds();
-// Forgets that the adverts started and drops the banner and the advert: a
-// test case starts as a fresh process does, whatever cases ran before it.
-void resetAdsForTesting();
 // Shows the full-screen advert over the game; returns at once.
 void showInterstitialAd();
 // Registers with the sharing service and configures its platforms.

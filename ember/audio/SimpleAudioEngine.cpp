@@ -2,6 +2,7 @@
 
 #include "ember/audio/ios/SimpleAudioEngine_objc.h"
 #include "ember/foundation/files/FileUtils.h"
+#include "host/app/ProcessState.h"
 
 #include <cmath>
 #include <new>
@@ -32,11 +33,15 @@ float clampUnit(float value) {
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (!s_instance) s_instance = new (std::nothrow) SimpleAudioEngine();
+    if (!s_instance) {
+        s_instance = new (std::nothrow) SimpleAudioEngine();
+        if (s_instance) host::ProcessState::add("ember.SimpleAudioEngine", &SimpleAudioEngine::end);
+    }
     return s_instance;
 }
 
 void SimpleAudioEngine::end() {
+    host::ProcessState::remove("ember.SimpleAudioEngine");
     if (::SimpleAudioEngine::exists()) ::SimpleAudioEngine::end();
     delete s_instance;
     s_instance = nullptr;

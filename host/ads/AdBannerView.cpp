@@ -1,6 +1,7 @@
 #include "host/ads/AdBannerView.h"
 
 #include "host/ads/AdKeys.h"
+#include "host/app/ProcessState.h"
 #include "host/app/ServiceLog.h"
 
 namespace host {
@@ -18,6 +19,7 @@ std::unique_ptr<AdBannerView> AdBannerView::create(const std::string& applicatio
                                                    AdBannerDelegate* delegate, int positionType,
                                                    bool manualRefresh) {
     AdBannerRequest request{applicationKey, adType, positionType, manualRefresh};
+    ProcessState::add("host.AdBannerView", [] { records().clear(); });
     records().push_back(request);
     const std::string key = maskedForLog(applicationKey);
     if (!isAdApplicationKey(applicationKey) || adType <= 0 || positionType <= 0) {
@@ -60,10 +62,6 @@ int AdBannerView::liveCount() {
 
 const std::vector<AdBannerRequest>& AdBannerView::requests() {
     return records();
-}
-
-void AdBannerView::clearRequestsForTesting() {
-    records().clear();
 }
 
 } // namespace host

@@ -75,7 +75,6 @@ public:
     // Banners alive now, and every banner request so far, oldest first.
     static int liveCount();
     static const std::vector<AdBannerRequest>& requests();
-    static void clearRequestsForTesting();
 
     AdBannerView(const AdBannerView&) = delete;
     AdBannerView& operator=(const AdBannerView&) = delete;

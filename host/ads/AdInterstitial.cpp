@@ -1,6 +1,7 @@
 #include "host/ads/AdInterstitial.h"
 
 #include "host/ads/AdKeys.h"
+#include "host/app/ProcessState.h"
 #include "host/app/ServiceLog.h"
 
 namespace host {
@@ -49,8 +50,22 @@ void AdInterstitial::closedByPlayer() {
     if (delegate_) delegate_->interstitialWasDismissed(this);
 }
 
+namespace {
+AdInterstitialManager*& sharedManager() {
+    static AdInterstitialManager* manager = nullptr;
+    return manager;
+}
+} // namespace
+
 AdInterstitialManager& AdInterstitialManager::shared() {
-    static AdInterstitialManager* manager = new AdInterstitialManager();
+    AdInterstitialManager*& manager = sharedManager();
+    if (!manager) {
+        manager = new AdInterstitialManager();
+        ProcessState::add("host.AdInterstitialManager", [] {
+            delete sharedManager();
+            sharedManager() = nullptr;
+        });
+    }
     return *manager;
 }
 
@@ -76,11 +91,6 @@ void AdInterstitialManager::removeInterstitial(const std::string& key, bool vide
 
 void AdInterstitialManager::setLogLevel(int flags) {
     requests_.push_back(Request{"log level", std::string(), false, false, flags});
-}
-
-void AdInterstitialManager::resetForTesting() {
-    adverts_.clear();
-    requests_.clear();
 }
 
 } // namespace host

@@ -93,6 +93,8 @@ public:
         int logLevel = 0;
     };
 
+    // Made on first use; a reset of the process state forgets it with its
+    // adverts.
     static AdInterstitialManager& shared();
 
     // Null, with a log line, when the key is not 32 hexadecimal digits. The
@@ -106,8 +108,6 @@ public:
 
     const std::vector<Request>& requests() const { return requests_; }
     int liveCount() const { return static_cast<int>(adverts_.size()); }
-    // Removes every advert and forgets the requests.
-    void resetForTesting();
 
 private:
     AdInterstitialManager() = default;

@@ -1,5 +1,7 @@
 #include "host/app/Alerts.h"
 
+#include "host/app/ProcessState.h"
+
 #include <cstdio>
 
 namespace host {
@@ -13,15 +15,12 @@ std::vector<Alert>& records() {
 
 void Alerts::show(const Alert& alert) {
     std::fprintf(stderr, "[alert] %s: %s\n", alert.title.c_str(), alert.message.c_str());
+    ProcessState::add("host.Alerts", [] { records().clear(); });
     records().push_back(alert);
 }
 
 const std::vector<Alert>& Alerts::shown() {
     return records();
-}
-
-void Alerts::clearForTesting() {
-    records().clear();
 }
 
 } // namespace host

@@ -18,7 +18,6 @@ public:
     static void show(const Alert& alert);
     // Every alert shown so far, oldest first.
     static const std::vector<Alert>& shown();
-    static void clearForTesting();
 };
 
 } // namespace host

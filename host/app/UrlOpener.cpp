@@ -1,5 +1,7 @@
 #include "host/app/UrlOpener.h"
 
+#include "host/app/ProcessState.h"
+
 #include <cstdio>
 
 namespace host {
@@ -35,16 +37,13 @@ bool UrlOpener::isValid(const std::string& url) {
 bool UrlOpener::open(const std::string& url) {
     if (!isValid(url)) return false;
     std::fprintf(stderr, "[open-url] %s\n", url.c_str());
+    ProcessState::add("host.UrlOpener", [] { records().clear(); });
     records().push_back(url);
     return true;
 }
 
 const std::vector<std::string>& UrlOpener::opened() {
     return records();
-}
-
-void UrlOpener::clearForTesting() {
-    records().clear();
 }
 
 } // namespace host

@@ -16,7 +16,6 @@ public:
     // False (and nothing recorded) for an invalid URL.
     static bool open(const std::string& url);
     static const std::vector<std::string>& opened();
-    static void clearForTesting();
 };
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "host/audio/AudioDevice.h"
 
+#include "host/app/ProcessState.h"
+
 #include <AL/alext.h>
 
 #include <cstdlib>
@@ -39,6 +41,19 @@ void quietLibraries() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
 }
 
+void restoreFirstState() {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_loopback = false;
+    s_failOpen = false;
+    s_openFailed = false;
+    s_openAttempts = 0;
+}
+
+// Joins the process state when it leaves its first state.
+void changed() {
+    ProcessState::add("host.AudioDevice", restoreFirstState);
+}
+
 LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
     return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
 }
@@ -60,6 +75,7 @@ ALCdevice* AudioDevice::acquire() {
             s_device = open ? open(nullptr) : nullptr;
         } else {
             if (s_openFailed) return nullptr;
+            changed();
             ++s_openAttempts;
             s_device = alcOpenDevice(nullptr);
             s_openFailed = s_device == nullptr;
@@ -106,12 +122,14 @@ int AudioDevice::openAttempts() {
 
 void AudioDevice::useLoopbackForTesting(bool loopback) {
     std::lock_guard<std::mutex> lock(s_mutex);
+    changed();
     s_loopback = loopback;
     s_openFailed = false;
 }
 
 void AudioDevice::failOpenForTesting(bool fail) {
     std::lock_guard<std::mutex> lock(s_mutex);
+    changed();
     s_failOpen = fail;
     s_openFailed = false;
 }

@@ -33,7 +33,9 @@ public:
     // read back sample for sample.
     static void useLoopbackForTesting(bool loopback);
     // Tests: the next opens fail, as on a machine without a sound device.
-    // Both switches forget a failed open.
+    // Both switches forget a failed open. A reset of the process state turns
+    // both off and forgets the failed open and the count of attempts; a
+    // device still acquired stays open.
     static void failOpenForTesting(bool fail);
     // Renders `frames` stereo frames of the loopback device into `interleaved`.
     static bool renderLoopback(float* interleaved, int frames);

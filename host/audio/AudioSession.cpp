@@ -1,6 +1,7 @@
 #include "host/audio/AudioSession.h"
 
 #include "host/app/NotificationCenter.h"
+#include "host/app/ProcessState.h"
 #include "host/audio/AudioPlayer.h"
 
 #include <algorithm>
@@ -9,9 +10,14 @@ namespace host {
 
 const char* const kAudioSessionInterruptionNotification = "AVAudioSessionInterruptionNotification";
 
-AudioSession& AudioSession::shared() {
+AudioSession& AudioSession::instance() {
     static AudioSession session;
     return session;
+}
+
+AudioSession& AudioSession::shared() {
+    ProcessState::add("host.AudioSession", &AudioSession::restoreFirstState);
+    return instance();
 }
 
 bool AudioSession::setCategory(Category category) {
@@ -90,18 +96,19 @@ void AudioSession::removePlayer(AudioPlayer* player) {
                               interruptedPlayers_.end());
 }
 
-void AudioSession::resetForTesting() {
-    delegate_ = nullptr;
-    category_ = Category::SoloAmbient;
-    active_ = false;
-    otherAudioPlaying_ = false;
-    routePresent_ = true;
-    route_ = "Speaker";
-    interrupted_ = false;
-    failingActivations_ = 0;
-    activationAttempts_ = 0;
-    deactivations_ = 0;
-    interruptedPlayers_.clear();
+void AudioSession::restoreFirstState() {
+    AudioSession& session = instance();
+    session.delegate_ = nullptr;
+    session.category_ = Category::SoloAmbient;
+    session.active_ = false;
+    session.otherAudioPlaying_ = false;
+    session.routePresent_ = true;
+    session.route_ = "Speaker";
+    session.interrupted_ = false;
+    session.failingActivations_ = 0;
+    session.activationAttempts_ = 0;
+    session.deactivations_ = 0;
+    session.interruptedPlayers_.clear();
 }
 
 } // namespace host

@@ -35,6 +35,8 @@ class AudioSession {
 public:
     enum class Category { Ambient, SoloAmbient, Playback, PlayAndRecord };
 
+    // A reset of the process state brings it back to its state at process
+    // start (keeping the players registered for interruptions).
     static AudioSession& shared();
 
     // One delegate; null clears it.
@@ -72,11 +74,11 @@ public:
     void failActivationsForTesting(int count) { failingActivations_ = count; }
     int activationAttempts() const { return activationAttempts_; }
     int deactivations() const { return deactivations_; }
-    // Back to the state of a new process (keeps registered players).
-    void resetForTesting();
 
 private:
     AudioSession() = default;
+    static AudioSession& instance();
+    static void restoreFirstState();
 
     AudioSessionDelegate* delegate_ = nullptr;
     Category category_ = Category::SoloAmbient;

@@ -3,6 +3,7 @@
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
 #include "host/text/PrintableLine.h"
+#include "host/app/ProcessState.h"
 
 #include <cerrno>
 #include <cmath>
@@ -21,6 +22,12 @@ const char kLanguagesKey[] = "AppleLanguages";
 UserDefaults*& standardInstance() {
     static UserDefaults* instance = nullptr;
     return instance;
+}
+
+void forgetStandard() {
+    UserDefaults*& instance = standardInstance();
+    delete instance;
+    instance = nullptr;
 }
 
 bool entryExists(const std::string& path) {
@@ -91,14 +98,9 @@ UserDefaults& UserDefaults::standard() {
         std::string folder = DataFolders::preferences();
         instance = new UserDefaults(folder.empty() ? "" : folder + "/" + kStoreFileName);
         instance->load();
+        ProcessState::add("host.UserDefaults", forgetStandard);
     }
     return *instance;
-}
-
-void UserDefaults::resetStandardForTesting() {
-    UserDefaults*& instance = standardInstance();
-    delete instance;
-    instance = nullptr;
 }
 
 UserDefaults::UserDefaults(std::string storePath) : storePath_(std::move(storePath)) {}

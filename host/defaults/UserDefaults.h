@@ -14,10 +14,9 @@ class UserDefaults {
 public:
     // The store of this application, loaded on first use from
     // DataFolders::preferences() + "/com.morvane.game.plist". Without a data folder the
-    // store lives in memory only and every write reports false.
+    // store lives in memory only and every write reports false. A reset of the process
+    // state forgets it without writing it (a restart or a crash).
     static UserDefaults& standard();
-    // Forgets the loaded store without writing it (tests: a simulated restart or crash).
-    static void resetStandardForTesting();
 
     bool hasObject(const std::string& key) const;
     // Cross-type reads like the phone's numbers: a boolean reads as 0/1, an integer as

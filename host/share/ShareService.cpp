@@ -1,5 +1,6 @@
 #include "host/share/ShareService.h"
 
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/app/ServiceLog.h"
 #include "host/files/Bundle.h"
@@ -66,10 +67,22 @@ const char* platformName(int type) {
     }
 }
 
+ShareService*& sharedService() {
+    static ShareService* service = nullptr;
+    return service;
+}
+
 } // namespace
 
 ShareService& ShareService::shared() {
-    static ShareService* service = new ShareService();
+    ShareService*& service = sharedService();
+    if (!service) {
+        service = new ShareService();
+        ProcessState::add("host.ShareService", [] {
+            delete sharedService();
+            sharedService() = nullptr;
+        });
+    }
     return *service;
 }
 
@@ -143,10 +156,6 @@ bool ShareService::showShareMenu(const ShareFields& content, float anchorX, floa
 void ShareService::setAnswer(int state, int platformType) {
     answerState_ = state;
     answerPlatform_ = platformType;
-}
-
-void ShareService::resetForTesting() {
-    *this = ShareService();
 }
 
 } // namespace host

@@ -42,6 +42,7 @@ public:
         std::vector<int> platforms; // those configured when the menu opened
     };
 
+    // Made on first use; a reset of the process state forgets it.
     static ShareService& shared();
 
     // The application key is 12 hexadecimal digits; anything else is refused.
@@ -68,8 +69,6 @@ public:
     // Every menu that opened, oldest first.
     const std::vector<MenuRequest>& menuRequests() const { return menus_; }
     int registrationCount() const { return registrations_; }
-
-    void resetForTesting();
 
 private:
     ShareService() = default;

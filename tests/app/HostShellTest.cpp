@@ -1,4 +1,5 @@
 #include "host/app/Alerts.h"
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/app/Touches.h"
 #include "host/app/UrlOpener.h"
@@ -145,7 +146,7 @@ TEST(UrlOpenerTest, OnlyWellFormedUrlsAreOpenedAndNothingReachesAShell) {
         {"ht\ttp://x", false},
         {"https://ex\xc3\xa4mple.org", false},
     };
-    host::UrlOpener::clearForTesting();
+    host::ProcessState::resetAll();
     size_t opened = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -156,7 +157,7 @@ TEST(UrlOpenerTest, OnlyWellFormedUrlsAreOpenedAndNothingReachesAShell) {
 }
 
 TEST(MessageBoxTest, ShowsAnOkAlertAndReturnsAtOnce) {
-    host::Alerts::clearForTesting();
+    host::ProcessState::resetAll();
     ember::MessageBox("The bag is full", "Bag");
     ember::MessageBox(nullptr, nullptr);
     ASSERT_EQ(host::Alerts::shown().size(), 2u);

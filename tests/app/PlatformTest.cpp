@@ -7,6 +7,7 @@
 #include "ember/platform/ios/GLViewImpl.h"
 
 #include "host/app/GLSurface.h"
+#include "host/app/ProcessState.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -132,6 +133,8 @@ TEST(ES2RendererTest, DiscardOnlyWithTheExtensionAndAnEntryPoint) {
 }
 
 TEST(GLViewImplTest, ContextAttributesChooseTheSurfaceFormats) {
+    // The formats of a new process, whatever ran before.
+    host::ProcessState::resetAll();
     EXPECT_EQ(EMEAGLView::convertPixelFormat("EAGLColorFormat565"), 0x8D62u);
     EXPECT_EQ(EMEAGLView::convertPixelFormat("EAGLColorFormatRGBA8"), 0x8058u);
 

@@ -4,6 +4,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerCustom.h"
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/defaults/UserDefaults.h"
 #include "tests/app/AppTestSupport.h"
@@ -50,7 +51,7 @@ public:
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host::UserDefaults::resetStandardForTesting();
+        host::ProcessState::resetAll();
         ProgramOptions options;
         options.headless = true;
         options.dataDir = data_.path();
@@ -66,7 +67,7 @@ protected:
             EXPECT_EQ(program_->stop(), 0);
         }
         program_.reset();
-        host::UserDefaults::resetStandardForTesting();
+        host::ProcessState::resetAll();
     }
 
     apptest::Picture capture() {
@@ -172,7 +173,7 @@ TEST_F(ProgramTest, StoppingEndsTheDirectorInsideItsOwnTickAndFlushesDefaults) {
     // to fire; a second stop does nothing.
     EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 0);
     EXPECT_EQ(program_->stop(), 0);
-    host::UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
     EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 7) << store;
 }
 
@@ -186,7 +187,7 @@ TEST_F(ProgramTest, ALostDisplayWritesTheKeysWithoutEndingTheDirector) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("the saved keys are written"), std::string::npos);
     EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 1);
     EXPECT_TRUE(host::UserDefaults::standard().isDurable());
-    host::UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
     EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 9);
 }
 
@@ -216,7 +217,7 @@ TEST_F(ProgramTest, AStopSignalEndsTheRunAndTheStopFlushesTheDefaults) {
     EXPECT_EQ(program_->stop(), 0);
     Program::removeStopSignals();
     EXPECT_EQ(host::RunLoop::main().liveDisplayLinkCount(), 0);
-    host::UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
     EXPECT_EQ(host::UserDefaults::standard().integerForKey("progress"), 11);
 }
 

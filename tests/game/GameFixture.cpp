@@ -23,6 +23,7 @@
 #include "host/ads/AdInterstitial.h"
 #include "host/app/Alerts.h"
 #include "host/app/PngWriter.h"
+#include "host/app/ProcessState.h"
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
@@ -174,25 +175,11 @@ bool GameTestApp::applicationDidFinishLaunching() {
 void GameTest::SetUp() {
     ASSERT_FALSE(data_.path().empty());
     ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
-    host::UserDefaults::resetStandardForTesting();
-    startAsFreshProcess();
-}
-
-void GameTest::startAsFreshProcess() {
-    // The adverts start once per process, as the game starts them; each case
-    // sees them start and counts them from nothing.
-    resetAdsForTesting();
-    host::AdBannerView::clearRequestsForTesting();
-    host::AdInterstitialManager::shared().resetForTesting();
-    // The music is on at every start; the sounds load once per process.
-    MainScene::resetMusicForTesting();
-    resetPreloadForTesting();
-    // What the services recorded: registrations, menus, opened URLs, alerts.
-    host::ShareService::shared().resetForTesting();
-    host::UrlOpener::clearForTesting();
-    host::Alerts::clearForTesting();
-    // The legacy key file is looked for in this case's data folder.
-    ember::UserDefault::resetForTesting();
+    // Each case starts as a fresh process does: the adverts start and are
+    // counted from nothing, the music is on, the sounds load, the services
+    // have recorded nothing, and the legacy key file is looked for in this
+    // case's data folder.
+    host::ProcessState::resetAll();
     TestRoom::made = 0;
 }
 
@@ -201,7 +188,7 @@ void GameTest::TearDown() {
         EXPECT_EQ(program_->stop(), 0);
     }
     program_.reset();
-    host::UserDefaults::resetStandardForTesting();
+    host::ProcessState::resetAll();
 }
 
 void GameTest::seedSavedInt(const std::string& key, int64_t value) {
@@ -246,7 +233,7 @@ void GameTest::restartWith(const Base_Level::RoomMaker& first) {
 
 void GameTest::start() {
     // The program opens the store as a restarted game would.
-    host::UserDefaults::resetStandardForTesting();
+    host::ProcessState::reset("host.UserDefaults");
     ProgramOptions options;
     options.headless = true;
     options.dataDir = data_.path();

@@ -163,10 +163,6 @@ protected:
     std::unique_ptr<Program> program_;
 
 private:
-    // What lives once per process and outlasts a case (the game's services,
-    // singletons, statics) goes back to how a fresh process has it: a case
-    // passes alone, after others, and in any order.
-    void startAsFreshProcess();
     void start();
 };
 

@@ -6,6 +6,7 @@
 #include "game/SavedKeys.h"
 #include "game/ServiceGlue.h"
 
+#include "host/app/ProcessState.h"
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 
@@ -62,7 +63,7 @@ TEST_F(SavedKeysTest, TheFirstReadingOfTheHintsGrantsThreeOnce) {
 
 TEST_F(SavedKeysTest, RatingGrantsTheHintsOnceWithItsFlagAndOpensTheStorePageEveryTime) {
     launch(RoomPlan());
-    host::UrlOpener::clearForTesting();
+    host::ProcessState::reset("host.UrlOpener");
     int writes = storeWrites();
     rateGame();
     EXPECT_EQ(storeWrites() - writes, 1) << "hints, first-use mark and rating flag in one write";
@@ -71,7 +72,7 @@ TEST_F(SavedKeysTest, RatingGrantsTheHintsOnceWithItsFlagAndOpensTheStorePageEve
     EXPECT_EQ(savedInt("g_have_pinglun"), 1) << "the flag is on disk: a restart cannot grant the bonus again";
 
     // A restart in between changes nothing.
-    host::UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
     rateGame();
     EXPECT_EQ(savedInt("g_tishishu"), 6);
     const std::vector<std::string> page(2, "https://store.example.com/cn/app/id5820376114?mt=8");
@@ -95,7 +96,7 @@ TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
     EXPECT_FALSE(hasSelectedProp(100)) << "without a bag nothing is selected";
     EXPECT_FALSE(useSelectedProp(100));
     EXPECT_EQ(savedOnDisk().size(), 0u) << "a kill right after the reset keeps it";
-    host::UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
     EXPECT_FALSE(loadBool("l2chaidao"));
     EXPECT_EQ(loadInt("g_tishishu"), 0);
 

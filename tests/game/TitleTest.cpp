@@ -25,6 +25,7 @@
 #include "ember/widgets/Button.h"
 #include "ember/widgets/Menu.h"
 #include "ember/widgets/MenuItem.h"
+#include "host/app/ProcessState.h"
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/ads/AdInterstitial.h"
@@ -327,7 +328,7 @@ TEST_F(TitleTest, YesWipesEveryKeyDurablyForgetsTheBagAndShowsTheNotice) {
     EXPECT_EQ(notice->getParent(), title()) << "and kept in the tree";
 
     // A restart reads nothing back, and the first room gets a new, empty bag.
-    host::UserDefaults::resetStandardForTesting();
+    EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
     EXPECT_FALSE(loadBool("l1_have_fire"));
     EXPECT_EQ(loadInt("g_tishishu"), 0);
     tap(kAt.start);
@@ -380,7 +381,7 @@ protected:
     }
     // After a kill: every room, the bag and the hints read as in a new game.
     void expectEveryKeyReadsAsNew() {
-        host::UserDefaults::resetStandardForTesting();
+        EXPECT_TRUE(host::ProcessState::reset("host.UserDefaults"));
         EXPECT_FALSE(loadBool("l1_have_fire"));
         for (const LegacyKey& entry : kLegacyKeys) {
             if (entry.isBool)

@@ -6,6 +6,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Node.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/CountedRef.h"
 #include "tests/support/RecordingNode.h"
 
@@ -77,7 +78,7 @@ protected:
             kept->release();
         nodes_.clear();
         endFrame();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
     }
 

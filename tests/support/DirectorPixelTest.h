@@ -3,6 +3,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
 #include "host/app/PngWriter.h"
+#include "host/app/ProcessState.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/PixelTarget.h"
@@ -52,8 +53,7 @@ protected:
     void TearDown() override {
         if (IsSkipped()) return;
         target_.reset(); // pops the director's projection: before the purge
-        director()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        host::ProcessState::resetAll();
         host::Clock::install(nullptr);
     }
 

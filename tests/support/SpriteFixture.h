@@ -11,6 +11,7 @@
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/TempBundle.h"
 
@@ -36,8 +37,7 @@ protected:
 
     void TearDown() override {
         endFrame();
-        SpriteFrameCache::destroyInstance();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
         bundle_.reset();
     }

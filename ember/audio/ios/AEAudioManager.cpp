@@ -3,6 +3,7 @@
 #include "ember/audio/ios/AESoundEngine.h"
 #include "host/app/Assertion.h"
 #include "host/app/NotificationCenter.h"
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/audio/AudioNotices.h"
 
@@ -34,6 +35,7 @@ AEAudioManager* AEAudioManager::createShared(bool onMainThread) {
     if (s_sharedManager == nullptr) {
         s_sharedManager = alloc(s_configured ? s_configuredMode : AEAudioModeMusicUnlessOtherAudio);
         s_state = AEManagerInitialised;
+        host::ProcessState::add("ember.AEAudioManager", &AEAudioManager::restoreFirstState);
         if (onMainThread) host::postAudioNotice(host::audio_notice::kAudioManagerInitialised);
         else host::postAudioNoticeFromAnyThread(host::audio_notice::kAudioManagerInitialised);
     }
@@ -58,6 +60,7 @@ void AEAudioManager::configure(int mode) {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
     s_configuredMode = mode;
     s_configured = true;
+    host::ProcessState::add("ember.AEAudioManager", &AEAudioManager::restoreFirstState);
 }
 
 void AEAudioManager::initAsynchronously(int mode) {
@@ -82,6 +85,13 @@ void AEAudioManager::end() {
     delete s_sharedManager;
     s_sharedManager = nullptr;
     s_state = AEManagerUninitialised;
+}
+
+void AEAudioManager::restoreFirstState() {
+    end();
+    std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    s_configuredMode = AEAudioModeMusicUnlessOtherAudio;
+    s_configured = false;
 }
 
 AEAudioManager::AEAudioManager(int mode) {

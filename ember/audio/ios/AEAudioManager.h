@@ -55,6 +55,8 @@ public:
     // A new manager; a second one while one exists is a fatal error.
     static AEAudioManager* alloc(int mode);
     static void end();
+    // The process state's entry: end, and forget the configured mode.
+    static void restoreFirstState();
 
     ~AEAudioManager() override;
 

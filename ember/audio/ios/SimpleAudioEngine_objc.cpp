@@ -4,6 +4,7 @@
 #include "ember/audio/ios/AEBufferManager.h"
 #include "ember/audio/ios/AESoundEngine.h"
 #include "host/app/Assertion.h"
+#include "host/app/ProcessState.h"
 
 #include <mutex>
 #include <new>
@@ -20,7 +21,12 @@ AEBufferManager* s_bufferManager = nullptr;
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
-    if (s_sharedEngine == nullptr) s_sharedEngine = alloc();
+    if (s_sharedEngine == nullptr) {
+        s_sharedEngine = alloc();
+        // Registered once made, after the audio manager its making made: it
+        // ends before the manager, whose sound engine its buffers refer to.
+        if (s_sharedEngine) host::ProcessState::add("ember.AudioEngine", &SimpleAudioEngine::end);
+    }
     return s_sharedEngine;
 }
 
@@ -40,6 +46,7 @@ bool SimpleAudioEngine::exists() {
 
 void SimpleAudioEngine::end() {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
+    host::ProcessState::remove("ember.AudioEngine");
     s_audioManager = nullptr;
     // The buffer manager goes first: it refers to the engine the manager owns.
     delete s_bufferManager;

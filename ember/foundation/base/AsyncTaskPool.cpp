@@ -1,6 +1,7 @@
 #include "ember/foundation/base/AsyncTaskPool.h"
 
 #include "ember/foundation/scheduler/Scheduler.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 #include <utility>
@@ -68,7 +69,10 @@ void AsyncTaskPool::Worker::run() {
 // ---- pool ------------------------------------------------------------------
 
 AsyncTaskPool* AsyncTaskPool::getInstance() {
-    if (!sharedPool) sharedPool = new (std::nothrow) AsyncTaskPool(mainLoopScheduler);
+    if (!sharedPool) {
+        sharedPool = new (std::nothrow) AsyncTaskPool(mainLoopScheduler);
+        if (sharedPool) host::ProcessState::add("ember.AsyncTaskPool", &AsyncTaskPool::destroyInstance);
+    }
     return sharedPool;
 }
 
@@ -77,6 +81,7 @@ void AsyncTaskPool::setMainLoopScheduler(Scheduler* scheduler) {
 }
 
 void AsyncTaskPool::destroyInstance() {
+    host::ProcessState::remove("ember.AsyncTaskPool");
     delete sharedPool;
     sharedPool = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ember/foundation/base/AutoreleasePool.h"
 
 #include "ember/foundation/base/Ref.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 
@@ -44,11 +45,24 @@ PoolManager* PoolManager::getInstance() {
         // Stored before the first pool is made: its constructor looks the
         // manager up again to push itself.
         new AutoreleasePool(firstPoolName);
+        host::ProcessState::add("ember.PoolManager", &PoolManager::restoreFirstState);
     }
     return poolManager;
 }
 
+void PoolManager::restoreFirstState() {
+    if (!poolManager) return;
+    // A pool pushed by a caller belongs to that caller: only the current one
+    // is drained then.
+    if (poolManager->poolStack_.size() > 1) {
+        poolManager->getCurrentPool()->clear();
+        return;
+    }
+    destroyInstance();
+}
+
 void PoolManager::destroyInstance() {
+    host::ProcessState::remove("ember.PoolManager");
     delete poolManager;
     poolManager = nullptr;
 }

@@ -45,6 +45,8 @@ private:
     friend class AutoreleasePool;
     PoolManager();
     ~PoolManager();
+    // The process state's entry: drains and forgets the pools.
+    static void restoreFirstState();
     void push(AutoreleasePool* pool);
     void pop();
 

@@ -1,5 +1,7 @@
 #include "ember/foundation/base/ScriptEngineManager.h"
 
+#include "host/app/ProcessState.h"
+
 #include <new>
 
 namespace ember {
@@ -15,11 +17,15 @@ int sendToEngine(ScriptEngineProtocol* engine, Node* node, int action) {
 } // namespace
 
 ScriptEngineManager* ScriptEngineManager::getInstance() {
-    if (!holder) holder = new (std::nothrow) ScriptEngineManager();
+    if (!holder) {
+        holder = new (std::nothrow) ScriptEngineManager();
+        if (holder) host::ProcessState::add("ember.ScriptEngineManager", &ScriptEngineManager::destroyInstance);
+    }
     return holder;
 }
 
 void ScriptEngineManager::destroyInstance() {
+    host::ProcessState::remove("ember.ScriptEngineManager");
     delete holder;
     holder = nullptr;
 }

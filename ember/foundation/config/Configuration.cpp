@@ -1,6 +1,7 @@
 #include "ember/foundation/config/Configuration.h"
 
 #include "ember/foundation/base/Version.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 
@@ -17,11 +18,13 @@ Configuration* Configuration::getInstance() {
             delete sharedConfiguration;
             sharedConfiguration = nullptr;
         }
+        if (sharedConfiguration) host::ProcessState::add("ember.Configuration", &Configuration::destroyInstance);
     }
     return sharedConfiguration;
 }
 
 void Configuration::destroyInstance() {
+    host::ProcessState::remove("ember.Configuration");
     safeRelease(sharedConfiguration);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/files/FileUtils.h"
+#include "host/app/ProcessState.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
@@ -59,7 +60,10 @@ void storeInteger(const char* key, int value) {
 
 UserDefault* UserDefault::getInstance() {
     legacyPath();
-    if (!s_instance) s_instance = new (std::nothrow) UserDefault();
+    if (!s_instance) {
+        s_instance = new (std::nothrow) UserDefault();
+        host::ProcessState::add("ember.UserDefault", &UserDefault::restoreFirstState);
+    }
     return s_instance;
 }
 
@@ -68,7 +72,7 @@ void UserDefault::destroyInstance() {
     s_instance = nullptr;
 }
 
-void UserDefault::resetForTesting() {
+void UserDefault::restoreFirstState() {
     destroyInstance();
     s_legacyPath.clear();
     s_flushFailureReported = false;
@@ -80,7 +84,10 @@ const std::string& UserDefault::legacyPath() {
     // would name a file at the root of the file system.
     if (s_legacyPath.empty()) {
         const std::string caches = host::DataFolders::caches();
-        if (!caches.empty()) s_legacyPath = caches + "/" + kLegacyFileName;
+        if (!caches.empty()) {
+            s_legacyPath = caches + "/" + kLegacyFileName;
+            host::ProcessState::add("ember.UserDefault", &UserDefault::restoreFirstState);
+        }
     }
     return s_legacyPath;
 }

@@ -18,7 +18,9 @@ namespace ember {
 class UserDefault {
 public:
     // Works out the legacy file path (once per process) and makes the
-    // singleton on first use. Null only when out of memory.
+    // singleton on first use. Null only when out of memory. A reset of the
+    // process state forgets the singleton, the legacy path and the reported
+    // failures.
     static UserDefault* getInstance();
     // Deletes the singleton; the director's reset calls it.
     static void destroyInstance();
@@ -48,15 +50,12 @@ public:
     // Whether the legacy file can be opened for reading.
     static bool legacyFileExists();
 
-    // Tests point the data folder elsewhere between cases: forgets the
-    // singleton, the legacy path and the reported flush failure.
-    static void resetForTesting();
-
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
 
 private:
     UserDefault() = default;
+    static void restoreFirstState();
 
     static const std::string& legacyPath();
     // Parses the legacy file into `doc` and returns the first child of the

@@ -3,6 +3,7 @@
 #include "ember/foundation/base/Data.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/utils/ZipUtils.h"
+#include "host/app/ProcessState.h"
 
 #include <minizip/unzip.h>
 
@@ -90,6 +91,7 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
+    host::ProcessState::remove("ember.FileUtils");
     delete sharedFileUtils_;
     sharedFileUtils_ = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "ember/foundation/files/FileUtilsApple.h"
 
+#include "host/app/ProcessState.h"
 #include "host/files/Bundle.h"
 #include "host/files/DataFolders.h"
 #include "host/plist/PropertyList.h"
@@ -96,6 +97,7 @@ FileUtils* FileUtils::getInstance() {
             delete sharedFileUtils_;
             sharedFileUtils_ = nullptr;
         }
+        if (sharedFileUtils_) host::ProcessState::add("ember.FileUtils", &FileUtils::destroyInstance);
     }
     return sharedFileUtils_;
 }

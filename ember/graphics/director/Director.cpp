@@ -33,6 +33,7 @@
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "ember/graphics/view/GLView.h"
+#include "host/app/ProcessState.h"
 #include "host/clock/Clock.h"
 
 #include <cmath>
@@ -73,8 +74,18 @@ Vec2 Director::touchToScene(const Vec2& point) {
 Director* Director::createInstance() {
     instance_ = new (std::nothrow) DisplayLinkDirector();
     // Stored before init: the services init makes look the director up.
-    if (instance_) instance_->init();
+    if (!instance_) return nullptr;
+    instance_->init();
+    // Registered once made, after the services and the configuration init
+    // made: a reset of the process purges the director before those.
+    host::ProcessState::add("ember.Director", &Director::purgeInstance);
     return instance_;
+}
+
+void Director::purgeInstance() {
+    if (instance_) instance_->purgeDirector();
+    // What the purge autoreleased goes with it, as after a program's last frame.
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 Director::Director() = default;
@@ -170,7 +181,10 @@ Director::~Director() {
     frameStartTime_ = nullptr;
 
     Configuration::destroyInstance();
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) {
+        instance_ = nullptr;
+        host::ProcessState::remove("ember.Director");
+    }
 }
 
 // ---- frame loop ----------------------------------------------------------
@@ -375,7 +389,7 @@ void Director::reset() {
     // (or make a new one off the main thread).
     if (textureCache_) textureCache_->waitForQuit();
 
-    runTeardowns();
+    host::ProcessState::endRun();
     DrawPrimitives::teardown();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -390,15 +404,7 @@ void Director::reset() {
 }
 
 void Director::addTeardown(std::function<void()> teardown) {
-    if (teardown) teardowns_.push_back(std::move(teardown));
-}
-
-void Director::runTeardowns() {
-    // A teardown may register another (a cache re-made while tearing down):
-    // that one waits for the next reset.
-    std::vector<std::function<void()>> pending;
-    pending.swap(teardowns_);
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) (*it)();
+    host::ProcessState::addRunTeardown(std::move(teardown));
 }
 
 void Director::purgeDirector() {

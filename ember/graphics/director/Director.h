@@ -91,8 +91,9 @@ public:
     // Detaches everything, tears down the engine's singletons and caches.
     void reset();
     // Singletons of the layers above this one (font caches, audio) cannot be
-    // named here: each registers its teardown when it is made. reset runs
-    // them newest first, once, and forgets them.
+    // named here: each registers its teardown when it is made, as the run's
+    // teardown in the process state (host::ProcessState). reset runs them
+    // newest first, once, and forgets them.
     void addTeardown(std::function<void()> teardown);
     void purgeDirector();
     void restartDirector();
@@ -154,6 +155,8 @@ public:
 
 protected:
     static Director* createInstance();
+    // The director's entry in the process state: purges it.
+    static void purgeInstance();
 
     // The view applies a new design resolution to the window size and the
     // statistics labels.
@@ -163,7 +166,6 @@ protected:
 
     void setDefaultValues();
     void setNextScene();
-    void runTeardowns();
     void calculateDeltaTime();
     void initTextureCache();
     void destroyTextureCache();
@@ -225,7 +227,6 @@ protected:
     Node* overlayNode_ = nullptr;
     Renderer* renderer_ = nullptr;
     Console* console_ = nullptr;
-    std::vector<std::function<void()>> teardowns_;
 
 private:
     // View points to scene points for touches, while there is a director.

@@ -6,6 +6,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/shaders/ProgramBinaryCache.h"
 #include "ember/graphics/shaders/ShaderSources.h"
+#include "host/app/ProcessState.h"
 
 #include <GLES2/gl2.h>
 
@@ -153,11 +154,15 @@ bool contextIsCurrent() {
 } // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
-    if (!instance) instance = new (std::nothrow) GLProgramCache();
+    if (!instance) {
+        instance = new (std::nothrow) GLProgramCache();
+        if (instance) host::ProcessState::add("ember.GLProgramCache", &GLProgramCache::destroyInstance);
+    }
     return instance;
 }
 
 void GLProgramCache::destroyInstance() {
+    host::ProcessState::remove("ember.GLProgramCache");
     safeRelease(instance);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 
@@ -14,11 +15,15 @@ GLProgramStateCache* instance = nullptr;
 } // namespace
 
 GLProgramStateCache* GLProgramStateCache::getInstance() {
-    if (!instance) instance = new (std::nothrow) GLProgramStateCache();
+    if (!instance) {
+        instance = new (std::nothrow) GLProgramStateCache();
+        if (instance) host::ProcessState::add("ember.GLProgramStateCache", &GLProgramStateCache::destroyInstance);
+    }
     return instance;
 }
 
 void GLProgramStateCache::destroyInstance() {
+    host::ProcessState::remove("ember.GLProgramStateCache");
     delete instance;
     instance = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ember/graphics/sprites/AnimationCache.h"
 
 #include "ember/graphics/sprites/Animation.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 
@@ -11,11 +12,15 @@ AnimationCache* sharedCache = nullptr;
 }
 
 AnimationCache* AnimationCache::getInstance() {
-    if (!sharedCache) sharedCache = new (std::nothrow) AnimationCache();
+    if (!sharedCache) {
+        sharedCache = new (std::nothrow) AnimationCache();
+        if (sharedCache) host::ProcessState::add("ember.AnimationCache", &AnimationCache::destroyInstance);
+    }
     return sharedCache;
 }
 
 void AnimationCache::destroyInstance() {
+    host::ProcessState::remove("ember.AnimationCache");
     safeRelease(sharedCache);
 }
 

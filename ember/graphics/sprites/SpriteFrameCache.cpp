@@ -6,6 +6,7 @@
 #include "ember/foundation/math/BraceText.h"
 #include "ember/graphics/sprites/SpriteFrame.h"
 #include "ember/graphics/textures/TextureCache.h"
+#include "host/app/ProcessState.h"
 
 #include <cmath>
 #include <new>
@@ -43,11 +44,15 @@ bool flag(const ValueMap& map, const char* key) {
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    if (!instance) instance = new (std::nothrow) SpriteFrameCache();
+    if (!instance) {
+        instance = new (std::nothrow) SpriteFrameCache();
+        if (instance) host::ProcessState::add("ember.SpriteFrameCache", &SpriteFrameCache::destroyInstance);
+    }
     return instance;
 }
 
 void SpriteFrameCache::destroyInstance() {
+    host::ProcessState::remove("ember.SpriteFrameCache");
     SpriteFrameCache* dying = instance;
     instance = nullptr;
     if (dying) dying->release();

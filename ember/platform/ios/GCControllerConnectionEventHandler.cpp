@@ -1,6 +1,7 @@
 #include "ember/platform/ios/GCControllerConnectionEventHandler.h"
 
 #include "host/app/NotificationCenter.h"
+#include "host/app/ProcessState.h"
 #include "host/input/GameControllers.h"
 
 #include <new>
@@ -12,11 +13,15 @@ GCControllerConnectionEventHandler* s_instance = nullptr;
 }
 
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance() {
-    if (s_instance == nullptr) s_instance = new (std::nothrow) GCControllerConnectionEventHandler();
+    if (s_instance == nullptr) {
+        s_instance = new (std::nothrow) GCControllerConnectionEventHandler();
+        if (s_instance) host::ProcessState::add("ember.GCControllerConnectionEventHandler", &GCControllerConnectionEventHandler::destroyInstance);
+    }
     return s_instance;
 }
 
 void GCControllerConnectionEventHandler::destroyInstance() {
+    host::ProcessState::remove("ember.GCControllerConnectionEventHandler");
     GCControllerConnectionEventHandler* instance = s_instance;
     s_instance = nullptr;
     delete instance;

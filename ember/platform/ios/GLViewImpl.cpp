@@ -3,6 +3,7 @@
 #include "ember/platform/ios/EMDirectorCaller.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "ember/platform/ios/EMES2Renderer.h"
+#include "host/app/ProcessState.h"
 
 #include <new>
 
@@ -11,8 +12,18 @@ namespace ember {
 std::string GLViewImpl::surfacePixelFormat = EMEAGLView::kColorFormatRGB565;
 uint32_t GLViewImpl::surfaceDepthFormat = EMES2Renderer::kDepthComponent24;
 
+namespace {
+void restoreSurfaceFormats() {
+    GLViewImpl::surfacePixelFormat = EMEAGLView::kColorFormatRGB565;
+    GLViewImpl::surfaceDepthFormat = EMES2Renderer::kDepthComponent24;
+}
+} // namespace
+
 void GLViewImpl::convertAttrs() {
     const GLContextAttrs attrs = GLView::getGLContextAttrs();
+    // Only ever raised in a process: what the first state holds comes back
+    // with a reset of the process state alone.
+    host::ProcessState::add("ember.GLViewImpl", restoreSurfaceFormats);
     if (attrs.redBits == 8 && attrs.greenBits == 8 && attrs.blueBits == 8 && attrs.alphaBits == 8)
         surfacePixelFormat = EMEAGLView::kColorFormatRGBA8;
     if (attrs.depthBits == 24 && attrs.stencilBits == 8) surfaceDepthFormat = EMES2Renderer::kDepth24Stencil8;

@@ -6,6 +6,7 @@
 #include "ember/animation/ScaleTo.h"
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
+#include "host/app/ProcessState.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/ActionFixture.h"
 #include "tests/support/RecordingScene.h"
@@ -35,8 +36,7 @@ protected:
     }
 
     void TearDown() override {
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        host::ProcessState::resetAll();
         host::Clock::install(nullptr);
     }
 

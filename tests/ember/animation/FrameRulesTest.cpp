@@ -14,6 +14,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/Texture2D.h"
+#include "host/app/ProcessState.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/SurfacelessView.h"
@@ -58,8 +59,7 @@ protected:
     }
 
     void TearDown() override {
-        director()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        host::ProcessState::resetAll();
         for (Texture2D*& texture : textures_)
             safeRelease(texture);
         Configuration::destroyInstance();

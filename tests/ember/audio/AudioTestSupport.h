@@ -2,6 +2,7 @@
 
 #include "ember/audio/ios/AEBufferManager.h"
 #include "ember/audio/ios/AESoundEngine.h"
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/audio/AudioDevice.h"
 #include "host/audio/AudioSession.h"
@@ -30,8 +31,8 @@ constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 class LoopbackAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        host::ProcessState::resetAll();
         host::AudioDevice::useLoopbackForTesting(true);
-        host::AudioSession::shared().resetForTesting();
         host::RunLoop::main().reset();
     }
     void TearDown() override;

@@ -12,6 +12,7 @@
 #include "ember/graphics/view/GLView.h"
 #include "ember/platform/ios/Device.h"
 #include "host/app/PngWriter.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NodePixels.h"
@@ -65,7 +66,7 @@ protected:
     void TearDown() override {
         if (!bundle_) return;
         endFrame();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
         bundle_.reset();
     }

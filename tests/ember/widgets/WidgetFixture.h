@@ -13,6 +13,7 @@
 #include "ember/platform/ios/Device.h"
 #include "ember/platform/ios/EMEAGLView.h"
 #include "host/app/PngWriter.h"
+#include "host/app/ProcessState.h"
 #include "host/app/Touches.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/PixelTarget.h"
@@ -75,8 +76,7 @@ protected:
             touch(EMEAGLView::TouchPhase::Cancelled, Vec2::ZERO, id);
         view_->release();
         endFrame();
-        SpriteFrameCache::destroyInstance();
-        director()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
         bundle_.reset();
     }

@@ -17,6 +17,7 @@
 #include "ember/widgets/MenuItem.h"
 #include "ember/widgets/Scale9Sprite.h"
 #include "host/app/PngWriter.h"
+#include "host/app/ProcessState.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/SurfacelessView.h"
@@ -54,9 +55,7 @@ protected:
     }
 
     void TearDown() override {
-        director()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
+        host::ProcessState::resetAll();
         host::Clock::install(nullptr);
         bundle_.reset();
     }

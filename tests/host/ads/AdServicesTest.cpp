@@ -1,6 +1,7 @@
 #include "host/ads/AdBannerView.h"
 #include "host/ads/AdInterstitial.h"
 #include "host/ads/AdKeys.h"
+#include "host/app/ProcessState.h"
 #include "host/app/ServiceLog.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(AdKeys, OnlyThirtyTwoHexDigitsAreAKey) {
 }
 
 TEST(AdBannerView, MakesABannerForAValidRequestAndRecordsEveryRequest) {
-    AdBannerView::clearRequestsForTesting();
+    ProcessState::resetAll();
     struct Case {
         std::string key;
         int adType;
@@ -113,8 +114,8 @@ public:
 
 class AdInterstitialTest : public ::testing::Test {
 protected:
-    void SetUp() override { AdInterstitialManager::shared().resetForTesting(); }
-    void TearDown() override { AdInterstitialManager::shared().resetForTesting(); }
+    void SetUp() override { ProcessState::resetAll(); }
+    void TearDown() override { ProcessState::resetAll(); }
     AdInterstitialManager& manager() { return AdInterstitialManager::shared(); }
 };
 

@@ -1,5 +1,6 @@
 #include "host/audio/AudioPlayer.h"
 
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/audio/AudioDevice.h"
 #include "host/audio/AudioFileReader.h"
@@ -90,13 +91,13 @@ TEST(AudioLoopReader, AnEmptyFileLoopingForEverEnds) {
 class AudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        host::ProcessState::resetAll();
         host::AudioDevice::useLoopbackForTesting(true);
         host::RunLoop::main().reset();
-        host::AudioSession::shared().resetForTesting();
     }
     void TearDown() override {
-        host::AudioDevice::useLoopbackForTesting(false);
         host::RunLoop::main().reset();
+        host::ProcessState::resetAll();
     }
 
     // Renders in lockstep with the players until `done` (LoopbackPump).

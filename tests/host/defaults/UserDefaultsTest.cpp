@@ -1,5 +1,6 @@
 #include "host/defaults/UserDefaults.h"
 
+#include "host/app/ProcessState.h"
 #include "host/files/DataFolders.h"
 #include "host/files/FileIO.h"
 #include "tests/support/SyncFaults.h"
@@ -35,13 +36,13 @@ class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(DataFolders::setUp(temp_.path()));
-        UserDefaults::resetStandardForTesting();
+        ProcessState::resetAll();
     }
-    void TearDown() override { UserDefaults::resetStandardForTesting(); }
+    void TearDown() override { ProcessState::resetAll(); }
 
     // A simulated restart: the loaded store is dropped unwritten and read again.
     UserDefaults& restart() {
-        UserDefaults::resetStandardForTesting();
+        ProcessState::resetAll();
         return UserDefaults::standard();
     }
 
@@ -218,7 +219,7 @@ TEST_F(UserDefaultsTest, EveryKeySynchronisedBeforeAKillSurvivesIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(channel[0]);
-        UserDefaults::resetStandardForTesting();
+        ProcessState::resetAll();
         UserDefaults& defaults = UserDefaults::standard();
         for (int i = 0; i < 3000; ++i)
             defaults.setInteger("padding_" + std::to_string(i), i);
@@ -313,7 +314,7 @@ TEST_F(UserDefaultsTest, AStoreThatCannotBeReadIsReportedAndLeftAlone) {
         } else {
             ASSERT_TRUE(writeFixture(storePath(), good));
         }
-        UserDefaults::resetStandardForTesting();
+        ProcessState::resetAll();
         ::testing::internal::CaptureStderr();
         if (c.folder) {
             UserDefaults::standard();
@@ -343,7 +344,7 @@ TEST_F(UserDefaultsTest, TheStoresPathIsReportedOnOneLine) {
     TempFolder temp;
     ASSERT_TRUE(DataFolders::setUp(temp / "a\nb"));
     ASSERT_EQ(::mkdir(storePath().c_str(), 0700), 0);
-    UserDefaults::resetStandardForTesting();
+    ProcessState::resetAll();
     ::testing::internal::CaptureStderr();
     UserDefaults::standard();
     const std::string output = ::testing::internal::GetCapturedStderr();

@@ -1,5 +1,6 @@
 #include "host/share/ShareService.h"
 
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/app/ServiceLog.h"
 #include "tests/support/TempFolder.h"
@@ -17,13 +18,13 @@ const std::string kRedirect = "https://share.example.com";
 class ShareServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        service().resetForTesting();
+        ProcessState::resetAll();
         RunLoop::main().reset();
         icon_ = folder_ / "Icon-120.png";
         ASSERT_TRUE(testing::writeFixture(icon_, "png"));
     }
     void TearDown() override {
-        service().resetForTesting();
+        ProcessState::resetAll();
         RunLoop::main().reset();
     }
 

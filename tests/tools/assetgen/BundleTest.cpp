@@ -10,6 +10,7 @@
 #include "ember/graphics/sprites/SpriteFrameCache.h"
 #include "ember/graphics/textures/Image.h"
 #include "ember/graphics/textures/Texture2D.h"
+#include "host/app/ProcessState.h"
 #include "host/files/Bundle.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/TempFolder.h"
@@ -146,10 +147,7 @@ TEST(BundleTest, TheSpriteSheetLoadsThroughTheFrameCache) {
         EXPECT_EQ(frame->getTexture()->getPixelsHigh(), findImage(kSheetTexture)->height);
     }
 
-    ember::SpriteFrameCache::destroyInstance();
-    ember::Director::getInstance()->purgeDirector();
-    ember::PoolManager::getInstance()->getCurrentPool()->clear();
-    ember::FileUtils::destroyInstance();
+    host::ProcessState::resetAll();
     host::Bundle::main().setRoot(previousRoot);
 }
 

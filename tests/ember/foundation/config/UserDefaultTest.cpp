@@ -1,5 +1,6 @@
 #include "ember/foundation/config/UserDefault.h"
 
+#include "host/app/ProcessState.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
 #include "tests/support/SyncFaults.h"
@@ -42,16 +43,12 @@ protected:
         ASSERT_FALSE(folder_.path().empty());
         dataRoot_ = folder_.path();
         ASSERT_TRUE(host::DataFolders::setUp(dataRoot_));
-        host::UserDefaults::resetStandardForTesting();
-        UserDefault::resetForTesting();
+        host::ProcessState::resetAll();
         store_ = UserDefault::getInstance();
         ASSERT_NE(store_, nullptr);
     }
 
-    void TearDown() override {
-        UserDefault::resetForTesting();
-        host::UserDefaults::resetStandardForTesting();
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     static std::string legacyPath() { return host::DataFolders::caches() + "/UserDefault.xml"; }
 
@@ -62,7 +59,7 @@ protected:
 
     // A new process: whatever was not synchronised is gone.
     void restart() {
-        host::UserDefaults::resetStandardForTesting();
+        host::ProcessState::reset("host.UserDefaults");
         UserDefault::destroyInstance();
         store_ = UserDefault::getInstance();
     }
@@ -73,7 +70,7 @@ protected:
         const std::string folder = host::DataFolders::preferences();
         fs::remove_all(folder);
         std::ofstream(folder) << "not a folder";
-        host::UserDefaults::resetStandardForTesting();
+        host::ProcessState::reset("host.UserDefaults");
     }
 
     host::testing::TempFolder folder_;
@@ -268,7 +265,7 @@ TEST_F(UserDefaultTest, FlushFailureIsReportedAgainAfterARecovery) {
     store_->flush();
     fs::remove(folder);
     fs::create_directory(folder);
-    host::UserDefaults::resetStandardForTesting();
+    host::ProcessState::reset("host.UserDefaults");
     store_->flush();
     breakPreferencesFolder();
     store_->flush();

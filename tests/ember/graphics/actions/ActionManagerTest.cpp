@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/ProbeAction.h"
 #include "tests/support/RecordingNode.h"
 
@@ -29,7 +30,7 @@ protected:
     void TearDown() override {
         safeRelease(manager_);
         endFrame();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
     }
 

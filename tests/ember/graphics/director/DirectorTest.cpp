@@ -4,8 +4,10 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/events/EventCustom.h"
+#include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/view/GLView.h"
+#include "host/app/ProcessState.h"
 #include "host/clock/VirtualClock.h"
 #include "tests/support/CountedRef.h"
 #include "tests/support/FreshDirectorTest.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -76,6 +79,33 @@ TEST_F(DirectorTest, StartsWithTheConfiguredDefaults) {
     EXPECT_EQ(director()->getTotalFrames(), 0u);
     EXPECT_EQ(director()->getRunningScene(), nullptr);
     EXPECT_FLOAT_EQ(director()->getContentScaleFactor(), 1.0f);
+}
+
+// The tests' one reset ends the director as its purge does (the scenes leave
+// before the run's teardowns, which run once) and leaves the next director and
+// the engine's singletons as a new process has them.
+TEST_F(DirectorTest, AResetOfTheProcessStateLeavesAFreshDirectorAndSingletons) {
+    director()->runWithScene(scene("room"));
+    tick();
+    tick();
+    director()->setAnimationInterval(1.0 / 30);
+    director()->addTeardown([this] { trace_.push_back("teardown"); });
+    Configuration::getInstance()->setValue("ember.fps", Value(20));
+    FileUtils::getInstance()->addSearchPath("/nowhere/");
+    trace_.clear();
+
+    host::ProcessState::resetAll();
+    EXPECT_EQ(trace_, (Trace{"room.onExit", "room.cleanup", "teardown"}));
+    EXPECT_EQ(host::ProcessState::names(), std::vector<std::string>{});
+
+    EXPECT_EQ(director()->getTotalFrames(), 0u);
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 60) << "the configured rate is forgotten";
+    const std::vector<std::string>& paths = FileUtils::getInstance()->getSearchPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/nowhere/"), 0);
+    trace_.clear();
+    host::ProcessState::resetAll();
+    EXPECT_EQ(trace_, Trace{}) << "the teardown belonged to the ended run";
 }
 
 TEST_F(DirectorTest, ReadsFrameRateAndProjectionFromTheConfiguration) {

@@ -22,7 +22,7 @@ protected:
     }
 
     void TearDown() override {
-        test::purgeDirectorAndConfiguration();
+        host::ProcessState::resetAll();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/graphics/nodes/ComponentContainer.h"
 #include "ember/graphics/nodes/Node.h"
+#include "host/app/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ class ComponentTest : public ::testing::Test {
 protected:
     void TearDown() override {
         endFrame();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
     }
     static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }

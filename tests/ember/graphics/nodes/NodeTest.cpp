@@ -9,6 +9,7 @@
 #include "ember/graphics/nodes/Component.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/shaders/GLProgramState.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/ProbeAction.h"
 #include "tests/support/RecordingNode.h"
 
@@ -32,7 +33,7 @@ class NodeTest : public ::testing::Test {
 protected:
     void TearDown() override {
         endFrame();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
     }
 

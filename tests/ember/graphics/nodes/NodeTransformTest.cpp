@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/RecordingNode.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,7 @@ class NodeTransformTest : public ::testing::Test {
 protected:
     void TearDown() override {
         PoolManager::getInstance()->getCurrentPool()->clear();
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        host::ProcessState::resetAll();
     }
 
     Node* make() { return MatrixProbe::create(); }

@@ -6,6 +6,7 @@
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/view/GLView.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/SurfacelessView.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
 
     void TearDown() override {
         endFrame();
-        Director::getInstance()->purgeDirector();
+        host::ProcessState::resetAll();
         endFrame();
         view_->release();
     }

@@ -69,7 +69,7 @@ protected:
             all.push_back({id, 0, 0});
         send(&GLView::handleTouchesCancel, all);
         view_->release();
-        test::purgeDirectorAndConfiguration();
+        host::ProcessState::resetAll();
         host::Clock::install(nullptr);
     }
 

@@ -5,6 +5,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/platform/ios/ApplicationPlatform.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/CountedRef.h"
 
 #include <gtest/gtest.h>
@@ -94,9 +95,7 @@ TEST_F(ApplicationTest, TheDirectorsIntervalReachesTheDisplayLinkWhileAnApplicat
     }
     director->setAnimationInterval(1.0 / 60);
     EXPECT_EQ(platform.intervals, std::vector<double>{1.0 / 20});
-    director->purgeDirector();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    Configuration::destroyInstance();
+    host::ProcessState::resetAll();
 }
 
 TEST_F(ApplicationTest, WithoutAPlatformNothingIsForwarded) {

@@ -10,6 +10,7 @@
 #include "ember/graphics/textures/FontDefinition.h"
 #include "ember/graphics/textures/TextDrawing.h"
 #include "ember/graphics/textures/Texture2D.h"
+#include "host/app/ProcessState.h"
 #include "host/motion/MotionManager.h"
 #include "tests/support/HeadlessGLContext.h"
 
@@ -26,9 +27,7 @@ protected:
     void TearDown() override {
         Accelerometer::install(nullptr);
         TextDrawing::install(nullptr);
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        Configuration::destroyInstance();
+        host::ProcessState::resetAll();
     }
 
     test::HeadlessGLContext context_;

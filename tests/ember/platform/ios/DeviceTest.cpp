@@ -6,6 +6,7 @@
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerAcceleration.h"
 #include "ember/graphics/textures/FontDefinition.h"
+#include "host/app/ProcessState.h"
 #include "host/motion/MotionManager.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,7 @@ protected:
     void TearDown() override {
         Device::setAccelerometerEnabled(false);
         host::MotionManager::shared().setStatusBarOrientation(host::MotionManager::Portrait);
-        Director::getInstance()->purgeDirector();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        host::ProcessState::resetAll();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "ember/foundation/base/ScriptEngineManager.h"
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/director/Director.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/CountedRef.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/SurfacelessView.h"
@@ -140,9 +141,7 @@ TEST(UICustomUITextFieldTest, TextIsInsetByFiveDesignPoints) {
     Director::getInstance()->setOpenGLView(view);
     view->release();
     EXPECT_TRUE(field.editingRectForBounds(field.bounds()) == (host::TextField::Rect{10, 10, 180, 30}));
-    Director::getInstance()->purgeDirector();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    Configuration::destroyInstance();
+    host::ProcessState::resetAll();
 }
 
 } // namespace
