@@ -61,10 +61,15 @@ set(EMBER_TEST_ALSOFT_CONF ${PROJECT_SOURCE_DIR}/tests/support/alsoft-null.conf)
 set(EMBER_TEST_AUDIO_ENVIRONMENT "ALSOFT_DRIVERS=null;ALSOFT_CONF=${EMBER_TEST_ALSOFT_CONF}")
 set(EMBER_TEST_ISOLATED_HOME "HOME=${EMBER_TEST_HOME};XDG_CONFIG_HOME=${EMBER_TEST_HOME};XDG_CONFIG_DIRS=${EMBER_TEST_HOME}")
 
-# ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...]): a GoogleTest
-# binary whose tests ctest discovers one by one; ENVIRONMENT adds variables.
+# ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...] [COST seconds]
+#                [TIMEOUT seconds]): a GoogleTest binary, run by ctest as one
+# entry of the same name, all its cases in one process; ENVIRONMENT adds
+# variables. COST is about how long the entry takes: the costliest start first,
+# so no long entry is left running alone at the end. TIMEOUT replaces ctest's
+# --timeout for the entry. Cases that take minutes get entries of their own
+# (ember_test_part), which this entry then leaves out.
 function(ember_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   ember_configure_target(${name})
   # "tests/..." includes only: the engine's folders come with its layers.
@@ -78,27 +83,51 @@ function(ember_add_test name)
   if(ARG_ENVIRONMENT)
     string(APPEND environment ";${ARG_ENVIRONMENT}")
   endif()
-  # Every test process starts through env(1) with these variables, for
-  # discovery too. (Handed to the discovered tests as their ENVIRONMENT
-  # property, the list would be split at its semicolons on the way, and only
-  # its first variable would reach them.)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Every test process starts through env(1) with these variables. (Handed to
+  # ctest as the ENVIRONMENT property, the list would be split at its
+  # semicolons on the way, and only its first variable would reach the test.)
+  set_target_properties(${name} PROPERTIES EMBER_TEST_ENVIRONMENT "${environment}")
+  # The filter leaves out the cases that have entries of their own; it is
+  # read when the build files are written, after every ember_test_part.
+  set(parts "$<TARGET_PROPERTY:${name},EMBER_TEST_PARTS>")
+  add_test(NAME ${name}
+    COMMAND /usr/bin/env ${environment} $<TARGET_FILE:${name}>
+      "$<$<BOOL:${parts}>:--gtest_filter=-$<JOIN:${parts},:>>"
+    COMMAND_EXPAND_LISTS)
+  ember_test_schedule(${name} "${ARG_COST}" "${ARG_TIMEOUT}" "")
 endfunction()
 
-# ember_slow_tests(NAME SECONDS [NAME SECONDS ...]): discovered tests of this
-# folder that take minutes. Each is labelled "slow" (ctest -LE slow leaves them
-# out) and gets a time-out of its own, set once ctest has read the discovered
-# list; ctest's --timeout stays the default for the others.
-function(ember_slow_tests)
-  set(content "")
-  set(args ${ARGN})
-  while(args)
-    list(POP_FRONT args name seconds)
-    string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES LABELS slow TIMEOUT ${seconds})\n")
-  endwhile()
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/slow_tests.cmake")
-  file(WRITE "${file}" "${content}")
-  # After gtest_discover_tests' own include, which adds the tests.
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+# ember_test_part(binary PART name FILTER pattern [COST seconds]
+#                 [TIMEOUT seconds] [SLOW]): the binary's cases matching the
+# GoogleTest filter pattern (e.g. "Suite.*") run as a ctest entry of their own,
+# <binary>.<name>, in parallel with the rest of the binary. SLOW labels the
+# entry "slow" (ctest -LE slow leaves it out).
+function(ember_test_part binary)
+  cmake_parse_arguments(ARG "SLOW" "PART;FILTER;COST;TIMEOUT" "" ${ARGN})
+  if(NOT ARG_PART OR NOT ARG_FILTER)
+    message(FATAL_ERROR "ember_test_part(${binary}): PART and FILTER are needed")
+  endif()
+  get_target_property(environment ${binary} EMBER_TEST_ENVIRONMENT)
+  add_test(NAME ${binary}.${ARG_PART}
+    COMMAND /usr/bin/env ${environment} $<TARGET_FILE:${binary}> --gtest_filter=${ARG_FILTER})
+  set_property(TARGET ${binary} APPEND PROPERTY EMBER_TEST_PARTS ${ARG_FILTER})
+  set(label "")
+  if(ARG_SLOW)
+    set(label slow)
+  endif()
+  ember_test_schedule(${binary}.${ARG_PART} "${ARG_COST}" "${ARG_TIMEOUT}" "${label}")
+endfunction()
+
+# ember_test_schedule(test cost timeout label): the entry's COST, TIMEOUT and
+# LABELS where given.
+function(ember_test_schedule test cost timeout label)
+  if(cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+  if(timeout)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+  endif()
+  if(label)
+    set_tests_properties(${test} PROPERTIES LABELS ${label})
+  endif()
 endfunction()
