@@ -55,6 +55,10 @@ endfunction()
 # EMBER_TEST_ISOLATED_HOME, which moves HOME and the XDG configuration folders
 # to an empty folder so that no user or desktop configuration of OpenAL Soft
 # (~/.alsoftrc and the like) is read.
+# "tests/..." includes: the tests' folders and their shared fixtures
+# (tests/support, whose CMakeLists.txt links the root).
+set(EMBER_TESTS_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/layers/tests)
+
 set(EMBER_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${EMBER_TEST_HOME})
 set(EMBER_TEST_ALSOFT_CONF ${PROJECT_SOURCE_DIR}/tests/support/alsoft-null.conf)
