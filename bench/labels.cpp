@@ -5,7 +5,7 @@
 // build; see the README.
 
 #include "bench/HeadlessStage.h"
-#include "bench/HeapCounter.h"
+#include "tests/support/HeapCounter.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"

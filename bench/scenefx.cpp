@@ -6,8 +6,8 @@
 
 #include "bench/GLTimingHooks.h"
 #include "bench/HeadlessStage.h"
-#include "bench/HeapCounter.h"
-#include "bench/MovingSprites.h"
+#include "tests/support/HeapCounter.h"
+#include "tests/support/MovingSprites.h"
 
 #include "ember/animation/ParticleFire.h"
 #include "ember/animation/TransitionCrossFade.h"

@@ -4,8 +4,8 @@
 
 #include "bench/GLTimingHooks.h"
 #include "bench/HeadlessStage.h"
-#include "bench/HeapCounter.h"
-#include "bench/MovingSprites.h"
+#include "tests/support/HeapCounter.h"
+#include "tests/support/MovingSprites.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/graphics/director/Director.h"

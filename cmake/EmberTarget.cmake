@@ -66,21 +66,36 @@ endfunction()
 # EMBER_TEST_ISOLATED_HOME, which moves HOME and the XDG configuration folders
 # to an empty folder so that no user or desktop configuration of OpenAL Soft
 # (~/.alsoftrc and the like) is read.
+# "tests/..." includes: the tests' folders and their shared fixtures
+# (tests/support, whose CMakeLists.txt links the root).
+set(EMBER_TESTS_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/layers/tests)
+
 set(EMBER_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${EMBER_TEST_HOME})
 set(EMBER_TEST_ALSOFT_CONF ${PROJECT_SOURCE_DIR}/tests/support/alsoft-null.conf)
 set(EMBER_TEST_AUDIO_ENVIRONMENT "ALSOFT_DRIVERS=null;ALSOFT_CONF=${EMBER_TEST_ALSOFT_CONF}")
 set(EMBER_TEST_ISOLATED_HOME "HOME=${EMBER_TEST_HOME};XDG_CONFIG_HOME=${EMBER_TEST_HOME};XDG_CONFIG_DIRS=${EMBER_TEST_HOME}")
 
-# ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...]): a GoogleTest
-# binary whose tests ctest discovers one by one; ENVIRONMENT adds variables.
+# The test framework's header, compiled once and reused by every test binary
+# (ember_add_test) whose flags allow it. Made by tests/CMakeLists.txt.
+set(EMBER_TEST_PCH test_framework_pch)
+
+# ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...] [COST seconds]
+#                [TIMEOUT seconds]): a GoogleTest binary, run by ctest as one
+# entry of the same name, all its cases in one process; ENVIRONMENT adds
+# variables. COST is about how long the entry takes: the costliest start first,
+# so no long entry is left running alone at the end. TIMEOUT replaces ctest's
+# --timeout for the entry. Cases that take minutes get entries of their own
+# (ember_test_part), which this entry then leaves out.
 function(ember_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   ember_configure_target(${name})
   # "tests/..." includes only: the engine's folders come with its layers.
   target_include_directories(${name} PRIVATE ${EMBER_TESTS_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  # At the end of the folder, once ember_test_own_pch may have been called.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL ember_test_pch [[${name}]])")
   # Mesa's shader disk cache is off: tests write nothing to the home folder,
   # and the cache's writer thread, still busy at exit, crashes
   # LeakSanitizer's exit-time tracer.
@@ -89,27 +104,78 @@ function(ember_add_test name)
   if(ARG_ENVIRONMENT)
     string(APPEND environment ";${ARG_ENVIRONMENT}")
   endif()
-  # Every test process starts through env(1) with these variables, for
-  # discovery too. (Handed to the discovered tests as their ENVIRONMENT
-  # property, the list would be split at its semicolons on the way, and only
-  # its first variable would reach them.)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Every test process starts through env(1) with these variables. (Handed to
+  # ctest as the ENVIRONMENT property, the list would be split at its
+  # semicolons on the way, and only its first variable would reach the test.)
+  set_target_properties(${name} PROPERTIES EMBER_TEST_ENVIRONMENT "${environment}")
+  # The filter leaves out the cases that have entries of their own; it is
+  # read when the build files are written, after every ember_test_part.
+  set(parts "$<TARGET_PROPERTY:${name},EMBER_TEST_PARTS>")
+  add_test(NAME ${name}
+    COMMAND /usr/bin/env ${environment} $<TARGET_FILE:${name}>
+      "$<$<BOOL:${parts}>:--gtest_filter=-$<JOIN:${parts},:>>"
+    COMMAND_EXPAND_LISTS)
+  ember_test_schedule(${name} "${ARG_COST}" "${ARG_TIMEOUT}" "")
 endfunction()
 
-# ember_slow_tests(NAME SECONDS [NAME SECONDS ...]): discovered tests of this
-# folder that take minutes. Each is labelled "slow" (ctest -LE slow leaves them
-# out) and gets a time-out of its own, set once ctest has read the discovered
-# list; ctest's --timeout stays the default for the others.
-function(ember_slow_tests)
-  set(content "")
-  set(args ${ARGN})
-  while(args)
-    list(POP_FRONT args name seconds)
-    string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES LABELS slow TIMEOUT ${seconds})\n")
-  endwhile()
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/slow_tests.cmake")
-  file(WRITE "${file}" "${content}")
-  # After gtest_discover_tests' own include, which adds the tests.
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+# ember_test_part(binary PART name FILTER pattern [COST seconds]
+#                 [TIMEOUT seconds] [SLOW]): the binary's cases matching the
+# GoogleTest filter pattern (e.g. "Suite.*") run as a ctest entry of their own,
+# <binary>.<name>, in parallel with the rest of the binary. SLOW labels the
+# entry "slow" (ctest -LE slow leaves it out).
+function(ember_test_part binary)
+  cmake_parse_arguments(ARG "SLOW" "PART;FILTER;COST;TIMEOUT" "" ${ARGN})
+  if(NOT ARG_PART OR NOT ARG_FILTER)
+    message(FATAL_ERROR "ember_test_part(${binary}): PART and FILTER are needed")
+  endif()
+  get_target_property(environment ${binary} EMBER_TEST_ENVIRONMENT)
+  add_test(NAME ${binary}.${ARG_PART}
+    COMMAND /usr/bin/env ${environment} $<TARGET_FILE:${binary}> --gtest_filter=${ARG_FILTER})
+  set_property(TARGET ${binary} APPEND PROPERTY EMBER_TEST_PARTS ${ARG_FILTER})
+  set(label "")
+  if(ARG_SLOW)
+    set(label slow)
+  endif()
+  ember_test_schedule(${binary}.${ARG_PART} "${ARG_COST}" "${ARG_TIMEOUT}" "${label}")
+endfunction()
+
+# ember_test_schedule(test cost timeout label): the entry's COST, TIMEOUT and
+# LABELS where given.
+function(ember_test_schedule test cost timeout label)
+  if(cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+  if(timeout)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+  endif()
+  if(label)
+    set_tests_properties(${test} PROPERTIES LABELS ${label})
+  endif()
+endfunction()
+
+# ember_test_own_pch(target): the test binary makes the test framework's
+# precompiled header itself, for a binary whose flags differ from the shared
+# one's (GCC silently passes over a header made with other macros).
+function(ember_test_own_pch target)
+  set_target_properties(${target} PROPERTIES EMBER_TEST_OWN_PCH ON)
+endfunction()
+
+function(ember_test_pch target)
+  get_target_property(own ${target} EMBER_TEST_OWN_PCH)
+  if(own)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${EMBER_TEST_PCH})
+  endif()
+  ember_test_ccache_pch(${target})
+endfunction()
+
+# ember_test_ccache_pch(target): ccache caches no compilation that uses a
+# precompiled header unless told to overlook the header's macros and times;
+# the target's compiler launcher says so when it is ccache.
+function(ember_test_ccache_pch target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "/usr/bin/env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
 endfunction()

@@ -4,8 +4,8 @@
 // (and, outside the sanitizer build, every malloc from its own code) through
 // the benchmark's heap counter.
 
-#include "bench/HeapCounter.h"
-#include "bench/MovingSprites.h"
+#include "tests/support/HeapCounter.h"
+#include "tests/support/MovingSprites.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"

@@ -94,10 +94,9 @@ protected:
 };
 
 TEST_F(ButtonTest, TouchSequencesReportTheirPhasesAndClickOnlyWhenLiftedOnTheButton) {
-    enum Step { DOWN, MOVE, UP, CANCEL };
     struct Case {
         const char* name;
-        std::vector<std::pair<Step, Vec2>> steps;
+        TouchSteps steps;
         std::vector<std::string> log;
     };
     const Vec2 on(100, 100), off(200, 200), edge(130, 120);
@@ -123,14 +122,7 @@ TEST_F(ButtonTest, TouchSequencesReportTheirPhasesAndClickOnlyWhenLiftedOnTheBut
     };
     for (const Case& c : cases) {
         log_.clear();
-        for (const auto& [step, at] : c.steps) {
-            switch (step) {
-            case DOWN: down(at); break;
-            case MOVE: move(at); break;
-            case UP: up(at); break;
-            case CANCEL: cancel(at); break;
-            }
-        }
+        play(c.steps);
         EXPECT_EQ(log_, c.log) << c.name;
         EXPECT_FALSE(button_->isHighlighted()) << c.name;
     }

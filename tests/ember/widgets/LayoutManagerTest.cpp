@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace ember {
@@ -30,7 +31,7 @@ Widget* box(const Size& size, const Vec2& anchor) {
 }
 
 struct Placed {
-    const char* name;
+    std::string name;
     Vec2 expected;
     Vec2 actual;
 };
@@ -170,16 +171,10 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsPlaceInTheParentOrAgainstASibling) {
         layout->requestDoLayout();
         EXPECT_EQ(base->getPosition(), Vec2(100, 50));
         EXPECT_TRUE(childParameter->isPlaced()) << row.align;
-        placed.push_back({"", row.expected, child->getPosition()});
+        placed.push_back({"align " + std::to_string(row.align) + " to \"" + row.relativeTo + "\"", row.expected,
+                          child->getPosition()});
     }
-    for (size_t i = 0; i < placed.size(); ++i) {
-        EXPECT_NEAR(placed[i].actual.x, placed[i].expected.x, 1e-4f)
-            << "align " << rows[i].align << " to \"" << rows[i].relativeTo << "\": actual (" << placed[i].actual.x
-            << ", " << placed[i].actual.y << ")";
-        EXPECT_NEAR(placed[i].actual.y, placed[i].expected.y, 1e-4f)
-            << "align " << rows[i].align << " to \"" << rows[i].relativeTo << "\": actual (" << placed[i].actual.x
-            << ", " << placed[i].actual.y << ")";
-    }
+    expectPlaced(placed);
 }
 
 // Two children placed against each other are never placed: the passes end

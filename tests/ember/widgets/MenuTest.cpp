@@ -67,10 +67,9 @@ TEST_F(MenuTest, CoversTheWindowWithItsOriginAtTheCentreAndStacksItemsInListOrde
 
 TEST_F(MenuTest, TouchSequencesActivateTheItemSelectedWhenTheFingerLifts) {
     listenBehind();
-    enum Step { DOWN, MOVE, UP, CANCEL };
     struct Case {
         const char* name;
-        std::vector<std::pair<Step, Vec2>> steps;
+        TouchSteps steps;
         std::vector<std::string> activated;
         int behind; // touches that went past the menu
     };
@@ -90,14 +89,7 @@ TEST_F(MenuTest, TouchSequencesActivateTheItemSelectedWhenTheFingerLifts) {
     for (const Case& c : cases) {
         activated_.clear();
         behindBegan_ = 0;
-        for (const auto& [step, at] : c.steps) {
-            switch (step) {
-            case DOWN: down(at); break;
-            case MOVE: move(at); break;
-            case UP: up(at); break;
-            case CANCEL: cancel(at); break;
-            }
-        }
+        play(c.steps);
         EXPECT_EQ(activated_, c.activated) << c.name;
         EXPECT_EQ(behindBegan_, c.behind) << c.name;
         EXPECT_FALSE(a_->isSelected()) << c.name;

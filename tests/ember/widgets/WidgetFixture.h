@@ -31,6 +31,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ember::test {
@@ -95,6 +96,20 @@ protected:
     void move(const Vec2& at, intptr_t id = 1) { touch(EMEAGLView::TouchPhase::Moved, at, id); }
     void up(const Vec2& at, intptr_t id = 1) { touch(EMEAGLView::TouchPhase::Ended, at, id); }
     void cancel(const Vec2& at, intptr_t id = 1) { touch(EMEAGLView::TouchPhase::Cancelled, at, id); }
+
+    // One finger's way, step by step: the touch-sequence tables' rows.
+    enum TouchStep { DOWN, MOVE, UP, CANCEL };
+    using TouchSteps = std::vector<std::pair<TouchStep, Vec2>>;
+    void play(const TouchSteps& steps) {
+        for (const auto& [step, at] : steps) {
+            switch (step) {
+            case DOWN: down(at); break;
+            case MOVE: move(at); break;
+            case UP: up(at); break;
+            case CANCEL: cancel(at); break;
+            }
+        }
+    }
 
     // A PNG of the bundle under name, each pixel from colourAt(x, y), y = 0
     // the top row; answers name.

@@ -3,7 +3,7 @@
 // nine-slice sprite's nine quads of one texture go out in one draw call.
 // This binary counts every operator new through the benchmark's counter.
 
-#include "bench/HeapCounter.h"
+#include "tests/support/HeapCounter.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
 #include "ember/foundation/config/Configuration.h"

@@ -317,18 +317,16 @@ int runGenerator(const std::string& folder) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Two runs give the same bytes, and the same bytes as the bundle the build made.
+// A second run gives the same bytes as the first, the one that made the build's
+// bundle.
 TEST(BundleTest, TheGeneratorIsDeterministic) {
-    host::testing::TempFolder first, second;
-    ASSERT_EQ(runGenerator(first.path()), 0);
-    ASSERT_EQ(runGenerator(second.path()), 0);
+    host::testing::TempFolder again;
+    ASSERT_EQ(runGenerator(again.path()), 0);
     size_t compared = 0;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(first.path())) {
+    for (const auto& file : std::filesystem::recursive_directory_iterator(again.path())) {
         if (!file.is_regular_file()) continue;
-        const std::string relative = std::filesystem::relative(file.path(), first.path()).string();
-        const std::string bytes = bytesOf(file.path().string());
-        EXPECT_EQ(bytes, bytesOf(second / relative)) << relative;
-        EXPECT_EQ(bytes, bytesOf(kBundle + "/" + relative)) << relative;
+        const std::string relative = std::filesystem::relative(file.path(), again.path()).string();
+        EXPECT_EQ(bytesOf(file.path().string()), bytesOf(kBundle + "/" + relative)) << relative;
         ++compared;
     }
     EXPECT_EQ(compared, std::size(kImages) + std::size(kSounds) + 1);

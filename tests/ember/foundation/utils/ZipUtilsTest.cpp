@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -155,28 +157,13 @@ TEST(ZipUtilsInflate, HintOfZeroOrLessStillGrows) {
     }
 }
 
-// A few hundred kilobytes of gzip that would inflate to more than the limit.
+// A few hundred kilobytes of gzip that would inflate to more than the limit,
+// written once by the build (ZipBombWriter.cpp).
 TEST(ZipUtilsInflate, AStreamInflatingPastTheLimitIsRefused) {
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    const Bytes zeros(1 << 20, 0);
-    Bytes bomb(1 << 20);
-    size_t produced = 0;
-    const size_t chunks = ZipUtils::MAX_INFLATED_SIZE / zeros.size() + 1;
-    for (size_t i = 0; i < chunks; ++i) {
-        stream.next_in = const_cast<Bytef*>(zeros.data());
-        stream.avail_in = static_cast<uInt>(zeros.size());
-        const int flush = i + 1 == chunks ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            if (produced == bomb.size()) bomb.resize(bomb.size() * 2);
-            stream.next_out = bomb.data() + produced;
-            stream.avail_out = static_cast<uInt>(bomb.size() - produced);
-            deflate(&stream, flush);
-            produced = bomb.size() - stream.avail_out;
-        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
-    }
-    deflateEnd(&stream);
-    bomb.resize(produced);
+    std::ifstream file(ZIP_BOMB_PATH, std::ios::binary);
+    ASSERT_TRUE(file) << "no " << ZIP_BOMB_PATH;
+    const Bytes bomb{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bomb.empty());
 
     Inflated r = inflateWithHint(bomb, 0);
     EXPECT_EQ(r.err, Z_MEM_ERROR);

@@ -1,4 +1,4 @@
-#include "bench/MovingSprites.h"
+#include "tests/support/MovingSprites.h"
 
 #include "ember/animation/ActionComposition.h"
 #include "ember/animation/MoveBy.h"

@@ -1,4 +1,4 @@
-#include "bench/HeapCounter.h"
+#include "tests/support/HeapCounter.h"
 
 #include <atomic>
 #include <cstdio>
