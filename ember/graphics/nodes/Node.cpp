@@ -2,13 +2,14 @@
 
 #include "ember/graphics/actions/ActionManager.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/Touch.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/ComponentContainer.h"
 #include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/shaders/GLProgramState.h"
 
 #include <algorithm>
@@ -56,11 +57,12 @@ size_t hashName(const std::string& name) {
 
 } // namespace
 
-Node::Node() : director_(Director::getInstance()) {
-    if (director_) {
-        safeAssign(scheduler_, director_->getScheduler());
-        safeAssign(actionManager_, director_->getActionManager());
-        safeAssign(eventDispatcher_, director_->getEventDispatcher());
+Node::Node() {
+    if (SceneRuntime* runtime = SceneRuntime::current()) {
+        director_ = runtime->getDirector();
+        safeAssign(scheduler_, runtime->getScheduler());
+        safeAssign(actionManager_, runtime->getActionManager());
+        safeAssign(eventDispatcher_, runtime->getEventDispatcher());
     }
 }
 
@@ -540,11 +542,12 @@ void Node::cleanup() {
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
 void Node::draw() {
-    draw(director_->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY);
+    draw(FrameContext::current()->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::visit() {
-    visit(director_->getRenderer(), director_->getMatrix(MatrixStackKind::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+    const FrameContext* frame = FrameContext::current();
+    visit(frame->getRenderer(), frame->getMatrix(MatrixStackKind::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
@@ -579,8 +582,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+    FrameContext* frame = FrameContext::current();
+    frame->pushMatrix(MatrixStackKind::MODELVIEW);
+    frame->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
 
     // The camera mask decides about this node's own drawing only; children
     // are visited whatever it says.
@@ -598,7 +602,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     for (; i < children_.size(); ++i)
         children_.at(i)->visit(renderer, modelViewTransform_, flags);
 
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
+    frame->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 bool Node::isVisitableByVisitingCamera() const {

@@ -1,7 +1,7 @@
 #include "ember/graphics/nodes/ProtectedNode.h"
 
-#include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/renderer/FrameContext.h"
 
 #include <algorithm>
 #include <new>
@@ -170,12 +170,13 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (camera && !(camera->getCameraFlag() & cameraMask_)) return;
 
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+    FrameContext* frame = FrameContext::current();
+    frame->pushMatrix(MatrixStackKind::MODELVIEW);
+    frame->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
 
     visitChildrenInOrder(renderer, flags);
 
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
+    frame->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 // Children and protected children below zero, the node itself, then the

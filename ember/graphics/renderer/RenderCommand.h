@@ -54,6 +54,9 @@ public:
     // Distance along the visiting camera's view axis; sorts 3D transparent
     // commands.
     float getDepth() const { return depth_; }
+    // Distance in front of a camera whose view matrix is view of the origin
+    // of a node whose model-view matrix is modelView; larger is further away.
+    static float depthInView(const Mat4& view, const Mat4& modelView);
 
 protected:
     explicit RenderCommand(Kind kind) : kind_(kind) {}

@@ -4,8 +4,8 @@
 #include "ember/graphics/sprites/AnimationCache.h"
 #include "ember/graphics/sprites/AnimationFrame.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -31,13 +31,13 @@ bool nodeComparisonLess(const Node* a, const Node* b) {
 }
 
 float contentScaleFactor() {
-    const Director* director = Director::getInstance();
-    return director ? director->getContentScaleFactor() : 1.0f;
+    const FrameContext* frame = FrameContext::current();
+    return frame ? frame->getContentScaleFactor() : 1.0f;
 }
 
 TextureCache* textureCache() {
-    const Director* director = Director::getInstance();
-    return director ? director->getTextureCache() : nullptr;
+    const FrameContext* frame = FrameContext::current();
+    return frame ? frame->getTextureCache() : nullptr;
 }
 
 // The shared white texture, made once and kept by the texture cache; null
@@ -606,7 +606,7 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
     }
     const Camera* camera = Camera::getVisitingCamera();
     const Size* window;
-    if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(camera, &window))
+    if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(&window))
         return false;
     // The command as the last visit queued it: referring to this sprite's
     // quad, matrix and corners, 2-D, of global order 0, same material.
@@ -627,7 +627,7 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
 }
 
 void Sprite::visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    // Node::visit loads the node's matrix onto the director's model-view
+    // Node::visit loads the node's matrix onto the frame context's model-view
     // stack for the draw and its children. A plain sprite without children
     // draws with Sprite::draw, which never reads the stack: it can skip it.
     if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
@@ -649,7 +649,7 @@ void Sprite::visitInGeneral(Renderer* renderer, const Mat4& parentTransform, uin
     if (!renderer) return;
     if (!viewCacheValid_) updateViewCache();
     if (flags & FLAGS_TRANSFORM_DIRTY) {
-        const Size* window = renderer->getCullingWindow(camera);
+        const Size* window = renderer->getCullingWindow();
         insideBounds_ = !window || Renderer::isInWindow(viewBox_, modelViewTransform_.m[12],
                                                         modelViewTransform_.m[13], *window);
     }

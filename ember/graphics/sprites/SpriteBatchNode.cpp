@@ -1,8 +1,8 @@
 #include "ember/graphics/sprites/SpriteBatchNode.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Vertex.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -281,10 +281,11 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     if (!visible_ || !isVisitableByVisitingCamera()) return;
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
+    FrameContext* frame = FrameContext::current();
+    frame->pushMatrix(MatrixStackKind::MODELVIEW);
+    frame->loadMatrix(MatrixStackKind::MODELVIEW, modelViewTransform_);
     draw(renderer, modelViewTransform_, flags);
-    director_->popMatrix(MatrixStackKind::MODELVIEW);
+    frame->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
