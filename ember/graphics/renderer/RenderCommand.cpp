@@ -1,16 +1,29 @@
 #include "ember/graphics/renderer/RenderCommand.h"
 
 #include "ember/foundation/math/Mat4.h"
-#include "ember/graphics/renderer/Renderer.h"
 
 namespace ember {
+
+namespace {
+
+bool cameraPassOpen = false;
+Mat4 cameraPassView;
+
+} // namespace
 
 RenderCommand::~RenderCommand() = default;
 
 void RenderCommand::init3D(const Mat4& modelView) {
     is3D_ = true;
     // Outside a camera's pass the depth keeps its value.
-    if (const Mat4* view = Renderer::getCameraPassView()) depth_ = depthInView(*view, modelView);
+    if (const Mat4* view = getCameraPassView()) depth_ = depthInView(*view, modelView);
+}
+
+const Mat4* RenderCommand::getCameraPassView() { return cameraPassOpen ? &cameraPassView : nullptr; }
+
+void RenderCommand::setCameraPassView(const Mat4* view) {
+    cameraPassOpen = view != nullptr;
+    if (view) cameraPassView = *view;
 }
 
 float RenderCommand::depthInView(const Mat4& view, const Mat4& modelView) {

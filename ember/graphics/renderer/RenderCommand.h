@@ -57,9 +57,16 @@ public:
     // Distance in front of a camera whose view matrix is view of the origin
     // of a node whose model-view matrix is modelView; larger is further away.
     static float depthInView(const Mat4& view, const Mat4& modelView);
+    // The view of the camera whose pass is open (Renderer::openCameraPass);
+    // null outside passes.
+    static const Mat4* getCameraPassView();
 
 protected:
+    friend class Renderer;
+
     explicit RenderCommand(Kind kind) : kind_(kind) {}
+
+    static void setCameraPassView(const Mat4* view);
 
     void init3D(const Mat4& modelView);
 

@@ -617,7 +617,6 @@ bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
 }
 
 bool Renderer::cameraPassOpen_ = false;
-Mat4 Renderer::cameraPassView_;
 const Size* Renderer::cameraPassWindow_ = nullptr;
 
 const Size* Renderer::getCullingWindowOutsidePasses() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ember/foundation/math/Geometry.h"
-#include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 
@@ -16,6 +15,7 @@
 namespace ember {
 
 class GroupCommandManager;
+class Mat4;
 class MeshCommand;
 class QuadCommand;
 class RenderCommand;
@@ -110,16 +110,15 @@ public:
     // sprites and labels are culled against the window the scene handed
     // down: null culls nothing. Process-wide, as there is one visit at a time.
     static void openCameraPass(const Mat4& view, const Size* cullingWindow) {
-        cameraPassView_ = view;
+        RenderCommand::setCameraPassView(&view);
         cameraPassWindow_ = cullingWindow;
         cameraPassOpen_ = true;
     }
     static void closeCameraPass() {
+        RenderCommand::setCameraPassView(nullptr);
         cameraPassOpen_ = false;
         cameraPassWindow_ = nullptr;
     }
-    // The view of the open pass; null outside passes.
-    static const Mat4* getCameraPassView() { return cameraPassOpen_ ? &cameraPassView_ : nullptr; }
     // The window checkVisibility culls against (design points), or null when
     // nothing is culled: the open pass's, else the frame context's.
     static const Size* getCullingWindow() {
@@ -153,7 +152,6 @@ private:
     static const Size* getCullingWindowOutsidePasses();
 
     static bool cameraPassOpen_;
-    static Mat4 cameraPassView_;
     static const Size* cameraPassWindow_;
 
     void clean();
