@@ -7,7 +7,11 @@ FrameContext::Maker FrameContext::maker_ = nullptr;
 
 FrameContext* FrameContext::makeCurrent() {
     if (maker_) maker_();
-    return current_;
+    if (current_) return current_;
+    // A program without the runtime (the render layer on its own) draws in
+    // a context of the layer's own: identity stacks, no window, no handles.
+    static FrameContext standalone;
+    return &standalone;
 }
 
 FrameContext::FrameContext() { initMatrixStack(); }

@@ -23,8 +23,8 @@ class FrameContext {
 public:
     // The context in use. While there is none, asking runs the installed
     // maker first (the runtime installs one that makes the director, which
-    // installs its context), as asking for the director does; null when none
-    // can be made.
+    // installs its context), as asking for the director does; without a
+    // runtime, a context of the render layer's own answers.
     static FrameContext* current() { return current_ ? current_ : makeCurrent(); }
     static void setCurrent(FrameContext* context) { current_ = context; }
     using Maker = void (*)();
