@@ -35,7 +35,7 @@ class TextureCache;
 // Owner of the frame loop, the scene stack, the projection, the frame
 // context (matrix stacks, window size) and the services every frame uses
 // (scheduler, action manager, event dispatcher, renderer, texture cache,
-// console); the runtime nodes ask for theirs. The only concrete kind is
+// console); nodes reach it as their SceneRuntime. The only concrete kind is
 // DisplayLinkDirector, driven once per display refresh.
 class Director : public Ref, public SceneRuntime {
 public:
