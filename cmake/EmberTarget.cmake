@@ -179,3 +179,48 @@ function(ember_test_ccache_pch target)
       "/usr/bin/env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
   endif()
 endfunction()
+
+# ember_check_includes(FOLDER...): a build step, run before every target of
+# the project, that refuses a quoted include climbing out of its folder
+# ("../x.h") in any C++ source under the folders (cmake/CheckIncludes.cmake
+# names each file and line). It runs again whenever a source changes; a new
+# or removed file makes the next build configure again.
+function(ember_check_includes)
+  set(sources "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${dir}/*.h ${PROJECT_SOURCE_DIR}/${dir}/*.hpp
+      ${PROJECT_SOURCE_DIR}/${dir}/*.inl ${PROJECT_SOURCE_DIR}/${dir}/*.c
+      ${PROJECT_SOURCE_DIR}/${dir}/*.cc ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  list(SORT sources)
+  string(REPLACE ";" "\n" listed "${sources}")
+  set(list_file ${PROJECT_BINARY_DIR}/include-check/sources.txt)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${listed}\n" @ONLY)
+  set(stamp ${PROJECT_BINARY_DIR}/include-check/passed.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFILES=${list_file} -DSTAMP=${stamp}
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${sources} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking that no include climbs out of its folder"
+    VERBATIM)
+  add_custom_target(include_check ALL DEPENDS ${stamp})
+endfunction()
+
+# ember_depend_on_include_check(DIR): every target made under DIR (and its
+# subfolders) builds after include_check, so building any one target fails
+# on a refused include too.
+function(ember_depend_on_include_check dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT target STREQUAL "include_check" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${target} include_check)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    ember_depend_on_include_check(${subdir})
+  endforeach()
+endfunction()

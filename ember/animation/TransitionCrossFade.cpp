@@ -7,7 +7,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/sprites/Sprite.h"
-#include "ember/graphics/textures/RenderTexture.h"
+#include "ember/graphics/nodes/RenderTexture.h"
 
 #include <cmath>
 #include <new>

@@ -43,7 +43,6 @@
 
 namespace ember {
 
-const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
 const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
 const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
@@ -63,6 +62,16 @@ EventCustom* makeDirectorEvent(const char* name, Director* director) {
     return event;
 }
 
+// Nodes, shaders and textures ask for the runtime and the frame context
+// without naming the director: asking makes it, as asking for it does.
+void makeDirector() { Director::getInstance(); }
+
+[[maybe_unused]] const bool makerInstalled = [] {
+    FrameContext::setMaker(&makeDirector);
+    SceneRuntime::setMaker(&makeDirector);
+    return true;
+}();
+
 } // namespace
 
 Director* Director::instance_ = nullptr;
@@ -75,6 +84,8 @@ Director* Director::createInstance() {
     instance_ = new (std::nothrow) DisplayLinkDirector();
     // Stored before init: the services init makes look the director up.
     if (!instance_) return nullptr;
+    FrameContext::setCurrent(&instance_->frame_);
+    SceneRuntime::setCurrent(instance_);
     instance_->init();
     // Registered once made, after the services and the configuration init
     // made: a reset of the process purges the director before those.
@@ -100,6 +111,7 @@ bool Director::init() {
     Console::setActive(console_);
     console_->setWritablePath(FileUtils::getInstance()->getWritablePath());
     scheduler_ = new (std::nothrow) Scheduler();
+    frame_.setScheduler(scheduler_);
     AsyncTaskPool::setMainLoopScheduler(scheduler_);
     Touch::setViewToScene(&touchToScene);
     actionManager_ = new (std::nothrow) ActionManager();
@@ -115,6 +127,7 @@ bool Director::init() {
     initMatrixStack();
 
     renderer_ = new (std::nothrow) Renderer();
+    frame_.setRenderer(renderer_);
     return true;
 }
 
@@ -124,8 +137,8 @@ void Director::setDefaultValues() {
     // A rate of zero or less would make the interval infinite or negative.
     double fps = config->getValue("ember.fps", Value(60)).asDouble();
     if (!(fps > 0)) fps = 60;
-    animationInterval_ = 1.0 / fps;
-    savedAnimationInterval_ = animationInterval_;
+    frame_.setAnimationInterval(1.0 / fps);
+    savedAnimationInterval_ = frame_.getAnimationInterval();
 
     displayStats_ = config->getValue("ember.display_fps", Value(false)).asBool();
 
@@ -157,10 +170,12 @@ Director::~Director() {
     safeRelease(verticesLabel_);
     safeRelease(batchesLabel_);
     safeRelease(runningScene_);
+    frame_.setSceneRunning(false);
     safeRelease(overlayNode_);
     if (scheduler_) AsyncTaskPool::setMainLoopScheduler(nullptr);
     if (instance_ == this) Touch::setViewToScene(nullptr);
     safeRelease(scheduler_);
+    frame_.setScheduler(nullptr);
     safeRelease(actionManager_);
 
     safeRelease(eventAfterUpdate_);
@@ -170,12 +185,14 @@ Director::~Director() {
 
     delete renderer_;
     renderer_ = nullptr;
+    frame_.setRenderer(nullptr);
     if (Console::getActive() == console_) Console::setActive(nullptr);
     delete console_;
     console_ = nullptr;
     safeRelease(eventDispatcher_);
     safeRelease(glView_);
     safeRelease(textureCache_);
+    frame_.setTextureCache(nullptr);
 
     delete frameStartTime_;
     frameStartTime_ = nullptr;
@@ -184,6 +201,8 @@ Director::~Director() {
     if (instance_ == this) {
         instance_ = nullptr;
         host::ProcessState::remove("ember.Director");
+        FrameContext::setCurrent(nullptr);
+        SceneRuntime::setCurrent(nullptr);
     }
 }
 
@@ -207,7 +226,7 @@ void DisplayLinkDirector::mainLoop() {
 }
 
 void DisplayLinkDirector::setAnimationInterval(double seconds) {
-    animationInterval_ = seconds;
+    frame_.setAnimationInterval(seconds);
     if (!animationStopped_) {
         stopAnimation();
         startAnimation();
@@ -221,7 +240,7 @@ void DisplayLinkDirector::stopAnimation() { animationStopped_ = true; }
 void DisplayLinkDirector::startAnimation() {
     host::Clock::current().now(*frameStartTime_);
     animationStopped_ = false;
-    if (displayLinkInterval) displayLinkInterval(animationInterval_);
+    if (displayLinkInterval) displayLinkInterval(frame_.getAnimationInterval());
     zeroNextDelta_ = true;
 }
 
@@ -257,7 +276,7 @@ void Director::drawScene() {
     eventDispatcher_->dispatchEvent(eventAfterDraw_);
 
     popMatrix(MatrixStackKind::MODELVIEW);
-    ++frameCount_;
+    frame_.countFrame();
 
     if (glView_) glView_->swapBuffers();
 
@@ -330,6 +349,7 @@ void Director::setNextScene() {
     safeRelease(runningScene_);
     runningScene_ = nextScene_;
     runningScene_->retain();
+    frame_.setSceneRunning(true);
     nextScene_ = nullptr;
 
     // A finished transition hands over the scene it has already entered; any
@@ -344,7 +364,7 @@ void Director::setNextScene() {
 
 void Director::pause() {
     if (paused_) return;
-    savedAnimationInterval_ = animationInterval_;
+    savedAnimationInterval_ = frame_.getAnimationInterval();
     setAnimationInterval(kPausedAnimationInterval);
     paused_ = true;
 }
@@ -375,6 +395,7 @@ void Director::reset() {
         runningScene_->onExit();
         runningScene_->cleanup();
         safeRelease(runningScene_);
+        frame_.setSceneRunning(false);
     }
     sceneStack_.clear();
 
@@ -427,12 +448,16 @@ void Director::restartDirector() {
     }
 }
 
-void Director::initTextureCache() { textureCache_ = new (std::nothrow) TextureCache(); }
+void Director::initTextureCache() {
+    textureCache_ = new (std::nothrow) TextureCache();
+    frame_.setTextureCache(textureCache_);
+}
 
 void Director::destroyTextureCache() {
     if (!textureCache_) return;
     textureCache_->waitForQuit();
     safeRelease(textureCache_);
+    frame_.setTextureCache(nullptr);
 }
 
 // ---- view and projection -------------------------------------------------
@@ -445,7 +470,7 @@ void Director::setOpenGLView(GLView* view) {
     safeAssign(glView_, view);
     if (!glView_) return;
 
-    winSize_ = glView_->getDesignResolutionSize();
+    frame_.setWinSize(glView_->getDesignResolutionSize());
     createStatsLabel();
     setGLDefaultValues();
     renderer_->initGLView();
@@ -454,18 +479,14 @@ void Director::setOpenGLView(GLView* view) {
 
 void Director::setNotificationNode(Node* node) { safeAssign(overlayNode_, node); }
 
-Size Director::getWinSizeInPixels() const {
-    return Size(winSize_.width * contentScaleFactor_, winSize_.height * contentScaleFactor_);
-}
-
 Size Director::getVisibleSize() const { return glView_ ? glView_->getVisibleSize() : Size::ZERO; }
 
 Vec2 Director::getVisibleOrigin() const { return glView_ ? glView_->getVisibleOrigin() : Vec2::ZERO; }
 
-float Director::getZEye() const { return winSize_.height / kZEyeDivisor; }
+float Director::getZEye() const { return getWinSize().height / kZEyeDivisor; }
 
 void Director::setViewport() {
-    if (glView_) glView_->setViewPortInPoints(0, 0, winSize_.width, winSize_.height);
+    if (glView_) glView_->setViewPortInPoints(0, 0, getWinSize().width, getWinSize().height);
 }
 
 void Director::setGLDefaultValues() {
@@ -475,8 +496,8 @@ void Director::setGLDefaultValues() {
 }
 
 void Director::setProjection(Projection projection) {
-    const float width = winSize_.width;
-    const float height = winSize_.height;
+    const float width = getWinSize().width;
+    const float height = getWinSize().height;
 
     setViewport();
 
@@ -514,7 +535,7 @@ void Director::setProjection(Projection projection) {
 Vec2 Director::convertToGL(const Vec2& point) const {
     // Without a view the window size stands in for the design size; a zero
     // size has no clip space to map through.
-    Size designSize = glView_ ? glView_->getDesignResolutionSize() : winSize_;
+    Size designSize = glView_ ? glView_->getDesignResolutionSize() : getWinSize();
     if (designSize.width == 0 || designSize.height == 0) return point;
 
     Mat4 clipTransform;
@@ -533,58 +554,6 @@ void computeClipTransform(Mat4* out) {
     Mat4::multiply(director->getMatrix(MatrixStackKind::PROJECTION),
                    director->getMatrix(MatrixStackKind::MODELVIEW), out);
 }
-
-// ---- matrix stacks -------------------------------------------------------
-
-std::vector<Mat4>* Director::stackFor(MatrixStackKind kind) {
-    switch (kind) {
-    case MatrixStackKind::MODELVIEW:
-        return &modelViewStack_;
-    case MatrixStackKind::PROJECTION:
-        return &projectionStack_;
-    case MatrixStackKind::TEXTURE:
-        return &textureStack_;
-    }
-    return nullptr;
-}
-
-void Director::pushMatrix(MatrixStackKind kind) {
-    if (std::vector<Mat4>* stack = stackFor(kind)) stack->push_back(stack->back());
-}
-
-void Director::popMatrix(MatrixStackKind kind) {
-    std::vector<Mat4>* stack = stackFor(kind);
-    // The bottom matrix stays: every stack always has a top.
-    if (stack && stack->size() > 1) stack->pop_back();
-}
-
-void Director::loadIdentityMatrix(MatrixStackKind kind) {
-    if (std::vector<Mat4>* stack = stackFor(kind)) stack->back() = Mat4::IDENTITY;
-}
-
-void Director::loadMatrix(MatrixStackKind kind, const Mat4& matrix) {
-    if (std::vector<Mat4>* stack = stackFor(kind)) stack->back() = matrix;
-}
-
-void Director::multiplyMatrix(MatrixStackKind kind, const Mat4& matrix) {
-    if (std::vector<Mat4>* stack = stackFor(kind)) stack->back().multiply(matrix);
-}
-
-const Mat4& Director::getMatrix(MatrixStackKind kind) const {
-    if (kind == MatrixStackKind::PROJECTION) return projectionStack_.back();
-    if (kind == MatrixStackKind::TEXTURE) return textureStack_.back();
-    return modelViewStack_.back();
-}
-
-void Director::initMatrixStack() {
-    for (std::vector<Mat4>* stack : {&modelViewStack_, &projectionStack_, &textureStack_}) {
-        stack->clear();
-        stack->reserve(16);
-        stack->push_back(Mat4::IDENTITY);
-    }
-}
-
-void Director::resetMatrixStack() { initMatrixStack(); }
 
 // ---- statistics ----------------------------------------------------------
 
@@ -616,10 +585,11 @@ void Director::createStatsLabel() {
     verticesLabel_ = labels[2];
 
     const Vec2 origin = getVisibleOrigin();
-    const auto lineHeight = static_cast<float>(static_cast<int>(22 / contentScaleFactor_));
+    const float contentScaleFactor = getContentScaleFactor();
+    const auto lineHeight = static_cast<float>(static_cast<int>(22 / contentScaleFactor));
     for (int i = 0; i < 3; ++i) {
         labels[i]->retain();
-        labels[i]->setScale(1 / contentScaleFactor_);
+        labels[i]->setScale(1 / contentScaleFactor);
         labels[i]->setPosition(Vec2(origin.x, origin.y + lineHeight * static_cast<float>(i)));
     }
 }

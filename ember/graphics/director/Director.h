@@ -5,6 +5,8 @@
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vec2.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,17 +32,13 @@ class StatsLabelFactory;
 class Texture2D;
 class TextureCache;
 
-enum class MatrixStackKind { MODELVIEW = 0, PROJECTION = 1, TEXTURE = 2 };
-
-// Owner of the frame loop, the scene stack, the window size, the projection
-// and the matrix stacks, and of the services every frame uses (scheduler,
-// action manager, event dispatcher, renderer, texture cache, console). The
-// only concrete kind is DisplayLinkDirector, driven once per display refresh.
-class Director : public Ref {
+// Owner of the frame loop, the scene stack, the projection, the frame
+// context (matrix stacks, window size) and the services every frame uses
+// (scheduler, action manager, event dispatcher, renderer, texture cache,
+// console); nodes reach it as their SceneRuntime. The only concrete kind is
+// DisplayLinkDirector, driven once per display refresh.
+class Director : public Ref, public SceneRuntime {
 public:
-    enum Projection : int { PROJECTION_2D = 0, PROJECTION_3D = 1, PROJECTION_CUSTOM = 2 };
-
-    static const char* const EVENT_PROJECTION_CHANGED; // "director_projection_changed"
     static const char* const EVENT_AFTER_DRAW;         // "director_after_draw"
     static const char* const EVENT_AFTER_VISIT;        // "director_after_visit"
     static const char* const EVENT_AFTER_UPDATE;       // "director_after_update"
@@ -76,7 +74,7 @@ public:
     // start of the next drawn frame. Null scenes are ignored.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return runningScene_; }
+    Scene* getRunningScene() const override { return runningScene_; }
     // The scene the next frame switches to; null when none is waiting.
     Scene* getNextScene() const { return nextScene_; }
     bool isSendCleanupToScene() const { return cleanupOutgoingScene_; }
@@ -102,23 +100,24 @@ public:
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView() const { return glView_; }
 
-    double getAnimationInterval() const { return animationInterval_; }
+    double getAnimationInterval() const { return frame_.getAnimationInterval(); }
     // The statistics (frames per second and seconds per frame, draw calls and
     // vertices of the scene) drawn at the bottom left over everything; they
     // need the text layer's labels installed (StatsLabelFactory).
     bool isDisplayStats() const { return displayStats_; }
     void setDisplayStats(bool displayStats) { displayStats_ = displayStats; }
     float getDeltaTime() const { return deltaTime_; }
-    unsigned int getTotalFrames() const { return frameCount_; }
+    unsigned int getTotalFrames() const { return frame_.getTotalFrames(); }
     float getFrameRate() const { return smoothedFps_; }
     float getSecondsPerFrame() const { return frameDuration_; }
-    float getContentScaleFactor() const { return contentScaleFactor_; }
+    float getContentScaleFactor() const { return frame_.getContentScaleFactor(); }
 
-    Scheduler* getScheduler() const { return scheduler_; }
-    ActionManager* getActionManager() const { return actionManager_; }
-    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
-    Renderer* getRenderer() const { return renderer_; }
-    TextureCache* getTextureCache() const { return textureCache_; }
+    Director* getDirector() override { return this; }
+    Scheduler* getScheduler() const override { return scheduler_; }
+    ActionManager* getActionManager() const override { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const override { return eventDispatcher_; }
+    Renderer* getRenderer() const { return frame_.getRenderer(); }
+    TextureCache* getTextureCache() const { return frame_.getTextureCache(); }
     Console* getConsole() const { return console_; }
 
     // Drawn over everything after the running scene; unset by default.
@@ -126,28 +125,29 @@ public:
     void setNotificationNode(Node* node);
 
     // Sizes in points of the design resolution.
-    const Size& getWinSize() const { return winSize_; }
-    Size getWinSizeInPixels() const;
+    const Size& getWinSize() const { return frame_.getWinSize(); }
+    Size getWinSizeInPixels() const { return frame_.getWinSizeInPixels(); }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     // Camera distance of the 3-D projection: the window height / 1.1566.
-    float getZEye() const;
+    float getZEye() const override;
 
-    Projection getProjection() const { return projection_; }
-    void setProjection(Projection projection);
+    Projection getProjection() const override { return projection_; }
+    void setProjection(Projection projection) override;
     void setViewport();
     void setGLDefaultValues();
 
-    // Matrix stacks. A selector outside the three kinds makes the mutating
-    // operations do nothing and getMatrix answer the model-view top.
-    void pushMatrix(MatrixStackKind kind);
-    void popMatrix(MatrixStackKind kind);
-    void loadIdentityMatrix(MatrixStackKind kind);
-    void loadMatrix(MatrixStackKind kind, const Mat4& matrix);
-    void multiplyMatrix(MatrixStackKind kind, const Mat4& matrix);
-    const Mat4& getMatrix(MatrixStackKind kind) const;
-    void initMatrixStack();
-    void resetMatrixStack();
+    // The frame context's matrix stacks. A selector outside the three kinds
+    // makes the mutating operations do nothing and getMatrix answer the
+    // model-view top.
+    void pushMatrix(MatrixStackKind kind) { frame_.pushMatrix(kind); }
+    void popMatrix(MatrixStackKind kind) { frame_.popMatrix(kind); }
+    void loadIdentityMatrix(MatrixStackKind kind) { frame_.loadIdentityMatrix(kind); }
+    void loadMatrix(MatrixStackKind kind, const Mat4& matrix) { frame_.loadMatrix(kind, matrix); }
+    void multiplyMatrix(MatrixStackKind kind, const Mat4& matrix) { frame_.multiplyMatrix(kind, matrix); }
+    const Mat4& getMatrix(MatrixStackKind kind) const { return frame_.getMatrix(kind); }
+    void initMatrixStack() { frame_.initMatrixStack(); }
+    void resetMatrixStack() { frame_.initMatrixStack(); }
 
     // A point in view coordinates (design points, top-left origin) to scene
     // coordinates (bottom-left origin) under the current projection.
@@ -174,13 +174,10 @@ protected:
     void setStatsText(Node* label, std::string& shown, const char* text);
     void showStats();
     void calculateMPF();
-    std::vector<Mat4>* stackFor(MatrixStackKind kind);
 
     bool purgeRequested_ = false;
     bool restartRequested_ = false;
-    std::vector<Mat4> modelViewStack_;
-    std::vector<Mat4> projectionStack_;
-    std::vector<Mat4> textureStack_;
+    FrameContext frame_;
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
@@ -191,7 +188,6 @@ protected:
     float deltaTime_ = 0.0f;
     GLView* glView_ = nullptr;
     TextureCache* textureCache_ = nullptr;
-    double animationInterval_ = 1.0 / 60;
     double savedAnimationInterval_ = 1.0 / 60;
     bool displayStats_ = false;
     float statsAccumulator_ = 0.0f;
@@ -213,7 +209,6 @@ protected:
     uint64_t shownBatches_ = 0;
     uint64_t shownVertices_ = 0;
     bool paused_ = false;
-    unsigned int frameCount_ = 0;
     float frameDuration_ = 1.0f;
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr; // held by sceneStack_, not by this field
@@ -222,8 +217,6 @@ protected:
     host::TimeStamp* frameStartTime_ = nullptr;
     bool zeroNextDelta_ = false;
     Projection projection_ = PROJECTION_3D;
-    Size winSize_;
-    float contentScaleFactor_ = 1.0f;
     Node* overlayNode_ = nullptr;
     Renderer* renderer_ = nullptr;
     Console* console_ = nullptr;

@@ -1,7 +1,6 @@
 #include "ember/graphics/events/EventDispatcher.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/events/EventListener.h"
 #include "ember/foundation/events/EventListenerCustom.h"
@@ -9,6 +8,7 @@
 #include "ember/foundation/events/EventTouch.h"
 #include "ember/graphics/nodes/Node.h"
 #include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
 
 #include <algorithm>
 #include <new>
@@ -395,8 +395,8 @@ void EventDispatcher::sortEventListeners(const std::string& listenerID) {
     if (flags & DIRTY_SCENE_GRAPH_PRIORITY) {
         // Until a scene runs there is no draw order to sort by: the list keeps
         // its order and the flag stays set for a later dispatch.
-        Director* director = Director::getInstance();
-        Node* runningScene = director ? director->getRunningScene() : nullptr;
+        const SceneRuntime* runtime = SceneRuntime::current();
+        Node* runningScene = runtime ? runtime->getRunningScene() : nullptr;
         if (runningScene) {
             sortEventListenersOfSceneGraphPriority(listenerID, runningScene);
         } else {

@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/AtlasNode.h"
 
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -26,7 +26,8 @@ AtlasNode* AtlasNode::createWithTexture(Texture2D* texture, int itemWidth, int i
 AtlasNode::~AtlasNode() { safeRelease(textureAtlas_); }
 
 bool AtlasNode::initWithTileFile(const std::string& tileFile, int itemWidth, int itemHeight, int itemsToRender) {
-    TextureCache* cache = director_ ? director_->getTextureCache() : nullptr;
+    const FrameContext* frame = FrameContext::current();
+    TextureCache* cache = frame ? frame->getTextureCache() : nullptr;
     Texture2D* texture = cache ? cache->addImage(tileFile) : nullptr;
     return initWithTexture(texture, itemWidth, itemHeight, itemsToRender);
 }

@@ -1,8 +1,10 @@
 #include "ember/graphics/nodes/Camera.h"
 
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Quaternion.h"
 #include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
+#include "ember/graphics/renderer/RenderCommand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +38,15 @@ Camera::~Camera() {
 }
 
 bool Camera::initDefault() {
-    if (!director_) return true;
-    const Size& size = director_->getWinSize();
+    const SceneRuntime* runtime = SceneRuntime::current();
+    const FrameContext* frame = FrameContext::current();
+    if (!runtime || !frame) return true;
+    const Size& size = frame->getWinSize();
     const float width = size.width;
     const float height = size.height;
-    switch (director_->getProjection()) {
-    case Director::PROJECTION_3D: {
-        const float zEye = director_->getZEye();
+    switch (runtime->getProjection()) {
+    case SceneRuntime::PROJECTION_3D: {
+        const float zEye = runtime->getZEye();
         fieldOfView_ = 60.0f;
         aspectRatio_ = width / height;
         nearPlane_ = 10.0f;
@@ -54,7 +58,7 @@ bool Camera::initDefault() {
         lookAt(Vec3(width / 2, height / 2, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
         break;
     }
-    case Director::PROJECTION_2D:
+    case SceneRuntime::PROJECTION_2D:
         zoomX_ = width;
         zoomY_ = height;
         nearPlane_ = -1024.0f;
@@ -93,9 +97,7 @@ const Mat4& Camera::getViewProjectionMatrix() const {
 }
 
 float Camera::getDepthInView(const Mat4& transform) const {
-    Mat4 view = getNodeToWorldTransform().getInversed();
-    return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] +
-             view.m[14]);
+    return RenderCommand::depthInView(getNodeToWorldTransform().getInversed(), transform);
 }
 
 void Camera::lookAt(const Vec3& target, const Vec3& up) {

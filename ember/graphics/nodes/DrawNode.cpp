@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLExtensions.h"
 #include "ember/graphics/shaders/GLProgram.h"
@@ -305,7 +305,7 @@ void DrawNode::drawBuffer(Buffer& buffer, GLProgram* program, uint32_t mode, boo
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (usesVAO_) GL::bindVAO(0);
 
-    if (Renderer* renderer = director_->getRenderer()) {
+    if (Renderer* renderer = FrameContext::current()->getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<uint64_t>(buffer.count));
     }

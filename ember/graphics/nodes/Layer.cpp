@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/Layer.h"
 
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/events/Accelerometer.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerAcceleration.h"
@@ -29,7 +29,7 @@ Layer::~Layer() {
 }
 
 bool Layer::init() {
-    if (director_) setContentSize(director_->getWinSize());
+    if (const FrameContext* frame = FrameContext::current()) setContentSize(frame->getWinSize());
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "ember/graphics/nodes/LayerColor.h"
 
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
@@ -44,7 +44,8 @@ bool LayerColor::init() {
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    Size size = director_ ? director_->getWinSize() : Size::ZERO;
+    const FrameContext* frame = FrameContext::current();
+    Size size = frame ? frame->getWinSize() : Size::ZERO;
     return initWithColor(color, size.width, size.height);
 }
 
@@ -112,7 +113,8 @@ void LayerColor::onDraw() {
     GL::blendFunc(blendFunc_.src, blendFunc_.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    Renderer* renderer = director_ ? director_->getRenderer() : nullptr;
+    const FrameContext* frame = FrameContext::current();
+    Renderer* renderer = frame ? frame->getRenderer() : nullptr;
     if (renderer) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(4);

@@ -2,11 +2,12 @@
 
 #include "ember/graphics/actions/ActionManager.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/graphics/nodes/ComponentContainer.h"
 #include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/shaders/GLProgramState.h"
 
 #include <algorithm>
@@ -30,11 +31,12 @@ size_t hashName(const std::string& name) {
 
 } // namespace
 
-Node::Node() : director_(Director::getInstance()) {
-    if (director_) {
-        safeAssign(scheduler_, director_->getScheduler());
-        safeAssign(actionManager_, director_->getActionManager());
-        safeAssign(eventDispatcher_, director_->getEventDispatcher());
+Node::Node() {
+    if (SceneRuntime* runtime = SceneRuntime::current()) {
+        director_ = runtime->getDirector();
+        safeAssign(scheduler_, runtime->getScheduler());
+        safeAssign(actionManager_, runtime->getActionManager());
+        safeAssign(eventDispatcher_, runtime->getEventDispatcher());
     }
 }
 

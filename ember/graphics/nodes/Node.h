@@ -24,6 +24,7 @@ class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class FrameContext;
 class GLProgram;
 class GLProgramState;
 class PhysicsBody;
@@ -35,8 +36,8 @@ class Touch;
 // The element of the scene graph and the base of everything placed or drawn.
 //
 // Ownership: a parent retains its children; a child does not retain its
-// parent. Every node retains the director's scheduler, action manager and
-// event dispatcher, taken when it is constructed, and relays its timers,
+// parent. Every node retains the runtime's (the director's) scheduler,
+// action manager and event dispatcher, taken when it is constructed, and relays its timers,
 // actions and listeners to them. Lengths are design points, angles degrees,
 // positions in the parent's space with the origin at the bottom left.
 //
@@ -240,10 +241,10 @@ public:
     // visits the children of negative local z, draws the node, then visits
     // the rest. parentTransform is the parent's model-view matrix.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-    // With the director's renderer, this node's matrix and the transform flag.
+    // With the frame context's renderer, this node's matrix and the transform flag.
     // Not virtual, so subclasses overriding the full forms hide nothing.
     void draw();
-    // With the director's renderer and model-view top, and the transform flag.
+    // With the frame context's renderer and model-view top, and the transform flag.
     void visit();
     // True when no camera is rendering, or when the rendering camera's flag
     // shares a bit with this node's camera mask.
@@ -380,21 +381,21 @@ public:
     virtual bool init();
 
 protected:
-    // Takes the director's services; subclasses' factories create nodes.
+    // Takes the runtime's services; subclasses' factories create nodes.
     Node();
 
-    // Pushes the director's model-view stack and loads a node's matrix, for
+    // Pushes the frame's model-view stack and loads a node's matrix, for
     // the node's drawing and its children; pops the stack when it ends.
     // Does nothing when not engaged.
     class ModelViewScope {
     public:
-        ModelViewScope(Director* director, const Mat4& modelView, bool engaged = true);
+        explicit ModelViewScope(const Mat4& modelView, bool engaged = true);
         ~ModelViewScope();
         ModelViewScope(const ModelViewScope&) = delete;
         ModelViewScope& operator=(const ModelViewScope&) = delete;
 
     private:
-        Director* director_;
+        FrameContext* frame_;
     };
 
     // The steps of visit that differ from class to class, in the order it
@@ -549,7 +550,9 @@ protected:
     Mat4 additionalTransform_;
     bool useAdditionalTransform_ = false;
     int localZOrder_ = 0;
-    Director* director_ = nullptr; // not retained
+    // The runtime's director, not retained: the layers above, which know it,
+    // reach it through this.
+    Director* director_ = nullptr;
     int tag_ = INVALID_TAG;
     std::string name_;
     size_t nameHash_ = 0;

@@ -2,8 +2,8 @@
 
 #include "ember/graphics/nodes/Node.h"
 
-#include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/renderer/FrameContext.h"
 
 namespace ember {
 
@@ -12,18 +12,19 @@ namespace ember {
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
 void Node::draw() {
-    draw(director_->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY);
+    draw(FrameContext::current()->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::visit() {
-    visit(director_->getRenderer(), director_->getMatrix(MatrixStackKind::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+    const FrameContext* frame = FrameContext::current();
+    visit(frame->getRenderer(), frame->getMatrix(MatrixStackKind::MODELVIEW), FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
     uint32_t flags;
     if (!prepareVisit(parentTransform, parentFlags, &flags)) return;
-    ModelViewScope scope(director_, modelViewTransform_, usesModelViewStack());
+    ModelViewScope scope(modelViewTransform_, usesModelViewStack());
     visitContents(renderer, flags);
 }
 
@@ -34,15 +35,15 @@ void Node::visitContents(Renderer* renderer, uint32_t flags) {
     visitInOrder(renderer, flags, visibleByCamera, NoNodes());
 }
 
-Node::ModelViewScope::ModelViewScope(Director* director, const Mat4& modelView, bool engaged)
-    : director_(engaged ? director : nullptr) {
-    if (!director_) return;
-    director_->pushMatrix(MatrixStackKind::MODELVIEW);
-    director_->loadMatrix(MatrixStackKind::MODELVIEW, modelView);
+Node::ModelViewScope::ModelViewScope(const Mat4& modelView, bool engaged)
+    : frame_(engaged ? FrameContext::current() : nullptr) {
+    if (!frame_) return;
+    frame_->pushMatrix(MatrixStackKind::MODELVIEW);
+    frame_->loadMatrix(MatrixStackKind::MODELVIEW, modelView);
 }
 
 Node::ModelViewScope::~ModelViewScope() {
-    if (director_) director_->popMatrix(MatrixStackKind::MODELVIEW);
+    if (frame_) frame_->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 bool Node::isVisitableByVisitingCamera() const {

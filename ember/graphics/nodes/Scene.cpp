@@ -1,9 +1,10 @@
 #include "ember/graphics/nodes/Scene.h"
 
-#include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerCustom.h"
 #include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ Scene::Scene() {
 
     if (eventDispatcher_) {
         projectionListener_ = eventDispatcher_->addCustomEventListener(
-            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+            SceneRuntime::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
         if (projectionListener_) projectionListener_->retain();
     }
 }
@@ -43,7 +44,7 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
-    if (director_) setContentSize(director_->getWinSize());
+    if (const FrameContext* frame = FrameContext::current()) setContentSize(frame->getWinSize());
     return true;
 }
 
@@ -78,20 +79,28 @@ void Scene::render(Renderer* renderer) {
         cameraOrderDirty_ = false;
     }
 
+    FrameContext* frame = FrameContext::current();
+    // Only the running scene's default camera sees the window, and so culls
+    // against it; with no scene running, every camera does.
+    const SceneRuntime* runtime = SceneRuntime::current();
+    const Scene* running = runtime ? runtime->getRunningScene() : nullptr;
+
     // By index: a visit may make a camera join or leave.
     for (size_t i = 0; i < cameras_.size(); ++i) {
         Camera* camera = cameras_[i];
         if (!camera->isVisible()) continue;
         Camera::visitingCamera_ = camera;
-        renderer->setCullingCamera(camera);
-        director_->pushMatrix(MatrixStackKind::PROJECTION);
-        director_->loadMatrix(MatrixStackKind::PROJECTION, camera->getViewProjectionMatrix());
+        const bool seesWindow = !running || camera == running->getDefaultCamera();
+        Renderer::openCameraPass(camera->getNodeToWorldTransform().getInversed(),
+                                 seesWindow ? &frame->getWinSize() : nullptr);
+        frame->pushMatrix(MatrixStackKind::PROJECTION);
+        frame->loadMatrix(MatrixStackKind::PROJECTION, camera->getViewProjectionMatrix());
         visit(renderer, transform, 0);
         renderer->render();
-        director_->popMatrix(MatrixStackKind::PROJECTION);
+        frame->popMatrix(MatrixStackKind::PROJECTION);
     }
     Camera::visitingCamera_ = nullptr;
-    renderer->setCullingCamera(nullptr);
+    Renderer::closeCameraPass();
 }
 
 } // namespace ember

@@ -1,6 +1,6 @@
 #include "ember/graphics/renderer/GroupCommand.h"
 
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 
 namespace ember {
@@ -34,7 +34,7 @@ bool GroupCommandManager::isGroupIDInUse(int groupID) const {
     return it != groupMapping_.end() && it->second;
 }
 
-GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer()) {}
+GroupCommand::GroupCommand() : GroupCommand(FrameContext::current()->getRenderer()) {}
 
 GroupCommand::GroupCommand(Renderer* renderer) : RenderCommand(Kind::GROUP) {
     if (!renderer || !renderer->getGroupCommandManager()) return;

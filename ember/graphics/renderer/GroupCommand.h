@@ -39,7 +39,7 @@ private:
 // visits its children (their commands land in that queue) and pops.
 class GroupCommand : public RenderCommand {
 public:
-    // Takes a queue id from the director's renderer.
+    // Takes a queue id from the frame context's renderer.
     GroupCommand();
     // Takes a queue id from the given renderer.
     explicit GroupCommand(Renderer* renderer);

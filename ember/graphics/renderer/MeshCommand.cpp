@@ -3,7 +3,7 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/math/Vec3.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLExtensions.h"
@@ -199,7 +199,7 @@ bool MeshCommand::indicesFitBuffer() const {
 void MeshCommand::draw(Renderer* renderer) {
     if (!indicesFitBuffer()) return;
     if (indexCount_ > 0) glDrawElements(primitive_, static_cast<GLsizei>(indexCount_), indexType_, nullptr);
-    if (!renderer) renderer = Director::getInstance()->getRenderer();
+    if (!renderer) renderer = FrameContext::current()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<uint64_t>(std::max<ssize_t>(indexCount_, 0)));

@@ -60,7 +60,7 @@ public:
     static void setLights(const MeshLight* lights, size_t count);
 
     void preBatchDraw();
-    // renderer: whose counters grow (the director's when null).
+    // renderer: whose counters grow (the frame context's when null).
     void batchDraw(Renderer* renderer = nullptr);
     void postBatchDraw();
     // All three for one command on its own.

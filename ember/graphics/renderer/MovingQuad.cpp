@@ -33,13 +33,13 @@ void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const
     marks_ |= VIEW_HOLDS;
 }
 
-void MovingQuad::queue(Renderer* renderer, const Camera* camera, float globalOrder, uint32_t textureName,
-                       GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad,
+void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureName, GLProgramState* programState,
+                       const BlendFunc& blend, const ColorTexQuad& quad,
                        const Mat4& modelView, const Size& contentSize, uint32_t flags, bool matrixChanged,
                        bool* inside) {
     if (!(marks_ & VIEW_HOLDS)) makeView(modelView, quad, contentSize);
     if (matrixChanged) {
-        const Size* window = renderer->getCullingWindow(camera);
+        const Size* window = Renderer::getCullingWindow();
         *inside = !window || isInWindow(box_, modelView.m[12], modelView.m[13], *window);
     }
     if (!*inside) return;

@@ -16,7 +16,6 @@
 
 namespace ember {
 
-class Camera;
 class GLProgramState;
 class Renderer;
 
@@ -73,11 +72,11 @@ public:
     // Queues the quad under modelView, its node's own matrix, which like
     // the quad must stay unchanged until the end of the next render; makes
     // the view first when it does not hold. After a change of the matrix
-    // the window test runs again against the visiting camera's culling
+    // the window test runs again against the open camera pass's culling
     // window and *inside keeps its answer; nothing is queued outside it.
     // flags are the visit's.
-    void queue(Renderer* renderer, const Camera* camera, float globalOrder, uint32_t textureName,
-               GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad, const Mat4& modelView,
+    void queue(Renderer* renderer, float globalOrder, uint32_t textureName, GLProgramState* programState,
+               const BlendFunc& blend, const ColorTexQuad& quad, const Mat4& modelView,
                const Size& contentSize, uint32_t flags, bool matrixChanged, bool* inside);
     // Whether the command, as the last queue left it, can go again with
     // only a new translation: the view holds, and the command is 2-D, of

@@ -1,6 +1,6 @@
 #include "ember/graphics/renderer/PrimitiveCommand.h"
 
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Primitive.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/renderer/Renderer.h"
@@ -29,7 +29,7 @@ void PrimitiveCommand::execute(Renderer* renderer) const {
     GL::blendFunc(blend_.src, blend_.dst);
     if (programState_) programState_->apply(modelView_);
     if (!primitive_ || !primitive_->draw()) return;
-    if (!renderer) renderer = Director::getInstance()->getRenderer();
+    if (!renderer) renderer = FrameContext::current()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<uint64_t>(primitive_->getCount() > 0 ? primitive_->getCount() : 0));

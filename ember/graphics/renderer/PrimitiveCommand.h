@@ -22,7 +22,7 @@ public:
               Primitive* primitive, const Mat4& modelView, uint32_t flags);
     // Texture, blend and program state, the primitive's draw, and one draw
     // call with the primitive's count on the counters of renderer (the
-    // director's when null); nothing counted when the primitive refuses to
+    // frame context's when null); nothing counted when the primitive refuses to
     // draw.
     void execute(Renderer* renderer = nullptr) const;
 

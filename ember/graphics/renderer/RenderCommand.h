@@ -54,9 +54,19 @@ public:
     // Distance along the visiting camera's view axis; sorts 3D transparent
     // commands.
     float getDepth() const { return depth_; }
+    // Distance in front of a camera whose view matrix is view of the origin
+    // of a node whose model-view matrix is modelView; larger is further away.
+    static float depthInView(const Mat4& view, const Mat4& modelView);
+    // The view of the camera whose pass is open (Renderer::openCameraPass);
+    // null outside passes.
+    static const Mat4* getCameraPassView();
 
 protected:
+    friend class Renderer;
+
     explicit RenderCommand(Kind kind) : kind_(kind) {}
+
+    static void setCameraPassView(const Mat4* view);
 
     void init3D(const Mat4& modelView);
 

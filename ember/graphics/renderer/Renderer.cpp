@@ -3,15 +3,13 @@
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/math/Vertex.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vec4.h"
-#include "ember/graphics/nodes/Camera.h"
-#include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/CustomCommand.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/GroupCommand.h"
 #include "ember/graphics/renderer/MeshCommand.h"
 #include "ember/graphics/renderer/MovingQuad.h"
@@ -607,13 +605,12 @@ bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
     return !window || isInWindow(modelView, contentSize, *window);
 }
 
-const Size* Renderer::getCullingWindow() const {
-    // Only the default camera's view matches the window; other cameras are
-    // never culled.
-    const Director* director = Director::getInstance();
-    const Scene* scene = director->getRunningScene();
-    if (scene && Camera::getVisitingCamera() != scene->getDefaultCamera()) return nullptr;
-    return &director->getWinSize();
+bool Renderer::cameraPassOpen_ = false;
+const Size* Renderer::cameraPassWindow_ = nullptr;
+
+const Size* Renderer::getCullingWindowOutsidePasses() {
+    const FrameContext* frame = FrameContext::current();
+    return frame ? frame->getCullingWindowOutsidePasses() : nullptr;
 }
 
 bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {

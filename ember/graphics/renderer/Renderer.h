@@ -14,7 +14,6 @@
 
 namespace ember {
 
-class Camera;
 class GroupCommandManager;
 class Mat4;
 class MeshCommand;
@@ -78,37 +77,39 @@ public:
 
     // Culling test of sprites and labels: whether a box of contentSize
     // (points, bottom-left at the node's origin) under modelView overlaps
-    // the director's window. Always true while a camera other than the
-    // running scene's default one visits.
+    // the culling window; always true when there is none.
     bool checkVisibility(const Mat4& modelView, const Size& contentSize);
     // The window part of checkVisibility, for a given window size in points:
     // MovingQuad's test, so a moving quad culls as this does.
     static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize);
-    // The window checkVisibility culls against (design points), or null
-    // while a camera other than the running scene's default one visits and
-    // nothing is culled.
-    const Size* getCullingWindow() const;
-    // The same for the camera now visiting, answered from what was worked
-    // out when the scene's render handed that camera over.
-    const Size* getCullingWindow(const Camera* visitingCamera) const {
-        if (visitingCamera && visitingCamera == cullingCamera_) return cullingWindow_;
-        return getCullingWindow();
+
+    // A scene draws its tree once per camera, in passes the scene opens and
+    // closes. While a pass is open, commands drawn as 3-D take their depth
+    // along the camera's view (the inverse of its node-to-world matrix), and
+    // sprites and labels are culled against the window the scene handed
+    // down: null culls nothing. Process-wide, as there is one visit at a time.
+    static void openCameraPass(const Mat4& view, const Size* cullingWindow) {
+        RenderCommand::setCameraPassView(&view);
+        cameraPassWindow_ = cullingWindow;
+        cameraPassOpen_ = true;
     }
-    // Whether the culling window of visitingCamera (not null) is known
-    // without a look-up; then *window is it (null: nothing is culled).
-    bool knowsCullingWindow(const Camera* visitingCamera, const Size** window) const {
-        *window = cullingWindow_;
-        return visitingCamera == cullingCamera_;
+    static void closeCameraPass() {
+        RenderCommand::setCameraPassView(nullptr);
+        cameraPassOpen_ = false;
+        cameraPassWindow_ = nullptr;
+    }
+    // The window checkVisibility culls against (design points), or null when
+    // nothing is culled: the open pass's, else the frame context's.
+    static const Size* getCullingWindow() {
+        return cameraPassOpen_ ? cameraPassWindow_ : getCullingWindowOutsidePasses();
+    }
+    // Whether a camera's pass is open; then *window is its culling window.
+    static bool knowsCullingWindow(const Size** window) {
+        *window = cameraPassWindow_;
+        return cameraPassOpen_;
     }
     // The queue addCommand files into, or null.
     RenderQueue* getCurrentQueue() const { return currentQueue_; }
-    // Called by the scene's render as a camera starts (and, with null,
-    // ends) its visit: the culling window stays the same throughout.
-    void setCullingCamera(const Camera* camera) {
-        cullingCamera_ = nullptr;
-        cullingWindow_ = camera ? getCullingWindow() : nullptr;
-        cullingCamera_ = camera;
-    }
 
     // A triangles command the renderer would refuse to draw: more vertices
     // or indices than the triangle buffer holds, missing arrays, or an index
@@ -127,6 +128,11 @@ public:
     }
 
 private:
+    static const Size* getCullingWindowOutsidePasses();
+
+    static bool cameraPassOpen_;
+    static const Size* cameraPassWindow_;
+
     void clean();
     void visitQueue(RenderQueue& queue);
     void visitList(RenderQueue& queue, RenderQueue::QueueGroup group);
@@ -209,8 +215,6 @@ private:
     uint64_t drawnBatches_ = 0;
     uint64_t drawnVertices_ = 0;
     bool depthTest2D_ = false;
-    const Camera* cullingCamera_ = nullptr; // not retained
-    const Size* cullingWindow_ = nullptr;
     GroupCommandManager* groupCommandManager_ = nullptr; // owned, one reference
 };
 

@@ -1,7 +1,7 @@
 #include "ember/graphics/shaders/GLProgram.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/graphics/shaders/GLExtensions.h"
 #include "ember/graphics/shaders/GLStateCache.h"
@@ -341,13 +341,13 @@ void GLProgram::use() {
 }
 
 void GLProgram::setUniformsForBuiltins() {
-    setUniformsForBuiltins(Director::getInstance()->getMatrix(MatrixStackKind::MODELVIEW));
+    setUniformsForBuiltins(FrameContext::current()->getMatrix(MatrixStackKind::MODELVIEW));
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     if (usedFlags_ == 0) return;
-    Director* director = Director::getInstance();
-    const Mat4& projection = director->getMatrix(MatrixStackKind::PROJECTION);
+    const FrameContext* frame = FrameContext::current();
+    const Mat4& projection = frame->getMatrix(MatrixStackKind::PROJECTION);
 
     if (usedFlags_ & FLAG_P_MATRIX)
         setUniformLocationWithMatrix4fv(builtInUniforms_[UNIFORM_P_MATRIX], projection.m, 1);
@@ -369,7 +369,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     }
     if (usedFlags_ & FLAG_TIME) {
         // Seconds of animation time: frames drawn times the frame interval.
-        const float t = static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
+        const float t = static_cast<float>(frame->getTotalFrames() * frame->getAnimationInterval());
         setUniformLocationWith4f(builtInUniforms_[UNIFORM_TIME], t / 10.0f, t, t * 2.0f, t * 4.0f);
         setUniformLocationWith4f(builtInUniforms_[UNIFORM_SIN_TIME], t / 8.0f, t / 4.0f, t / 2.0f,
                                  std::sin(t));

@@ -160,7 +160,7 @@ public:
     // Makes the program current through the GL state cache.
     void use();
 
-    // Sets the built-in uniforms the program uses from the director: the
+    // Sets the built-in uniforms the program uses from the frame context: the
     // projection top, mv (or the model-view top), their product, the normal
     // matrix, the time vectors and four random values.
     void setUniformsForBuiltins();

@@ -1,7 +1,7 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 
 #include "ember/foundation/config/Configuration.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/shaders/GLExtensions.h"
 
 #include <GLES2/gl2.h>
@@ -48,7 +48,7 @@ void activateUnit(uint32_t textureUnit) {
 } // namespace
 
 void invalidateStateCache() {
-    Director::getInstance()->resetMatrixStack();
+    FrameContext::current()->initMatrixStack();
     state.attributeFlags = 0;
     state.program = NONE;
     state.blendSource = NONE;

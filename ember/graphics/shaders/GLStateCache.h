@@ -24,7 +24,7 @@ constexpr uint32_t MAX_CACHED_TEXTURE_UNITS = 16;
 // cache assumes it is the only user of this state: after any other code has
 // changed it, call invalidateStateCache. Main thread, with a current context.
 
-// Forgets everything cached and resets the director's matrix stacks.
+// Forgets everything cached and resets the frame context's matrix stacks.
 void invalidateStateCache();
 
 void useProgram(uint32_t program);

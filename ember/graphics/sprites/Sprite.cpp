@@ -4,8 +4,8 @@
 #include "ember/graphics/sprites/AnimationCache.h"
 #include "ember/graphics/sprites/AnimationFrame.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"
@@ -31,13 +31,13 @@ bool nodeComparisonLess(const Node* a, const Node* b) {
 }
 
 float contentScaleFactor() {
-    const Director* director = Director::getInstance();
-    return director ? director->getContentScaleFactor() : 1.0f;
+    const FrameContext* frame = FrameContext::current();
+    return frame ? frame->getContentScaleFactor() : 1.0f;
 }
 
 TextureCache* textureCache() {
-    const Director* director = Director::getInstance();
-    return director ? director->getTextureCache() : nullptr;
+    const FrameContext* frame = FrameContext::current();
+    return frame ? frame->getTextureCache() : nullptr;
 }
 
 // The shared white texture, made once and kept by the texture cache; null
@@ -577,7 +577,7 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
     if (!drawsAlone() || !visible_ || !renderer || (parentFlags & FLAGS_RENDER_AS_3D)) return false;
     const Camera* camera = Camera::getVisitingCamera();
     const Size* window;
-    if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(camera, &window))
+    if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(&window))
         return false;
     if (!movingQuad_.canRequeue(globalZOrder_, texture_ ? texture_->getName() : 0, glProgramState_, blendFunc_))
         return false;
@@ -610,7 +610,7 @@ void Sprite::visitContents(Renderer* renderer, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
     if (!renderer) return;
-    movingQuad_.queue(renderer, camera, globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(),
+    movingQuad_.queue(renderer, globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(),
                       blendFunc_, quad_, modelViewTransform_, contentSize_, flags,
                       (flags & FLAGS_TRANSFORM_DIRTY) != 0, &insideBounds_);
 }

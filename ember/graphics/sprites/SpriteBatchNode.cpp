@@ -2,6 +2,7 @@
 
 #include "ember/foundation/debug/Log.h"
 #include "ember/foundation/math/Vertex.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramState.h"

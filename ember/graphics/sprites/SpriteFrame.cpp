@@ -1,6 +1,6 @@
 #include "ember/graphics/sprites/SpriteFrame.h"
 
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 
@@ -35,8 +35,8 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 
 void SpriteFrame::setGeometry(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
                               const Size& untrimmedSizeInPixels) {
-    const Director* director = Director::getInstance();
-    const float scale = director ? director->getContentScaleFactor() : 1.0f;
+    const FrameContext* frame = FrameContext::current();
+    const float scale = frame ? frame->getContentScaleFactor() : 1.0f;
     rectInPixels_ = rectInPixels;
     rect_ = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale,
                  rectInPixels.size.width / scale, rectInPixels.size.height / scale);
@@ -60,8 +60,8 @@ SpriteFrame* SpriteFrame::clone() const {
 Texture2D* SpriteFrame::getTexture() const {
     if (texture_) return texture_;
     if (textureFilename_.empty()) return nullptr;
-    const Director* director = Director::getInstance();
-    TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    const FrameContext* frame = FrameContext::current();
+    TextureCache* cache = frame ? frame->getTextureCache() : nullptr;
     return cache ? cache->addImage(textureFilename_) : nullptr;
 }
 

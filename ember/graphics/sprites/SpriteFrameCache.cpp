@@ -1,9 +1,9 @@
 #include "ember/graphics/sprites/SpriteFrameCache.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/foundation/math/BraceText.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/sprites/SpriteFrame.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "host/app/ProcessState.h"
@@ -97,8 +97,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath += ".png";
     }
 
-    const Director* director = Director::getInstance();
-    TextureCache* textures = director ? director->getTextureCache() : nullptr;
+    const FrameContext* frame = FrameContext::current();
+    TextureCache* textures = frame ? frame->getTextureCache() : nullptr;
     // A texture that cannot be loaded was reported by the texture cache.
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
     if (!texture) return;

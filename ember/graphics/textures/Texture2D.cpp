@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
@@ -481,7 +481,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
     }
 
     // The platform draws in pixels, without shadows.
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = FrameContext::current()->getContentScaleFactor();
     FontDefinition scaled = fontDefinition;
     scaled.fontSize = static_cast<int32_t>(static_cast<float>(fontDefinition.fontSize) * scale);
     scaled.dimensions =
@@ -561,7 +561,7 @@ bool Texture2D::generateMipmap() {
 }
 
 Size Texture2D::getContentSize() const {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = FrameContext::current()->getContentScaleFactor();
     return Size(contentSize_.width / scale, contentSize_.height / scale);
 }
 

@@ -125,7 +125,7 @@ public:
     float getMaxT() const { return maxT_; }
     void setMaxT(float maxT) { maxT_ = maxT; }
     const Size& getContentSizeInPixels() const { return contentSize_; }
-    // In points: the size in pixels over the director's content scale factor.
+    // In points: the size in pixels over the frame context's content scale factor.
     Size getContentSize() const;
     bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
     bool hasMipmaps() const { return hasMipmaps_; }

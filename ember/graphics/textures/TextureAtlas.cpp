@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLExtensions.h"
@@ -306,7 +306,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = FrameContext::current()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(draws);
         renderer->addDrawnVertices(indices);

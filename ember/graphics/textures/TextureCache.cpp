@@ -2,7 +2,7 @@
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/foundation/scheduler/Scheduler.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/textures/Image.h"
@@ -176,7 +176,7 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
     }
     startLoaderIfNeeded();
     if (pendingAsyncCount_ == 0) {
-        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        Scheduler* scheduler = FrameContext::current()->getScheduler();
         safeAssign(scheduler_, scheduler);
         if (scheduler_) {
             scheduler_->schedule(schedule_selector(TextureCache::addImageAsyncCallBack), this, 0.0f, false);

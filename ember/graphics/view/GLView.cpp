@@ -203,7 +203,7 @@ void GLView::updateDesignResolutionSize() {
     // The director lays its scenes out in the design space: its window size
     // follows, and so do the statistics labels and the projection.
     Director* director = Director::getInstance();
-    director->winSize_ = getDesignResolutionSize();
+    director->frame_.setWinSize(getDesignResolutionSize());
     director->createStatsLabel();
     director->setGLDefaultValues();
 }

@@ -9,7 +9,7 @@
 #include "ember/graphics/nodes/Layer.h"
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/sprites/Sprite.h"
-#include "ember/graphics/textures/RenderTexture.h"
+#include "ember/graphics/nodes/RenderTexture.h"
 #include "tests/support/DirectorPixelTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScene.h"

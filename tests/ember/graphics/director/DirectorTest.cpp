@@ -6,6 +6,9 @@
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "ember/graphics/events/EventDispatcher.h"
+#include "ember/graphics/nodes/Layer.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/view/GLView.h"
 #include "host/app/ProcessState.h"
 #include "host/clock/VirtualClock.h"
@@ -214,6 +217,28 @@ TEST_F(DirectorTest, AStoppedAnimationSkipsFramesAndKeepsAutoreleasedObjects) {
     EXPECT_EQ(director()->getTotalFrames(), 2u);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(director()->getDeltaTime(), 0.0f);
+}
+
+TEST_F(DirectorTest, NodesAndDrawingMadeBeforeAnyoneAskedForTheDirectorGetItsServices) {
+    // Nothing has asked for the director yet: the first node makes it.
+    Node* node = Layer::create();
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getScheduler(), nullptr);
+    EXPECT_EQ(node->getScheduler(), director()->getScheduler());
+    EXPECT_EQ(node->getActionManager(), director()->getActionManager());
+    EXPECT_EQ(node->getEventDispatcher(), director()->getEventDispatcher());
+    EXPECT_EQ(SceneRuntime::current(), director());
+
+    test::purgeDirectorAndConfiguration();
+    // Nor after a purge: the frame context, asked first, makes the next one.
+    FrameContext* frame = FrameContext::current();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getRenderer(), director()->getRenderer());
+    EXPECT_EQ(frame->getTextureCache(), director()->getTextureCache());
+    director()->pushMatrix(MatrixStackKind::MODELVIEW);
+    director()->loadMatrix(MatrixStackKind::MODELVIEW, Mat4::ZERO);
+    EXPECT_EQ(frame->getMatrix(MatrixStackKind::MODELVIEW), Mat4::ZERO);
+    director()->popMatrix(MatrixStackKind::MODELVIEW);
 }
 
 TEST_F(DirectorTest, EndPurgesTheDirectorAtTheNextTick) {

@@ -30,7 +30,7 @@ protected:
     // Queued as a visit queues it, the matrix unchanged, so nothing culls.
     void queue(MovingQuad* moving, float globalOrder, uint32_t flags) {
         bool inside = true;
-        moving->queue(&renderer_, nullptr, globalOrder, TEXTURE, nullptr, BLEND, quad_, modelView_, Size(8, 8), flags,
+        moving->queue(&renderer_, globalOrder, TEXTURE, nullptr, BLEND, quad_, modelView_, Size(8, 8), flags,
                       false, &inside);
     }
 

@@ -87,5 +87,27 @@ TEST_F(RendererCameraTest, A3DCommandFiledWithNoCameraKeepsItsDepth) {
     EXPECT_EQ(probe->depth["none"], depth);
 }
 
+TEST_F(RendererCameraTest, OutsideCameraPassesOnlyAWindowWithNoRunningSceneCulls) {
+    CameraProbe* probe = CameraProbe::create();
+    probe->setContentSize(Size(10, 10));
+    Mat4 farLeft;
+    Mat4::createTranslation(-5000, 270, 0, &farLeft);
+    Renderer* renderer = director()->getRenderer();
+
+    probe->draw(renderer, farLeft, 0);
+    EXPECT_FALSE(probe->visible["none"]);
+
+    // While a scene runs, what is drawn outside its passes goes into render
+    // textures and the like: nothing is culled.
+    director()->runWithScene(Scene::create());
+    director()->drawScene();
+    probe->draw(renderer, farLeft, 0);
+    EXPECT_TRUE(probe->visible["none"]);
+
+    director()->reset();
+    probe->draw(renderer, farLeft, 0);
+    EXPECT_FALSE(probe->visible["none"]);
+}
+
 } // namespace
 } // namespace ember

@@ -1,8 +1,9 @@
-#include "ember/graphics/textures/RenderTexture.h"
+#include "ember/graphics/nodes/RenderTexture.h"
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/foundation/debug/Log.h"
-#include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/SceneRuntime.h"
+#include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/sprites/Sprite.h"
@@ -21,7 +22,7 @@ namespace ember {
 
 namespace {
 
-Renderer* directorRenderer() { return Director::getInstance()->getRenderer(); }
+Renderer* currentRenderer() { return FrameContext::current()->getRenderer(); }
 
 // A texture of that size and format with zeroed pixels; null on failure.
 Texture2D* makeTargetTexture(Texture2D::PixelFormat format, int wide, int high) {
@@ -81,7 +82,7 @@ void RenderTexture::releaseGL() {
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
                                            uint32_t depthStencilFormat) {
     if (width <= 0 || height <= 0) return false;
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = FrameContext::current()->getContentScaleFactor();
     const double wideExact = static_cast<double>(width) * scale;
     const double highExact = static_cast<double>(height) * scale;
     const int maxSize = Configuration::getInstance()->getMaxTextureSize();
@@ -170,16 +171,17 @@ void RenderTexture::setSprite(Sprite* sprite) {
 }
 
 void RenderTexture::applyTextureProjection() {
-    Director* director = Director::getInstance();
-    director->setProjection(director->getProjection());
-    const Size window = director->getWinSizeInPixels();
+    SceneRuntime* runtime = SceneRuntime::current();
+    runtime->setProjection(runtime->getProjection());
+    FrameContext* frame = FrameContext::current();
+    const Size window = frame->getWinSizeInPixels();
     const Size texture = texture_->getContentSizeInPixels();
     const float widthRatio = window.width / texture.width;
     const float heightRatio = window.height / texture.height;
     Mat4 ortho;
     Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
                                       1.0f / heightRatio, -1, 1, &ortho);
-    director->multiplyMatrix(MatrixStackKind::PROJECTION, ortho);
+    frame->multiplyMatrix(MatrixStackKind::PROJECTION, ortho);
 }
 
 bool RenderTexture::refuseWhileBegun(const char* what) const {
@@ -193,14 +195,14 @@ bool RenderTexture::refuseWhileBegun(const char* what) const {
 void RenderTexture::begin() {
     if (refuseWhileBegun("begin")) return;
     begun_ = true;
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackKind::PROJECTION);
-    projectionMatrix_ = director->getMatrix(MatrixStackKind::PROJECTION);
-    director->pushMatrix(MatrixStackKind::MODELVIEW);
-    transformMatrix_ = director->getMatrix(MatrixStackKind::MODELVIEW);
+    FrameContext* frame = FrameContext::current();
+    frame->pushMatrix(MatrixStackKind::PROJECTION);
+    projectionMatrix_ = frame->getMatrix(MatrixStackKind::PROJECTION);
+    frame->pushMatrix(MatrixStackKind::MODELVIEW);
+    transformMatrix_ = frame->getMatrix(MatrixStackKind::MODELVIEW);
     if (!keepMatrix_ && texture_) applyTextureProjection();
 
-    Renderer* renderer = directorRenderer();
+    Renderer* renderer = currentRenderer();
     groupCommand_.init(globalZOrder_);
     renderer->addCommand(&groupCommand_);
     renderer->pushGroup(groupCommand_.getRenderQueueID());
@@ -230,7 +232,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     clearFlags_ = flags;
     begin();
     beginWithClearCommand_.init(globalZOrder_);
-    directorRenderer()->addCommand(&beginWithClearCommand_);
+    currentRenderer()->addCommand(&beginWithClearCommand_);
 }
 
 void RenderTexture::end() {
@@ -241,13 +243,13 @@ void RenderTexture::end() {
         return;
     }
     begun_ = false;
-    Director* director = Director::getInstance();
-    Renderer* renderer = directorRenderer();
+    FrameContext* frame = FrameContext::current();
+    Renderer* renderer = currentRenderer();
     endCommand_.init(globalZOrder_);
     renderer->addCommand(&endCommand_);
     renderer->popGroup();
-    director->popMatrix(MatrixStackKind::MODELVIEW);
-    director->popMatrix(MatrixStackKind::PROJECTION);
+    frame->popMatrix(MatrixStackKind::MODELVIEW);
+    frame->popMatrix(MatrixStackKind::PROJECTION);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -260,7 +262,7 @@ void RenderTexture::clearDepth(float depth) {
     clearDepth_ = depth;
     begin();
     clearDepthCommand_.init(globalZOrder_);
-    directorRenderer()->addCommand(&clearDepthCommand_);
+    currentRenderer()->addCommand(&clearDepthCommand_);
     end();
 }
 
@@ -276,11 +278,11 @@ void RenderTexture::onBegin() {
     // Read before the projection below resets it to the window's: inside
     // another texture's pass this is that texture's viewport.
     glGetIntegerv(GL_VIEWPORT, oldViewport_);
-    Director* director = Director::getInstance();
-    oldProjectionMatrix_ = director->getMatrix(MatrixStackKind::PROJECTION);
-    director->loadMatrix(MatrixStackKind::PROJECTION, projectionMatrix_);
-    oldTransformMatrix_ = director->getMatrix(MatrixStackKind::MODELVIEW);
-    director->loadMatrix(MatrixStackKind::MODELVIEW, transformMatrix_);
+    FrameContext* frame = FrameContext::current();
+    oldProjectionMatrix_ = frame->getMatrix(MatrixStackKind::PROJECTION);
+    frame->loadMatrix(MatrixStackKind::PROJECTION, projectionMatrix_);
+    oldTransformMatrix_ = frame->getMatrix(MatrixStackKind::MODELVIEW);
+    frame->loadMatrix(MatrixStackKind::MODELVIEW, transformMatrix_);
     if (!keepMatrix_ && texture_) applyTextureProjection();
 
     const float viewportX = fullViewport_.size.width / fullRect_.size.width * (fullRect_.origin.x - rtTextureRect_.origin.x);
@@ -301,11 +303,11 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
-    Director* director = Director::getInstance();
+    FrameContext* frame = FrameContext::current();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFramebuffer_));
     glViewport(oldViewport_[0], oldViewport_[1], oldViewport_[2], oldViewport_[3]);
-    director->loadMatrix(MatrixStackKind::PROJECTION, oldProjectionMatrix_);
-    director->loadMatrix(MatrixStackKind::MODELVIEW, oldTransformMatrix_);
+    frame->loadMatrix(MatrixStackKind::PROJECTION, oldProjectionMatrix_);
+    frame->loadMatrix(MatrixStackKind::MODELVIEW, oldTransformMatrix_);
 }
 
 void RenderTexture::onClear() {
@@ -396,7 +398,7 @@ bool RenderTexture::saveToFile(const std::string& path,
     saveFileCallback_ = std::move(callback);
     saveToFileCommand_.init(globalZOrder_);
     saveToFileCommand_.setCallback([this] { onSaveToFile(savePath_); });
-    directorRenderer()->addCommand(&saveToFileCommand_);
+    currentRenderer()->addCommand(&saveToFileCommand_);
     return true;
 }
 

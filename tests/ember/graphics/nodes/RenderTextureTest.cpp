@@ -1,4 +1,4 @@
-#include "ember/graphics/textures/RenderTexture.h"
+#include "ember/graphics/nodes/RenderTexture.h"
 
 #include "ember/foundation/config/Configuration.h"
 #include "ember/graphics/nodes/LayerColor.h"
