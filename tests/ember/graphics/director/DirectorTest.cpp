@@ -229,7 +229,7 @@ TEST_F(DirectorTest, NodesAndDrawingMadeBeforeAnyoneAskedForTheDirectorGetItsSer
     EXPECT_EQ(node->getEventDispatcher(), director()->getEventDispatcher());
     EXPECT_EQ(SceneRuntime::current(), director());
 
-    test::purgeDirectorAndConfiguration();
+    host::ProcessState::resetAll();
     // Nor after a purge: the frame context, asked first, makes the next one.
     FrameContext* frame = FrameContext::current();
     ASSERT_NE(frame, nullptr);
