@@ -76,10 +76,6 @@ set(EMBER_TEST_ALSOFT_CONF ${PROJECT_SOURCE_DIR}/tests/support/alsoft-null.conf)
 set(EMBER_TEST_AUDIO_ENVIRONMENT "ALSOFT_DRIVERS=null;ALSOFT_CONF=${EMBER_TEST_ALSOFT_CONF}")
 set(EMBER_TEST_ISOLATED_HOME "HOME=${EMBER_TEST_HOME};XDG_CONFIG_HOME=${EMBER_TEST_HOME};XDG_CONFIG_DIRS=${EMBER_TEST_HOME}")
 
-# The test framework's header, compiled once and reused by every test binary
-# (ember_add_test) whose flags allow it. Made by tests/CMakeLists.txt.
-set(EMBER_TEST_PCH test_framework_pch)
-
 # ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...] [COST seconds]
 #                [TIMEOUT seconds]): a GoogleTest binary, run by ctest as one
 # entry of the same name, all its cases in one process; ENVIRONMENT adds
@@ -94,8 +90,6 @@ function(ember_add_test name)
   # "tests/..." includes only: the engine's folders come with its layers.
   target_include_directories(${name} PRIVATE ${EMBER_TESTS_INCLUDE_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  # At the end of the folder, once ember_test_own_pch may have been called.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL ember_test_pch [[${name}]])")
   # Mesa's shader disk cache is off: tests write nothing to the home folder,
   # and the cache's writer thread, still busy at exit, crashes
   # LeakSanitizer's exit-time tracer.
@@ -150,33 +144,6 @@ function(ember_test_schedule test cost timeout label)
   endif()
   if(label)
     set_tests_properties(${test} PROPERTIES LABELS ${label})
-  endif()
-endfunction()
-
-# ember_test_own_pch(target): the test binary makes the test framework's
-# precompiled header itself, for a binary whose flags differ from the shared
-# one's (GCC silently passes over a header made with other macros).
-function(ember_test_own_pch target)
-  set_target_properties(${target} PROPERTIES EMBER_TEST_OWN_PCH ON)
-endfunction()
-
-function(ember_test_pch target)
-  get_target_property(own ${target} EMBER_TEST_OWN_PCH)
-  if(own)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-  else()
-    target_precompile_headers(${target} REUSE_FROM ${EMBER_TEST_PCH})
-  endif()
-  ember_test_ccache_pch(${target})
-endfunction()
-
-# ember_test_ccache_pch(target): ccache caches no compilation that uses a
-# precompiled header unless told to overlook the header's macros and times;
-# the target's compiler launcher says so when it is ccache.
-function(ember_test_ccache_pch target)
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "/usr/bin/env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
   endif()
 endfunction()
 
