@@ -33,7 +33,9 @@ void endUpload(uint64_t now) {
 
 } // namespace
 
-const GLPhaseTimes& glPhaseTimes() { return times; }
+const GLPhaseTimes& glPhaseTimes() {
+    return times;
+}
 
 void resetGLPhaseTimes() {
     times = GLPhaseTimes();

@@ -38,7 +38,8 @@ public:
     }
     void setIMEKeyboardState(bool) override {}
     void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w),
+                   static_cast<GLsizei>(h));
     }
 
     uint64_t finishNanos = 0;

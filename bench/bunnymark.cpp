@@ -252,7 +252,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bunnymark: no headless stage: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "engine: GL_RENDERER=%s GL_VERSION=%s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
+    std::fprintf(stderr, "engine: GL_RENDERER=%s GL_VERSION=%s\n", glGetString(GL_RENDERER),
+                 glGetString(GL_VERSION));
     ember::Director* director = stage->director();
     glClearColor(32 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1.0f);
 
@@ -304,8 +305,8 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     const size_t n = ms.size();
     const double median = n % 2 ? ms[n / 2] : 0.5 * (ms[n / 2 - 1] + ms[n / 2]);
-    std::fprintf(stderr, "  frames=%zu min_ms=%.3f median_ms=%.3f p90_ms=%.3f max_ms=%.3f draws/frame=%llu\n", n,
-                 ms[0], median, ms[n * 9 / 10], ms[n - 1],
+    std::fprintf(stderr, "  frames=%zu min_ms=%.3f median_ms=%.3f p90_ms=%.3f max_ms=%.3f draws/frame=%llu\n",
+                 n, ms[0], median, ms[n * 9 / 10], ms[n - 1],
                  static_cast<unsigned long long>(director->getRenderer()->getDrawnBatches()));
     std::printf("peer=engine mode=%s n=%d median_ms=%.3f sprites_per_s=%.0f\n", mode.c_str(), count, median,
                 count / (median / 1000.0));

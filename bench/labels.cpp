@@ -109,11 +109,13 @@ Result runCase(const Kind& kind, int glyphs, bench::HeadlessStage& stage, int wa
     r.drawn = director->getRenderer()->getDrawnBatches() > 0;
 
     // Static: the same text from now on.
-    for (int i = 0; i < warmUp; ++i) step();
+    for (int i = 0; i < warmUp; ++i)
+        step();
     frameNanos = 0;
     const unsigned updates = label->getContentUpdateCount();
     const uint64_t allocations = bench::heapAllocations();
-    for (int i = 0; i < frames; ++i) step();
+    for (int i = 0; i < frames; ++i)
+        step();
     r.staticAllocations = static_cast<double>(bench::heapAllocations() - allocations) / frames;
     r.staticUpdates = label->getContentUpdateCount() - updates;
     r.staticFrameNs = static_cast<double>(frameNanos) / frames;
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
     int warmUp = 30;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--frames" || arg == "--warmup") && i + 1 < argc && parseCount(argv[i + 1], arg == "--frames" ? &frames : &warmUp)) {
+        if ((arg == "--frames" || arg == "--warmup") && i + 1 < argc &&
+            parseCount(argv[i + 1], arg == "--frames" ? &frames : &warmUp)) {
             ++i;
         } else {
             std::fprintf(stderr, "usage: %s [--frames N] [--warmup N]\n", argv[0]);
@@ -159,8 +162,8 @@ int main(int argc, char** argv) {
 
     const Kind kinds[] = {
         {"system font 宋体 24", [] { return ember::Label::createWithSystemFont("", "宋体", 24); }, true},
-        {"system font Verdana-Bold 22", [] { return ember::Label::createWithSystemFont("", "Verdana-Bold", 22); },
-         false},
+        {"system font Verdana-Bold 22",
+         [] { return ember::Label::createWithSystemFont("", "Verdana-Bold", 22); }, false},
         {"outline font 20 (atlas)",
          [] {
              ember::Label* label = ember::Label::create();
@@ -170,8 +173,8 @@ int main(int argc, char** argv) {
         {"outline font 20, outlined (atlas)",
          [] {
              ember::Label* label = ember::Label::create();
-             return label && label->setTTFConfig(ember::TTFConfig(kFontFile, 20, ember::GlyphCollection::DYNAMIC,
-                                                                  nullptr, false, 2))
+             return label && label->setTTFConfig(ember::TTFConfig(
+                                 kFontFile, 20, ember::GlyphCollection::DYNAMIC, nullptr, false, 2))
                         ? label
                         : nullptr;
          },
@@ -179,7 +182,8 @@ int main(int argc, char** argv) {
     };
     std::vector<Result> results;
     for (const Kind& kind : kinds) {
-        for (int glyphs : {20, 200}) results.push_back(runCase(kind, glyphs, *stage, warmUp, frames));
+        for (int glyphs : {20, 200})
+            results.push_back(runCase(kind, glyphs, *stage, warmUp, frames));
     }
 
 #ifdef NDEBUG
@@ -187,14 +191,14 @@ int main(int argc, char** argv) {
 #else
     const char* build = "unoptimised build: times are not representative";
 #endif
-    std::printf("labels: %d frames per case after %d warm-up frames, %dx%d, %s\n\n", frames, warmUp, kWidth, kHeight,
-                build);
-    std::printf("%-36s %7s %12s %12s %11s | %12s %9s %10s\n", "changing text, then static", "glyphs", "layout us/fr",
-                "frame us/fr", "glyphs/ms", "static us/fr", "redraws", "allocs/fr");
+    std::printf("labels: %d frames per case after %d warm-up frames, %dx%d, %s\n\n", frames, warmUp, kWidth,
+                kHeight, build);
+    std::printf("%-36s %7s %12s %12s %11s | %12s %9s %10s\n", "changing text, then static", "glyphs",
+                "layout us/fr", "frame us/fr", "glyphs/ms", "static us/fr", "redraws", "allocs/fr");
     for (const Result& r : results) {
-        std::printf("%-36s %7d %12.1f %12.1f %11.1f | %12.1f %9u %10.2f\n", r.kind ? r.kind->name : "?", r.glyphs,
-                    r.layoutNsPerFrame / 1e3, r.frameNs / 1e3, r.glyphsPerMs, r.staticFrameNs / 1e3, r.staticUpdates,
-                    r.staticAllocations);
+        std::printf("%-36s %7d %12.1f %12.1f %11.1f | %12.1f %9u %10.2f\n", r.kind ? r.kind->name : "?",
+                    r.glyphs, r.layoutNsPerFrame / 1e3, r.frameNs / 1e3, r.glyphsPerMs, r.staticFrameNs / 1e3,
+                    r.staticUpdates, r.staticAllocations);
     }
     std::printf("\n");
     bool allPassed = true;

@@ -62,7 +62,8 @@ private:
 
 void print(const char* what, const Measure& m, bool steady) {
     const double frames = m.frames ? static_cast<double>(m.frames) : 1.0;
-    std::printf("%-44s %8.0f us/frame (%6.0f us waiting for the GPU)  %6.1f draw calls/frame  %6.2f allocations/frame%s\n",
+    std::printf("%-44s %8.0f us/frame (%6.0f us waiting for the GPU)  %6.1f draw calls/frame  %6.2f "
+                "allocations/frame%s\n",
                 what, m.nanos / frames / 1000.0, m.finishNanos / frames / 1000.0, m.drawCalls / frames,
                 m.allocations / frames, steady ? (m.allocations == 0 ? "  PASS" : "  FAIL") : "");
 }
@@ -85,7 +86,7 @@ bool crossFade(Runner& runner, ember::Director* director, ember::Texture2D* cons
         director->replaceScene(ember::TransitionCrossFade::create(0.5f, next));
         Measure enter;
         Measure fade;
-        runner.frame(&enter); // both scenes photographed
+        runner.frame(&enter);        // both scenes photographed
         for (int i = 0; i < 26; ++i) // the fade, before it ends and hands over
             runner.frame(i < 2 ? nullptr : &fade);
         for (int i = 0; i < 10; ++i)

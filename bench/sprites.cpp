@@ -52,7 +52,9 @@ struct FrameMarks {
 class VisitEndMarker : public ember::Node {
 public:
     explicit VisitEndMarker(FrameMarks* marks) : marks_(marks) {}
-    void visit(ember::Renderer*, const ember::Mat4&, uint32_t) override { marks_->visitEnd = bench::nowNanos(); }
+    void visit(ember::Renderer*, const ember::Mat4&, uint32_t) override {
+        marks_->visitEnd = bench::nowNanos();
+    }
 
 private:
     FrameMarks* marks_;
@@ -71,7 +73,8 @@ struct Result {
     bool moved = false;
 };
 
-ember::Scene* buildScene(const Case& c, ember::Texture2D* const textures[2], FrameMarks* marks, ember::Sprite** first) {
+ember::Scene* buildScene(const Case& c, ember::Texture2D* const textures[2], FrameMarks* marks,
+                         ember::Sprite** first) {
     ember::Scene* scene = ember::Scene::create();
     if (!scene) return nullptr;
     auto* marker = new (std::nothrow) VisitEndMarker(marks);
@@ -83,8 +86,8 @@ ember::Scene* buildScene(const Case& c, ember::Texture2D* const textures[2], Fra
     return *first ? scene : nullptr;
 }
 
-Result runCase(const Case& c, ember::Texture2D* const textures[2], bench::HeadlessStage& stage, FrameMarks& marks,
-                int warmUpFrames, int frames, bool trace) {
+Result runCase(const Case& c, ember::Texture2D* const textures[2], bench::HeadlessStage& stage,
+               FrameMarks& marks, int warmUpFrames, int frames, bool trace) {
     ember::Director* director = ember::Director::getInstance();
     ember::Sprite* first = nullptr;
     ember::Scene* scene = buildScene(c, textures, &marks, &first);
@@ -127,7 +130,8 @@ Result runCase(const Case& c, ember::Texture2D* const textures[2], bench::Headle
     r.visitNs = static_cast<double>(visit) * perSprite;
     r.uploadNs = static_cast<double>(gl.uploadNanos) * perSprite;
     r.drawNs = static_cast<double>(gl.drawNanos) * perSprite;
-    r.batchNs = (static_cast<double>(render) - static_cast<double>(gl.uploadNanos + gl.drawNanos)) * perSprite;
+    r.batchNs =
+        (static_cast<double>(render) - static_cast<double>(gl.uploadNanos + gl.drawNanos)) * perSprite;
     r.finishNs = static_cast<double>(stage.finishNanos() - finishBefore) * perSprite;
     r.drawCalls = static_cast<double>(drawCalls) / frames;
     r.allocations = static_cast<double>(allocations) / frames;
@@ -213,14 +217,16 @@ int main(int argc, char** argv) {
 #else
     const char* build = "unoptimised build: times are not representative";
 #endif
-    std::printf("sprites: %d frames per case after %d warm-up frames, %dx%d, %s\n", frames, warmUp, kWidth, kHeight,
-                build);
-    std::printf("CPU ns per sprite per frame (finish = waiting for rasterisation, outside the CPU phases)\n\n");
-    std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %10s %12s\n", "sprites", "textures", "update", "visit", "batch", "upload", "draw",
-                "finish", "draws/fr", "allocs/fr");
+    std::printf("sprites: %d frames per case after %d warm-up frames, %dx%d, %s\n", frames, warmUp, kWidth,
+                kHeight, build);
+    std::printf(
+        "CPU ns per sprite per frame (finish = waiting for rasterisation, outside the CPU phases)\n\n");
+    std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %10s %12s\n", "sprites", "textures", "update", "visit",
+                "batch", "upload", "draw", "finish", "draws/fr", "allocs/fr");
     for (const Result& r : results) {
-        std::printf("%8d %8d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %10.1f %12.2f\n", r.what.sprites, r.what.textures,
-                    r.updateNs, r.visitNs, r.batchNs, r.uploadNs, r.drawNs, r.finishNs, r.drawCalls, r.allocations);
+        std::printf("%8d %8d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %10.1f %12.2f\n", r.what.sprites,
+                    r.what.textures, r.updateNs, r.visitNs, r.batchNs, r.uploadNs, r.drawNs, r.finishNs,
+                    r.drawCalls, r.allocations);
     }
     std::printf("\n");
 
@@ -230,8 +236,8 @@ int main(int argc, char** argv) {
             const int expected = (r.what.sprites + kQuadsPerDraw - 1) / kQuadsPerDraw;
             const bool pass = std::fabs(r.drawCalls - expected) < 1e-9;
             allPassed = allPassed && pass;
-            std::printf("%s draw calls = %d for %d sprites of one texture (measured %.1f)\n", pass ? "PASS" : "FAIL",
-                        expected, r.what.sprites, r.drawCalls);
+            std::printf("%s draw calls = %d for %d sprites of one texture (measured %.1f)\n",
+                        pass ? "PASS" : "FAIL", expected, r.what.sprites, r.drawCalls);
         }
     }
     for (const Result& r : results) {
@@ -239,7 +245,8 @@ int main(int argc, char** argv) {
         // figures meaningless.
         if (!r.moved) {
             allPassed = false;
-            std::printf("FAIL the sprites did not move, %d sprites, %d texture(s)\n", r.what.sprites, r.what.textures);
+            std::printf("FAIL the sprites did not move, %d sprites, %d texture(s)\n", r.what.sprites,
+                        r.what.textures);
         }
     }
     for (const Result& r : results) {

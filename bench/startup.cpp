@@ -85,7 +85,8 @@ bool spawnChild(const std::vector<std::string>& args, Sample& sample) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const double start = nowMs(CLOCK_MONOTONIC);
     pid_t pid = 0;
@@ -95,7 +96,8 @@ bool spawnChild(const std::vector<std::string>& args, Sample& sample) {
     std::string output;
     char buffer[512];
     ssize_t got = 0;
-    while (spawned == 0 && (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0) output.append(buffer, static_cast<size_t>(got));
+    while (spawned == 0 && (got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+        output.append(buffer, static_cast<size_t>(got));
     close(pipeFds[0]);
     if (spawned != 0) return false;
     int status = 0;
@@ -157,7 +159,8 @@ private:
             const char* key;
             float x, y;
         };
-        const Item hallItems[] = {{"1/fuzhidtz.png", 1, "l1fu0", 200, 300}, {"1/shuzhidt.png", 3, "l1shuzhi", 600, 420}};
+        const Item hallItems[] = {{"1/fuzhidtz.png", 1, "l1fu0", 200, 300},
+                                  {"1/shuzhidt.png", 3, "l1shuzhi", 600, 420}};
         const Item kitchenItems[] = {{"2/chaidaodt.png", 100, "l2chaidao", 592, 102},
                                      {"2/mantdt1.png", 101, "l2mantou0", 152, 123},
                                      {"2/wandt2.png", 103, "l2wan0", 219, 112}};
@@ -201,7 +204,8 @@ int roomChanges(int changes) {
     Base_Level::presentRoomScene(first);
     program.step(40);
     if (PropLayer* bag = PropLayer::getBag()) {
-        for (int id : {1, 3, 8, 100, 101, 103}) bag->addProp(ember::Vec2::ZERO, id, false);
+        for (int id : {1, 3, 8, 100, 101, 103})
+            bag->addProp(ember::Vec2::ZERO, id, false);
     }
     program.step(60);
 
@@ -264,7 +268,8 @@ int roomChanges(int changes) {
         {"whole change, CPU of every thread", processMs},
         {"whole change, wall clock", wallMs},
     };
-    for (const auto& row : rows) std::printf("  %-52s %10.2f %10.2f\n", row.name, median(row.values), maximum(row.values));
+    for (const auto& row : rows)
+        std::printf("  %-52s %10.2f %10.2f\n", row.name, median(row.values), maximum(row.values));
     std::printf("  peak resident memory of this process: %.1f MiB\n",
                 static_cast<double>(firstframe::statusKiB("VmHWM")) / 1024);
     std::printf("%s: median main-thread CPU of a room change %.2f ms, %s one frame (%.1f ms)\n",
@@ -293,7 +298,8 @@ int startups(int runs) {
     for (int i = 0; i < runs; ++i) {
         Sample a;
         Sample b;
-        if (!spawnChild({"/proc/self/exe", "--title-child", folder}, a) || !spawnChild({MINIMAL_EGL_PATH}, b)) {
+        if (!spawnChild({"/proc/self/exe", "--title-child", folder}, a) ||
+            !spawnChild({MINIMAL_EGL_PATH}, b)) {
             std::fprintf(stderr, "startup: a child failed\n");
             return 1;
         }
@@ -302,15 +308,16 @@ int startups(int runs) {
     }
     auto column = [](const std::vector<Sample>& samples, double Sample::*field) {
         std::vector<double> values;
-        for (const Sample& s : samples) values.push_back(s.*field);
+        for (const Sample& s : samples)
+            values.push_back(s.*field);
         return values;
     };
     std::printf("start to the first frame, %d runs each (medians; CPU since exec, all threads):\n", runs);
     std::printf("  %-32s %10s %14s %14s\n", "", "CPU ms", "peak RSS MiB", "wall ms (exit)");
     const double gameCpu = median(column(game, &Sample::cpuMs));
     const double minimalCpu = median(column(minimal, &Sample::cpuMs));
-    std::printf("  %-32s %10.1f %14.1f %14.1f\n", "game (title)", gameCpu, median(column(game, &Sample::peakMiB)),
-                median(column(game, &Sample::wallMs)));
+    std::printf("  %-32s %10.1f %14.1f %14.1f\n", "game (title)", gameCpu,
+                median(column(game, &Sample::peakMiB)), median(column(game, &Sample::wallMs)));
     std::printf("  %-32s %10.1f %14.1f %14.1f\n", "minimal EGL program", minimalCpu,
                 median(column(minimal, &Sample::peakMiB)), median(column(minimal, &Sample::wallMs)));
     std::printf("  %-32s %10.1f %14.1f %14.1f   (one run, not in the ratio)\n", "game, empty data folder",

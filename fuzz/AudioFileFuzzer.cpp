@@ -12,10 +12,12 @@ void check(bool read, const host::PcmAudio& pcm) {
         if (!pcm.bytes.empty()) __builtin_trap();
         return;
     }
-    const bool shape = pcm.channels >= 1 && pcm.channels <= 2 && (pcm.bitsPerSample == 8 || pcm.bitsPerSample == 16) &&
-                       pcm.sampleRate > 0 && pcm.sampleRate <= host::AudioFileReader::kMaxSampleRate;
+    const bool shape = pcm.channels >= 1 && pcm.channels <= 2 &&
+                       (pcm.bitsPerSample == 8 || pcm.bitsPerSample == 16) && pcm.sampleRate > 0 &&
+                       pcm.sampleRate <= host::AudioFileReader::kMaxSampleRate;
     const size_t frameBytes = static_cast<size_t>(pcm.channels * pcm.bitsPerSample / 8);
-    if (!shape || pcm.bytes.size() % frameBytes != 0 || pcm.bytes.size() > host::AudioFileReader::kMaxPcmBytes)
+    if (!shape || pcm.bytes.size() % frameBytes != 0 ||
+        pcm.bytes.size() > host::AudioFileReader::kMaxPcmBytes)
         __builtin_trap();
 }
 

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::ProcessState::resetAll();
     host::UserDefaults& again = host::UserDefaults::standard();
     if (saved && again.integerForKey("fuzz_level") != 42) std::abort();
-    if (saved && (again.hasObject("level") != hadLevel || again.integerForKey("level") != level)) std::abort();
+    if (saved && (again.hasObject("level") != hadLevel || again.integerForKey("level") != level))
+        std::abort();
     host::ProcessState::resetAll();
     return 0;
 }

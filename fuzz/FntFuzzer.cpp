@@ -43,7 +43,8 @@ bool setUpStage() {
             if (!host::writePng(fuzzdata::root() + "/" + page, white.data(), 128, 128)) return false;
         }
         std::string error;
-        static std::unique_ptr<host::HeadlessGLContext> context = host::HeadlessGLContext::create(64, 64, &error);
+        static std::unique_ptr<host::HeadlessGLContext> context =
+            host::HeadlessGLContext::create(64, 64, &error);
         if (!context || !context->makeCurrent(&error)) {
             std::fprintf(stderr, "fuzz_fnt: no GL context (%s): parsing only\n", error.c_str());
             return false;
@@ -89,7 +90,8 @@ void layOut(const std::string& fntFile, const std::string& text, float lineHeigh
     if (!label || !label->setBMFontFilePath(fntFile)) return;
     label->setString(text);
     static_cast<void>(label->getContentSize());
-    for (int i = 0; i < label->getStringLength() && i < 8; ++i) static_cast<void>(label->getLetter(i));
+    for (int i = 0; i < label->getStringLength() && i < 8; ++i)
+        static_cast<void>(label->getLetter(i));
     // Wrapped at a few lines' width, centred, then in a box of two and a half
     // lines with breaks anywhere: the letter sprites follow each layout.
     const float width = lineHeight > 0 && lineHeight < 1e6f ? 4 * lineHeight : 64.0f;
@@ -120,12 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (uint32_t id : configuration->getCharacterSet())
             sum = sum + configuration->kerningAmount(id, id + 1);
-        for (const auto& pair : configuration->getKernings()) sum = sum + pair.second;
+        for (const auto& pair : configuration->getKernings())
+            sum = sum + pair.second;
 
         // The label reads the description from the bundle, parsed afresh.
         if (setUpStage() && fuzzdata::writeFile(fuzzdata::root() + "/fuzzed.fnt", data, size)) {
             ember::FontFNT::purgeCachedData();
-            layOut("fuzzed.fnt", sampleText(*configuration), static_cast<float>(configuration->getLineHeight()));
+            layOut("fuzzed.fnt", sampleText(*configuration),
+                   static_cast<float>(configuration->getLineHeight()));
         }
     }
     ember::PoolManager::getInstance()->getCurrentPool()->clear();

@@ -56,22 +56,24 @@ std::vector<std::string> splitResponses(const std::string& text, int port) {
             end = end == std::string::npos ? part.size() : end + 1;
             std::string line = part.substr(lineStart, end - lineStart);
             const size_t colon = line.find(':');
-            if (colon != std::string::npos && lower(line.substr(0, colon)).find("location") != std::string::npos) {
+            if (colon != std::string::npos &&
+                lower(line.substr(0, colon)).find("location") != std::string::npos) {
                 std::string path;
                 for (size_t i = colon + 2; i < line.size(); ++i) {
                     const unsigned char c = static_cast<unsigned char>(line[i]);
                     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) path += static_cast<char>(c);
                 }
-                const unsigned char pick = colon + 1 < line.size() ? static_cast<unsigned char>(line[colon + 1]) : 0;
-                static const char* const targets[] = {"/", "http://HERE/", "https://HERE/", "http://127.0.0.1:1/",
-                                                      "file:///", "", "//HERE/", "HTTP://HERE/"};
+                const unsigned char pick =
+                    colon + 1 < line.size() ? static_cast<unsigned char>(line[colon + 1]) : 0;
+                static const char* const targets[] = {
+                    "/", "http://HERE/", "https://HERE/", "http://127.0.0.1:1/", "file:///",
+                    "",  "//HERE/",      "HTTP://HERE/"};
                 std::string target = targets[pick % 8];
                 const size_t mark = target.find("HERE");
                 if (mark != std::string::npos) target.replace(mark, 4, here);
                 const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
-                line = line.substr(0, colon + 1) + " " + target + path + (end < part.size() || line.back() == '\n'
-                                                                                 ? (crlf ? "\r\n" : "\n")
-                                                                                 : "");
+                line = line.substr(0, colon + 1) + " " + target + path +
+                       (end < part.size() || line.back() == '\n' ? (crlf ? "\r\n" : "\n") : "");
             }
             rewritten += line;
             lineStart = end;
@@ -171,7 +173,8 @@ Server server;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Nothing may leave the machine through a proxy the environment names.
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(name);
     return 0;
 }

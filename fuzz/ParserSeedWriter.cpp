@@ -19,17 +19,20 @@ bool write(const std::string& dir, const std::string& target, const std::string&
     return fuzzseed::writeSeed(dir + "/" + target, name, bytes);
 }
 
-bool write(const std::string& dir, const std::string& target, const std::string& name, const std::string& text) {
+bool write(const std::string& dir, const std::string& target, const std::string& name,
+           const std::string& text) {
     return fuzzseed::writeSeed(dir + "/" + target, name, text);
 }
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes zlibOf(const std::string& text) {
     uLongf length = compressBound(static_cast<uLong>(text.size()));
     Bytes out(length);
-    if (compress(out.data(), &length, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())) !=
-        Z_OK) {
+    if (compress(out.data(), &length, reinterpret_cast<const Bytef*>(text.data()),
+                 static_cast<uLong>(text.size())) != Z_OK) {
         return {};
     }
     out.resize(length);
@@ -73,7 +76,9 @@ const char* const kPlistHead = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">
 )";
 
-std::string plist(const std::string& body) { return std::string(kPlistHead) + body + "</plist>\n"; }
+std::string plist(const std::string& body) {
+    return std::string(kPlistHead) + body + "</plist>\n";
+}
 
 } // namespace
 
@@ -161,9 +166,22 @@ int main(int argc, char** argv) {
     ok &= write(dir, "zip_entry", "two.zip", makeZip(dir));
 
     const char* const lines[] = {
-        "help", "version", "fps on", "director pause", "director resume", "projection 2d",
-        "resolution 480 320 1", "touch tap 10 20", "touch swipe 0 0 100 100", "texture flush",
-        "fileutils flush", "config", "scenegraph", "debugmsg on", "allocator", "upload a.txt aGVsbG8=",
+        "help",
+        "version",
+        "fps on",
+        "director pause",
+        "director resume",
+        "projection 2d",
+        "resolution 480 320 1",
+        "touch tap 10 20",
+        "touch swipe 0 0 100 100",
+        "texture flush",
+        "fileutils flush",
+        "config",
+        "scenegraph",
+        "debugmsg on",
+        "allocator",
+        "upload a.txt aGVsbG8=",
     };
     int index = 0;
     for (const char* line : lines)

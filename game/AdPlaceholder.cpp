@@ -16,12 +16,14 @@ bool AdPlaceholder::build() {
     ember::Director* director = ember::Director::getInstance();
     const ember::Size visible = director->getVisibleSize();
     const ember::Vec2 origin = director->getVisibleOrigin();
-    ember::LayerColor* shade = ember::LayerColor::create(ember::Color4B(8, 10, 24, 235), visible.width, visible.height);
+    ember::LayerColor* shade =
+        ember::LayerColor::create(ember::Color4B(8, 10, 24, 235), visible.width, visible.height);
     ember::LayerColor* panel = ember::LayerColor::create(ember::Color4B(236, 232, 214, 255), 420, 220);
-    ember::Label* title = ember::Label::createWithSystemFont("广告", "宋体", 48, ember::Size::ZERO,
-                                                            ember::TextHAlignment::CENTER, ember::TextVAlignment::TOP);
-    ember::Label* hint = ember::Label::createWithSystemFont("点击任意处关闭", "宋体", 24, ember::Size::ZERO,
-                                                           ember::TextHAlignment::CENTER, ember::TextVAlignment::TOP);
+    ember::Label* title = ember::Label::createWithSystemFont(
+        "广告", "宋体", 48, ember::Size::ZERO, ember::TextHAlignment::CENTER, ember::TextVAlignment::TOP);
+    ember::Label* hint =
+        ember::Label::createWithSystemFont("点击任意处关闭", "宋体", 24, ember::Size::ZERO,
+                                           ember::TextHAlignment::CENTER, ember::TextVAlignment::TOP);
     if (!shade || !panel || !title || !hint) return false;
     shade->setPosition(origin);
     panel->setPosition(visible.width / 2 - 210, visible.height / 2 - 110);

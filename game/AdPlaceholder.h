@@ -34,9 +34,9 @@ private:
     // The director's reset drops its listeners and scenes: let go of ours.
     void teardown();
 
-    host::AdInterstitial* advert_ = nullptr; // the advert on screen
-    ember::Node* overlay_ = nullptr;         // retained
-    ember::Node* previousNotification_ = nullptr; // retained while replaced
+    host::AdInterstitial* advert_ = nullptr;                // the advert on screen
+    ember::Node* overlay_ = nullptr;                        // retained
+    ember::Node* previousNotification_ = nullptr;           // retained while replaced
     ember::EventListenerTouchOneByOne* listener_ = nullptr; // retained while registered
     bool teardownRegistered_ = false;
 };

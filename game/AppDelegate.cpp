@@ -8,9 +8,9 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/view/GLView.h"
 
-const char* const AppDelegate::kSearchFolders[kSearchFolderCount] = {"SelectLevel", "Level_1", "Game_Level_2", "Game_Level_3",
-                                                   "L_6",         "Man2",    "RenWu",        "Music",
-                                                   "music_new",   "OtherLayer"};
+const char* const AppDelegate::kSearchFolders[kSearchFolderCount] = {
+    "SelectLevel", "Level_1", "Game_Level_2", "Game_Level_3", "L_6",
+    "Man2",        "RenWu",   "Music",        "music_new",    "OtherLayer"};
 
 void AppDelegate::initGLContextAttrs() {
     ember::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
@@ -27,7 +27,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ember::ResolutionPolicy::FIXED_HEIGHT);
     ember::FileUtils* files = ember::FileUtils::getInstance();
-    for (const char* folder : kSearchFolders) files->addSearchPath(folder);
+    for (const char* folder : kSearchFolders)
+        files->addSearchPath(folder);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 

@@ -13,7 +13,8 @@ public:
 
     // Replaces any banner with a new one for the key; the view (owned here)
     // starts with an empty frame. Null when the service refuses.
-    host::AdBannerView* createBanner(const std::string& key, int adType, int positionType, bool manualRefresh);
+    host::AdBannerView* createBanner(const std::string& key, int adType, int positionType,
+                                     bool manualRefresh);
     // Takes the banner off its parent view and releases it.
     void hideBanner();
     void refreshAd();

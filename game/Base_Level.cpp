@@ -37,8 +37,8 @@ void Base_Level::attachBag() {
 void Base_Level::showMessage(const char* text) {
     if (!messageLabel) {
         playSound("sound/click.mp3");
-        messageLabel = ember::Label::createWithSystemFont("test", "宋体", 24, ember::Size::ZERO,
-                                                         ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
+        messageLabel = ember::Label::createWithSystemFont(
+            "test", "宋体", 24, ember::Size::ZERO, ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
         if (!messageLabel) return;
         const ember::Size visible = ember::Director::getInstance()->getVisibleSize();
         messageLabel->setPosition(visible.width / 2, visible.height - 100);
@@ -51,10 +51,9 @@ void Base_Level::showMessage(const char* text) {
     messageLabel->setString(text ? text : "");
     messageLabel->setVisible(true);
     messageLabel->stopAllActions();
-    messageLabel->runAction(ember::Sequence::create(ember::FadeIn::create(0.1f), ember::DelayTime::create(3.0f),
-                                                    ember::FadeOut::create(0.2f),
-                                                    ember::CallFunc::create([this] { onMessageFinished(); }),
-                                                    nullptr));
+    messageLabel->runAction(ember::Sequence::create(
+        ember::FadeIn::create(0.1f), ember::DelayTime::create(3.0f), ember::FadeOut::create(0.2f),
+        ember::CallFunc::create([this] { onMessageFinished(); }), nullptr));
 }
 
 void Base_Level::onMessageFinished() {

@@ -47,10 +47,13 @@ void DaoJu::addTouch() {
         if (showingSecond) showPicture(false);
         return false;
     };
-    listener->onTouchMoved = [this](ember::Touch* touch, ember::Event*) { setPosition(getPosition() + touch->getDelta()); };
+    listener->onTouchMoved = [this](ember::Touch* touch, ember::Event*) {
+        setPosition(getPosition() + touch->getDelta());
+    };
     listener->onTouchEnded = [this](ember::Touch*, ember::Event*) {
         ember::log("sprite onTouchesEnded.. ");
         setOpacity(255);
     };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 this);
 }

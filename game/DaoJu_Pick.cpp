@@ -43,9 +43,12 @@ void DaoJu_Pick::addTouch() {
         if (ember::Rect(0, 0, size.width, size.height).containsPoint(local)) pick();
         return false;
     };
-    listener->onTouchMoved = [this](ember::Touch* touch, ember::Event*) { setPosition(getPosition() + touch->getDelta()); };
+    listener->onTouchMoved = [this](ember::Touch* touch, ember::Event*) {
+        setPosition(getPosition() + touch->getDelta());
+    };
     listener->onTouchEnded = [](ember::Touch*, ember::Event*) {};
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 this);
 }
 
 void DaoJu_Pick::pick() {

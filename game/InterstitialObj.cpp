@@ -12,7 +12,8 @@ InterstitialObj* InterstitialObj::sharedInterstitialObj() {
 void InterstitialObj::createInterstitial(const std::string& key, int, bool manualRefresh, bool video) {
     host::AdInterstitialManager& manager = host::AdInterstitialManager::shared();
     dropInterstitial(video);
-    for (int level : {8, 1, 2}) manager.setLogLevel(level);
+    for (int level : {8, 1, 2})
+        manager.setLogLevel(level);
     key_ = key;
     interstitial_ = manager.interstitial(key, manualRefresh, video);
     if (interstitial_) interstitial_->setDelegate(this);

@@ -51,8 +51,8 @@ bool L3::init() {
     const float coinX[] = {127, -287.2f, 198.8f};
     const float coinY[] = {103, 131.85f, 98.16f};
     for (int i = 0; i < 3; ++i) {
-        coinPicks[i] = addPick(this, "3/xiaoqiandt.png", 8, "l3tongqian" + std::to_string(i), coinX[i], coinY[i], 0.3f,
-                               kZ);
+        coinPicks[i] = addPick(this, "3/xiaoqiandt.png", 8, "l3tongqian" + std::to_string(i), coinX[i],
+                               coinY[i], 0.3f, kZ);
         if (!coinPicks[i]) return false;
     }
     talismanPick = addPick(this, "1/fuzhidtz.png", 1, "l3fu0", 363, 216, 0.5f, kZ);
@@ -63,7 +63,8 @@ bool L3::init() {
     const float ghostX[] = {-44, -291, 125, -147, 19};
     const float ghostY[] = {395, 380, 312, 274, 175};
     for (int i = 0; i < kGhostCount; ++i) {
-        ghosts[i] = Sprite_YouHun::create("3/youhundt" + std::to_string(i + 1) + ".png", "l3youhun" + std::to_string(i));
+        ghosts[i] = Sprite_YouHun::create("3/youhundt" + std::to_string(i + 1) + ".png",
+                                          "l3youhun" + std::to_string(i));
         if (!ghosts[i]) return false;
         ghosts[i]->setScale(1);
         placeInRoom(this, ghosts[i], ghostX[i], ghostY[i], kZ);

@@ -22,8 +22,8 @@ L4::~L4() = default;
 bool L4::init() {
     if (!Layer::init()) return false;
     if (!addBackground(this, "4/cj2.png")) return false;
-    notice_ = ember::Label::createWithSystemFont(kNotice, "宋体", 34, ember::Size::ZERO, ember::TextHAlignment::LEFT,
-                                                 ember::TextVAlignment::TOP);
+    notice_ = ember::Label::createWithSystemFont(kNotice, "宋体", 34, ember::Size::ZERO,
+                                                 ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
     if (!notice_) return false;
     const ember::Size visible = ember::Director::getInstance()->getVisibleSize();
     notice_->setPosition(visible.width / 2, visible.height / 2);

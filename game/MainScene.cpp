@@ -97,7 +97,8 @@ bool MainScene::buildMenu(float width, float height) {
     ember::MenuItemImage* reset = makeItem("UI/cz.png", std::bind(&MainScene::onResetClicked, this, _1));
     const char* normal = musicOn ? kMusicOnImage : kMusicOffImage;
     const char* selected = musicOn ? kMusicOffImage : kMusicOnImage;
-    soundItem = ember::MenuItemImage::create(normal, selected, std::bind(&MainScene::onSoundClicked, this, _1));
+    soundItem =
+        ember::MenuItemImage::create(normal, selected, std::bind(&MainScene::onSoundClicked, this, _1));
     if (!start || !rate || !share || !reset || !soundItem || !soundItem->getNormalImage()) return false;
 
     // Item positions count from the menu's origin, which stands at
@@ -125,8 +126,9 @@ bool MainScene::buildResetDialog(float width, float height) {
     resetDialog = ember::Sprite::create("UI/chongzhi.png");
     noButton = ember::ui::Button::create("UI/fou.png");
     yesButton = ember::ui::Button::create("UI/shi.png");
-    resetDoneLabel = ember::Label::createWithSystemFont(kResetDoneText, "宋体", 24, ember::Size::ZERO,
-                                                       ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
+    resetDoneLabel =
+        ember::Label::createWithSystemFont(kResetDoneText, "宋体", 24, ember::Size::ZERO,
+                                           ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
     if (!resetDialog || !noButton || !yesButton || !resetDoneLabel) {
         ember::log("title: the reset dialog could not be made");
         return false;
@@ -160,7 +162,8 @@ void MainScene::addTouch() {
     listener->onTouchBegan = [](ember::Touch*, ember::Event*) { return true; };
     listener->onTouchMoved = [](ember::Touch*, ember::Event*) {};
     listener->onTouchEnded = [](ember::Touch*, ember::Event*) {};
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 this);
 }
 
 void MainScene::onStartClicked(ember::Ref*) {
@@ -224,8 +227,8 @@ void MainScene::onResetYesClicked(ember::Ref*) {
     showResetDialog(false);
     resetDoneLabel->setVisible(true);
     resetDoneLabel->stopAllActions();
-    resetDoneLabel->runAction(ember::Sequence::create(ember::FadeIn::create(0.1f), ember::DelayTime::create(3.0f),
-                                                      ember::FadeOut::create(0.2f), nullptr));
+    resetDoneLabel->runAction(ember::Sequence::create(
+        ember::FadeIn::create(0.1f), ember::DelayTime::create(3.0f), ember::FadeOut::create(0.2f), nullptr));
 }
 
 void MainScene::showResetDialog(bool shown) {

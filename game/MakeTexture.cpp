@@ -36,7 +36,8 @@ std::string MakeTexture::wrapText(const std::string& text, int n) {
     while (text.size() - start > lineBytes) {
         size_t end = start + lineBytes;
         // Back to the start of the character that would be cut.
-        while (end > start && isContinuationByte(static_cast<unsigned char>(text[end]))) --end;
+        while (end > start && isContinuationByte(static_cast<unsigned char>(text[end])))
+            --end;
         if (end == start) end = start + lineBytes; // not UTF-8: cut where asked
         wrapped.append(text, start, end - start);
         wrapped += '\n';
@@ -58,8 +59,9 @@ void MakeTexture::Show(const std::string& image, const std::string& text, float 
     }
     const ember::Size visible = director->getVisibleSize();
 
-    ember::Label* label = ember::Label::createWithSystemFont(wrapText(text, 18), "宋体", 24, ember::Size::ZERO,
-                                                            ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
+    ember::Label* label =
+        ember::Label::createWithSystemFont(wrapText(text, 18), "宋体", 24, ember::Size::ZERO,
+                                           ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
     ember::Sprite* panel = ember::Sprite::create("tping.png");
     if (!label || !panel) return;
     label->setTextColor(ember::Color4B(255, 255, 255, 255));
@@ -85,19 +87,21 @@ void MakeTexture::Show(const std::string& image, const std::string& text, float 
     const ember::Size panelSize = panel->getContentSize();
     panel->setColor(ember::Color3B(0, 0, 0));
     if (panelSize.width > 0 && panelSize.height > 0)
-        panel->setScale((iconWidth + textSize.width + 45) / panelSize.width, (extra + textSize.height) / panelSize.height);
+        panel->setScale((iconWidth + textSize.width + 45) / panelSize.width,
+                        (extra + textSize.height) / panelSize.height);
     panel->setPosition(label->getPositionX() - iconWidth / 2 - 10, visible.height / 2);
     panel->setOpacity(0);
     scene->addChild(panel, 998, kPanelTag);
 
-    auto* sequence = ember::Sequence::create(ember::FadeIn::create(kFadeIn), ember::DelayTime::create(holdTime(duration)),
-                                             ember::FadeOut::create(kFadeOut), ember::CallFunc::create([scene] {
-                                                 if (scene->getChildByTag(kIconTag))
-                                                     scene->removeChildByTag(kIconTag, true);
-                                                 scene->removeChildByTag(kTextTag, true);
-                                                 scene->removeChildByTag(kPanelTag, true);
-                                             }),
-                                             nullptr);
+    auto* sequence =
+        ember::Sequence::create(ember::FadeIn::create(kFadeIn), ember::DelayTime::create(holdTime(duration)),
+                                ember::FadeOut::create(kFadeOut), ember::CallFunc::create([scene] {
+                                    if (scene->getChildByTag(kIconTag))
+                                        scene->removeChildByTag(kIconTag, true);
+                                    scene->removeChildByTag(kTextTag, true);
+                                    scene->removeChildByTag(kPanelTag, true);
+                                }),
+                                nullptr);
     if (icon) icon->runAction(sequence->clone());
     panel->runAction(sequence->clone());
     label->runAction(sequence);

@@ -66,8 +66,8 @@ bool Play_Level_1::init() {
                      {"1/fuzhidty1.png", "l1fu1", 281, 197},
                      {"1/fuzhidty2.png", "l1fu2", -386, 245}};
     for (int i = 0; i < 3; ++i) {
-        talismanPicks[i] = addPick(this, talismans[i].image, 1, talismans[i].key, talismans[i].x, talismans[i].y,
-                                   0.5f, kSceneryZ);
+        talismanPicks[i] = addPick(this, talismans[i].image, 1, talismans[i].key, talismans[i].x,
+                                   talismans[i].y, 0.5f, kSceneryZ);
         if (!talismanPicks[i]) return false;
     }
 
@@ -107,7 +107,8 @@ bool Play_Level_1::init() {
     fireMarkers[0]->setVisible(false);
     fireMarkers[1]->setVisible(false);
 
-    branchPick = addPick(this, "1/shuzhidt.png", PropLayer::kBranchId, "l1shuzhi", -194.8f, 412.3f, 0.5f, kSceneryZ);
+    branchPick =
+        addPick(this, "1/shuzhidt.png", PropLayer::kBranchId, "l1shuzhi", -194.8f, 412.3f, 0.5f, kSceneryZ);
     if (!branchPick) return false;
     if (!addBackButton(this, [this](ember::Ref* sender) { onBackClicked(sender); })) return false;
 
@@ -129,7 +130,8 @@ void Play_Level_1::makeFires() {
 
 int Play_Level_1::fireCount() const {
     int count = 0;
-    for (ember::Node* child : getChildren()) count += child->getTag() == kFireTag ? 1 : 0;
+    for (ember::Node* child : getChildren())
+        count += child->getTag() == kFireTag ? 1 : 0;
     return count;
 }
 

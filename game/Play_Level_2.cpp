@@ -66,7 +66,8 @@ bool Play_Level_2::init() {
     const bool steamerOpen = loadBool(kSteamerKey);
     steamer->setVisible(steamerOpen);
     if (!steamerOpen) {
-        for (DaoJu_Pick* bun : bunPicks) bun->setVisible(false);
+        for (DaoJu_Pick* bun : bunPicks)
+            bun->setVisible(false);
     }
 
     shaoziPicture = addScenery(this, "2/shaozidt.png", -140, 131.98f, 0.5f, kZ);
@@ -113,7 +114,8 @@ void Play_Level_2::openSteamer() {
     steamer->setVisible(true);
     saveBool(kSteamerKey, true);
     // A bun already taken stays in the bag, not in the steamer as well.
-    for (DaoJu_Pick* bun : bunPicks) bun->setVisible(!loadBool(bun->getKey().c_str()));
+    for (DaoJu_Pick* bun : bunPicks)
+        bun->setVisible(!loadBool(bun->getKey().c_str()));
 }
 
 bool Play_Level_2::onTouchBegan(ember::Touch* touch, ember::Event*) {
@@ -148,7 +150,8 @@ void Play_Level_2::turnPage() {
 
 void Play_Level_2::onTouchEnded(ember::Touch* touch, ember::Event*) {
     const ember::Vec2 at = convertToNodeSpace(touch->getLocation());
-    if (bigCalendar->isVisible() && swipeStart.x != 0 && std::fabs(at.x - swipeStart.x) > kSwipePoints) turnPage();
+    if (bigCalendar->isVisible() && swipeStart.x != 0 && std::fabs(at.x - swipeStart.x) > kSwipePoints)
+        turnPage();
 
     if (!loadBool(kRiceKey) && riceSpot->getBoundingBox().containsPoint(at)) {
         // The bowl, the rice and the jar's mark in one save.

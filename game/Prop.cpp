@@ -81,8 +81,8 @@ bool Prop::initProp(const ember::Vec2& from, const ember::Vec2& to, int id, bool
             fit = std::min(static_cast<double>(frame.width) / box.size.width,
                            static_cast<double>(frame.height) / box.size.height);
         const float scale = static_cast<float>(0.9 * fit);
-        steps.push_back(ember::Spawn::create(ember::MoveTo::create(0.3f, centre), ember::ScaleTo::create(0.25f, scale),
-                                             nullptr));
+        steps.push_back(ember::Spawn::create(ember::MoveTo::create(0.3f, centre),
+                                             ember::ScaleTo::create(0.25f, scale), nullptr));
         addChild(icon);
     } else {
         ember::log("prop %d has no bag picture", id);
@@ -90,7 +90,8 @@ bool Prop::initProp(const ember::Vec2& from, const ember::Vec2& to, int id, bool
         steps.push_back(ember::DelayTime::create(0.3f));
     }
     steps.push_back(ember::CallFunc::create([this] { pulse(); }));
-    if (removeWhenDone) steps.push_back(ember::CallFunc::create([this] { removeFromParentAndCleanup(true); }));
+    if (removeWhenDone)
+        steps.push_back(ember::CallFunc::create([this] { removeFromParentAndCleanup(true); }));
     flier->runAction(ember::Sequence::createWithVariableList(steps));
     setPropId(id);
     return true;
@@ -122,8 +123,8 @@ void Prop::increaseCount() {
 
 void Prop::updateCountLabel() {
     if (!countLabel_) {
-        countLabel_ = ember::Label::createWithSystemFont("", "宋体", 20, ember::Size::ZERO,
-                                                         ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
+        countLabel_ = ember::Label::createWithSystemFont(
+            "", "宋体", 20, ember::Size::ZERO, ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
         if (!countLabel_) return;
         countLabel_->setWidth(300);
         addChild(countLabel_, 10);
@@ -169,8 +170,9 @@ void Prop::showPropName(ember::Node* parent) {
         old->stopAllActions();
         parent->removeChild(old, true);
     }
-    ember::Label* name = ember::Label::createWithSystemFont(getPropName(propId_), "Verdana-Bold", 22, ember::Size::ZERO,
-                                                           ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
+    ember::Label* name =
+        ember::Label::createWithSystemFont(getPropName(propId_), "Verdana-Bold", 22, ember::Size::ZERO,
+                                           ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
     if (!name) return;
     name->setPosition(getPosition());
     name->setScale(0);

@@ -20,7 +20,8 @@ public:
     // the prop then removes itself (a stacked pickup's messenger). `scale`
     // is not used. Null when the frame picture cannot be loaded. An id
     // without a bag picture gets no icon.
-    static Prop* create(const ember::Vec2& from, const ember::Vec2& to, float scale, int id, bool removeWhenDone);
+    static Prop* create(const ember::Vec2& from, const ember::Vec2& to, float scale, int id,
+                        bool removeWhenDone);
 
     // The prop table: the item's name ("无描述" for an unknown id) and its bag
     // picture ("" for an unknown id).

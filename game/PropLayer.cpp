@@ -86,17 +86,21 @@ bool PropLayer::init() {
     auto* listener = ember::EventListenerTouchOneByOne::create();
     if (!listener) return false;
     listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](ember::Touch* touch, ember::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchBegan = [this](ember::Touch* touch, ember::Event* event) {
+        return onTouchBegan(touch, event);
+    };
     listener->onTouchMoved = [this](ember::Touch* touch, ember::Event* event) { onTouchMoved(touch, event); };
     listener->onTouchEnded = [this](ember::Touch* touch, ember::Event* event) { onTouchEnded(touch, event); };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 this);
     return true;
 }
 
 ember::Vec2 PropLayer::slotPosition(int column, int row) const {
     const ember::Size visible = ember::Director::getInstance()->getVisibleSize();
     const float pitch = static_cast<float>(cellSize_ + cellGap_);
-    return ember::Vec2(visible.width - pitch * column - 80, visible.height - pitch * row - (visible.height - 6 * pitch) / 2);
+    return ember::Vec2(visible.width - pitch * column - 80,
+                       visible.height - pitch * row - (visible.height - 6 * pitch) / 2);
 }
 
 Prop* PropLayer::getSlot(int index) const {
@@ -199,7 +203,8 @@ void PropLayer::loadProps() {
                        count < 0 ? 0 : kMaxCount);
             count = count < 0 ? 0 : kMaxCount;
         }
-        for (int i = 0; i < count; ++i) addProp(ember::Vec2::ZERO, id, false);
+        for (int i = 0; i < count; ++i)
+            addProp(ember::Vec2::ZERO, id, false);
     }
 }
 
@@ -315,11 +320,9 @@ void PropLayer::addCombinedProp(const ember::Vec2& from, int id, const std::stri
 void PropLayer::showTexture(Prop* prop, const std::string& text) {
     const std::string image = Prop::getPropImage(prop->getPropId());
     const std::string message = text + Prop::getPropName(prop->getPropId());
-    prop->runAction(ember::Sequence::create(ember::DelayTime::create(0.1f),
-                                            ember::CallFunc::create([image, message] {
-                                                MakeTexture::Show(image, message, 1.75f);
-                                            }),
-                                            nullptr));
+    prop->runAction(ember::Sequence::create(
+        ember::DelayTime::create(0.1f),
+        ember::CallFunc::create([image, message] { MakeTexture::Show(image, message, 1.75f); }), nullptr));
 }
 
 bool hasSelectedProp(int id) {

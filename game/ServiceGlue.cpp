@@ -33,11 +33,13 @@ host::ShareFields fieldsOf(const ember::__Dictionary* dictionary) {
 
 ember::__Dictionary* textDictionary(std::initializer_list<std::pair<const char*, std::string>> entries) {
     ember::__Dictionary* dictionary = ember::__Dictionary::create();
-    for (const auto& [key, value] : entries) dictionary->setObject(ember::__String::create(value), key);
+    for (const auto& [key, value] : entries)
+        dictionary->setObject(ember::__String::create(value), key);
     return dictionary;
 }
 
-void configurePlatform(int type, const std::string& appId, const std::string& secret, const std::string& redirect) {
+void configurePlatform(int type, const std::string& appId, const std::string& secret,
+                       const std::string& redirect) {
     ember::__Dictionary* config =
         textDictionary({{"app_id", appId}, {"app_secret", secret}, {"redirect_uri", redirect}});
     host::ShareService::shared().setPlatformConfig(type, fieldsOf(config));
@@ -72,7 +74,8 @@ void setupSharing() {
     service.registerApp(settings.shareKey, false);
     const std::string& redirect = settings.shareRedirectUri;
     configurePlatform(host::ShareService::kChatSession, settings.chatAppId, settings.chatAppSecret, redirect);
-    configurePlatform(host::ShareService::kChatTimeline, settings.chatAppId, settings.chatAppSecret, redirect);
+    configurePlatform(host::ShareService::kChatTimeline, settings.chatAppId, settings.chatAppSecret,
+                      redirect);
     configurePlatform(host::ShareService::kQQ, settings.qqAppId, settings.qqAppKey, redirect);
     configurePlatform(host::ShareService::kSms, "sms", "sms", redirect);
     configurePlatform(host::ShareService::kEmail, "email", "email", redirect);

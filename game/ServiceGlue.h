@@ -17,6 +17,7 @@ void setupSharing();
 void shareGame();
 // The share menu's answer: success and failure show a toast, anything else
 // (a cancel) nothing.
-void onShareResult(int state, int platformType, const host::ShareFields& information, const std::string& error);
+void onShareResult(int state, int platformType, const host::ShareFields& information,
+                   const std::string& error);
 // The first rating grants 3 hints; every rating opens the store's rating page.
 void rateGame();

@@ -29,8 +29,8 @@ void Toast::makeText(const std::string& text, float duration) {
     if (!scene) return;
     const ember::Size visible = director->getVisibleSize();
 
-    ember::Label* label = ember::Label::createWithSystemFont(text, "宋体", 24, ember::Size::ZERO,
-                                                            ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
+    ember::Label* label = ember::Label::createWithSystemFont(
+        text, "宋体", 24, ember::Size::ZERO, ember::TextHAlignment::LEFT, ember::TextVAlignment::TOP);
     ember::Sprite* panel = ember::Sprite::create("tping.png");
     if (!label || !panel) return;
     label->setTextColor(ember::Color4B(255, 255, 255, 255));
@@ -55,12 +55,13 @@ void Toast::makeText(const std::string& text, float duration) {
     scene->addChild(panel, 999, kPanelTag);
     scene->addChild(label, 999, kTextTag);
 
-    auto* sequence = ember::Sequence::create(ember::FadeIn::create(kFadeIn), ember::DelayTime::create(holdTime(duration)),
-                                             ember::FadeOut::create(kFadeOut), ember::CallFunc::create([scene] {
-                                                 scene->removeChildByTag(kPanelTag, true);
-                                                 scene->removeChildByTag(kTextTag, true);
-                                             }),
-                                             nullptr);
+    auto* sequence =
+        ember::Sequence::create(ember::FadeIn::create(kFadeIn), ember::DelayTime::create(holdTime(duration)),
+                                ember::FadeOut::create(kFadeOut), ember::CallFunc::create([scene] {
+                                    scene->removeChildByTag(kPanelTag, true);
+                                    scene->removeChildByTag(kTextTag, true);
+                                }),
+                                nullptr);
     panel->runAction(sequence);
     label->runAction(sequence->clone());
 }

@@ -21,9 +21,9 @@ struct ScriptCommand {
 struct ProgramOptions {
     bool headless = false;
     bool help = false;
-    bool stats = false; // the director's statistics on screen
+    bool stats = false;   // the director's statistics on screen
     bool verbose = false; // the service stand-ins' records on standard error
-    int64_t frames = 0; // 0: until closed or quit
+    int64_t frames = 0;   // 0: until closed or quit
     std::string scriptPath;
     std::vector<ScriptCommand> script;
     std::string shotsDir;

@@ -12,14 +12,18 @@
 
 namespace ember {
 
-ParticleFire* ParticleFire::create() { return createWithTotalParticles(250); }
+ParticleFire* ParticleFire::create() {
+    return createWithTotalParticles(250);
+}
 
 ParticleFire* ParticleFire::createWithTotalParticles(int numberOfParticles) {
     return initAndAutorelease(new (std::nothrow) ParticleFire(), &ParticleFire::initWithTotalParticles,
                               numberOfParticles);
 }
 
-bool ParticleFire::init() { return initWithTotalParticles(250); }
+bool ParticleFire::init() {
+    return initWithTotalParticles(250);
+}
 
 bool ParticleFire::initWithTotalParticles(int numberOfParticles) {
     if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;

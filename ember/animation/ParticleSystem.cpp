@@ -33,7 +33,9 @@ Color4F clampedColor(const Color4F& base, const Color4F& variance) {
 
 } // namespace
 
-void ParticleSystem::seedRandom(uint32_t seed) { randomState = seed; }
+void ParticleSystem::seedRandom(uint32_t seed) {
+    randomState = seed;
+}
 
 float ParticleSystem::random11() {
     randomState = randomState * 1103515245u + 12345u;
@@ -46,11 +48,14 @@ ParticleSystem::~ParticleSystem() {
     safeRelease(texture_);
 }
 
-bool ParticleSystem::init() { return initWithTotalParticles(150); }
+bool ParticleSystem::init() {
+    return initWithTotalParticles(150);
+}
 
 bool ParticleSystem::allocateParticles(int count) {
     if (count <= 0) return false;
-    auto* grown = static_cast<ParticleRecord*>(std::calloc(static_cast<size_t>(count), sizeof(ParticleRecord)));
+    auto* grown =
+        static_cast<ParticleRecord*>(std::calloc(static_cast<size_t>(count), sizeof(ParticleRecord)));
     if (!grown) return false;
     std::free(particles_);
     particles_ = grown;
@@ -136,7 +141,8 @@ void ParticleSystem::initParticle(ParticleRecord* p) {
         const float startRadius = startRadius_ + startRadiusVar_ * random11();
         const float endRadius = endRadius_ + endRadiusVar_ * random11();
         p->radius = startRadius;
-        p->deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0 : (endRadius - startRadius) * perSecond;
+        p->deltaRadius =
+            endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0 : (endRadius - startRadius) * perSecond;
         p->angle = a;
         p->degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * random11()) * kRadiansPerDegree;
     }
@@ -274,7 +280,9 @@ void ParticleSystem::setBlendFunc(const BlendFunc& blendFunc) {
     updateBlendFunc();
 }
 
-bool ParticleSystem::isBlendAdditive() const { return blendFunc_ == BlendFunc::ADDITIVE; }
+bool ParticleSystem::isBlendAdditive() const {
+    return blendFunc_ == BlendFunc::ADDITIVE;
+}
 
 void ParticleSystem::setBlendAdditive(bool additive) {
     if (additive) {

@@ -24,7 +24,9 @@ ParticleSystemQuad* ParticleSystemQuad::create(int numberOfParticles) {
                               &ParticleSystemQuad::initWithTotalParticles, numberOfParticles);
 }
 
-ParticleSystemQuad::~ParticleSystemQuad() { std::free(quads_); }
+ParticleSystemQuad::~ParticleSystemQuad() {
+    std::free(quads_);
+}
 
 bool ParticleSystemQuad::allocateQuads(int count) {
     if (count <= 0) return false;
@@ -65,7 +67,8 @@ void ParticleSystemQuad::setTexture(Texture2D* texture) {
 }
 
 void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect) {
-    if (!texture_ || !texture || texture->getName() != texture_->getName()) ParticleSystem::setTexture(texture);
+    if (!texture_ || !texture || texture->getName() != texture_->getName())
+        ParticleSystem::setTexture(texture);
     initTexCoordsWithRect(rect);
 }
 
@@ -99,7 +102,8 @@ void ParticleSystemQuad::updateQuadWithParticle(ParticleRecord* p, const Vec2& p
     const float premultiply = opacityModifyRGB_ ? alpha : 1.0f;
     const Color4B color(static_cast<uint8_t>(p->color.r * premultiply * 255),
                         static_cast<uint8_t>(p->color.g * premultiply * 255),
-                        static_cast<uint8_t>(p->color.b * premultiply * 255), static_cast<uint8_t>(alpha * 255));
+                        static_cast<uint8_t>(p->color.b * premultiply * 255),
+                        static_cast<uint8_t>(alpha * 255));
     quad.bottomLeft.color = quad.bottomRight.color = quad.topLeft.color = quad.topRight.color = color;
 
     const float h = p->size / 2;
@@ -135,7 +139,8 @@ void ParticleSystemQuad::updateQuadWithParticle(ParticleRecord* p, const Vec2& p
 
 std::string ParticleSystemQuad::getDescription() const {
     char text[80];
-    std::snprintf(text, sizeof(text), "<ParticleSystemQuad | Tag = %d, Total Particles = %d>", tag_, totalParticles_);
+    std::snprintf(text, sizeof(text), "<ParticleSystemQuad | Tag = %d, Total Particles = %d>", tag_,
+                  totalParticles_);
     return text;
 }
 

@@ -36,7 +36,9 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     return true;
 }
 
-void TransitionScene::sceneOrder() { isInSceneOnTop_ = true; }
+void TransitionScene::sceneOrder() {
+    isInSceneOnTop_ = true;
+}
 
 void TransitionScene::hideOutShowIn() {
     inScene_->setVisible(true);

@@ -97,7 +97,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
     if (!std::isnan(volume)) engine()->setEffectsVolume(clampUnit(volume));
 }
 
-unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain) {
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan,
+                                           float gain) {
     return engine()->playEffect(fullPath(filePath), loop, pitch, pan, gain);
 }
 

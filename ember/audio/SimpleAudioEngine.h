@@ -31,8 +31,8 @@ public:
     virtual void setEffectsVolume(float volume);
     // A pitch below 0, a pan that is not finite or a gain or pitch that is
     // not a number is refused (0x0FEEDBAB); a gain below 0 is silence.
-    virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                                    float gain = 1.0f);
+    virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f,
+                                    float pan = 0.0f, float gain = 1.0f);
     virtual void pauseEffect(unsigned int soundId);
     virtual void pauseAllEffects();
     virtual void resumeEffect(unsigned int soundId);

@@ -60,14 +60,20 @@ void readFloat(const std::string& line, size_t* pos, const char* key, float* val
     *value = std::isfinite(v) ? v : 0.0f;
 }
 
-bool startsWith(const std::string& line, const char* prefix) { return line.compare(0, std::strlen(prefix), prefix) == 0; }
-
-uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t u32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+bool startsWith(const std::string& line, const char* prefix) {
+    return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
-int16_t s16(const unsigned char* p) { return static_cast<int16_t>(u16(p)); }
+
+uint16_t u16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t u32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+int16_t s16(const unsigned char* p) {
+    return static_cast<int16_t>(u16(p));
+}
 
 std::unordered_map<std::string, BMFontConfiguration*>*& configurationCache() {
     static std::unordered_map<std::string, BMFontConfiguration*>* cache = nullptr;
@@ -224,7 +230,8 @@ void BMFontConfiguration::parseBinary(const unsigned char* data, size_t size, co
         case 3: {
             // A name without its terminator ends with the block.
             const void* zero = std::memchr(block, 0, length);
-            const size_t nameLength = zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - block) : length;
+            const size_t nameLength =
+                zero ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - block) : length;
             if (nameLength > 0) {
                 const std::string name(reinterpret_cast<const char*>(block), nameLength);
                 pageImagePath_ = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
@@ -276,7 +283,8 @@ BMFontConfiguration* loadFntConfiguration(const std::string& fntFile) {
 void purgeFntConfigurations() {
     auto*& cache = configurationCache();
     if (!cache) return;
-    for (auto& entry : *cache) entry.second->release();
+    for (auto& entry : *cache)
+        entry.second->release();
     delete cache;
     cache = nullptr;
 }

@@ -39,7 +39,8 @@ public:
     static BMFontConfiguration* create(const std::string& fntFile);
     // A description held in memory; fntFile places the page image. Null,
     // without logging, when it defines no characters.
-    static BMFontConfiguration* createWithData(const unsigned char* data, size_t size, const std::string& fntFile);
+    static BMFontConfiguration* createWithData(const unsigned char* data, size_t size,
+                                               const std::string& fntFile);
 
     ~BMFontConfiguration() override;
 
@@ -62,7 +63,9 @@ public:
     // Amounts by kerningKey(first, second).
     const std::unordered_map<uint32_t, int32_t>& getKernings() const { return kernings_; }
 
-    static uint32_t kerningKey(uint32_t first, uint32_t second) { return (first & 0xFFFFu) << 16 | (second & 0xFFFFu); }
+    static uint32_t kerningKey(uint32_t first, uint32_t second) {
+        return (first & 0xFFFFu) << 16 | (second & 0xFFFFu);
+    }
 
 private:
     BMFontConfiguration() = default;

@@ -34,10 +34,10 @@ void computeGradient(Field& f) {
             const int k = i * w + j;
             const double* p = f.img.data();
             if (p[k] > 0.0 && p[k] < 1.0) {
-                double gx = -p[k - w - 1] - kSqrt2 * p[k - 1] - p[k + w - 1] + p[k - w + 1] + kSqrt2 * p[k + 1] +
-                            p[k + w + 1];
-                double gy = -p[k - w - 1] - kSqrt2 * p[k - w] - p[k - w + 1] + p[k + w - 1] + kSqrt2 * p[k + w] +
-                            p[k + w + 1];
+                double gx = -p[k - w - 1] - kSqrt2 * p[k - 1] - p[k + w - 1] + p[k - w + 1] +
+                            kSqrt2 * p[k + 1] + p[k + w + 1];
+                double gy = -p[k - w - 1] - kSqrt2 * p[k - w] - p[k - w + 1] + p[k + w - 1] +
+                            kSqrt2 * p[k + w] + p[k + w + 1];
                 const double length = gx * gx + gy * gy;
                 if (length > 0.0) {
                     const double root = std::sqrt(length);
@@ -77,9 +77,9 @@ double candidateDistance(const Field& f, int c, int xc, int yc, int xi, int yi) 
     if (a == 0.0) return kFar;
     const double dx = xi, dy = yi;
     const double di = std::sqrt(dx * dx + dy * dy);
-    const double df = di == 0.0 ? edgeDistance(f.gx[static_cast<size_t>(closest)],
-                                               f.gy[static_cast<size_t>(closest)], a)
-                                : edgeDistance(dx, dy, a);
+    const double df =
+        di == 0.0 ? edgeDistance(f.gx[static_cast<size_t>(closest)], f.gy[static_cast<size_t>(closest)], a)
+                  : edgeDistance(dx, dy, a);
     return di + df;
 }
 
@@ -205,13 +205,16 @@ std::vector<unsigned char> makeDistanceField(const unsigned char* coverage, long
     computeGradient(f);
     transform(f);
     std::vector<double> outside(f.dist);
-    for (double& d : outside) d = std::max(d, 0.0);
+    for (double& d : outside)
+        d = std::max(d, 0.0);
 
-    for (double& v : f.img) v = 1.0 - v;
+    for (double& v : f.img)
+        v = 1.0 - v;
     computeGradient(f);
     transform(f);
     std::vector<double>& inside = f.dist;
-    for (double& d : inside) d = std::max(d, 0.0);
+    for (double& d : inside)
+        d = std::max(d, 0.0);
 
     out.resize(n);
     for (size_t i = 0; i < n; ++i) {

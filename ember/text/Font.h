@@ -23,8 +23,9 @@ struct TTFConfig {
     bool distanceFieldEnabled = false;
     int32_t outlineSize = 0;
 
-    TTFConfig(const char* filePath = "", int32_t size = 12, GlyphCollection collection = GlyphCollection::DYNAMIC,
-              const char* custom = nullptr, bool useDistanceField = false, int32_t outline = 0)
+    TTFConfig(const char* filePath = "", int32_t size = 12,
+              GlyphCollection collection = GlyphCollection::DYNAMIC, const char* custom = nullptr,
+              bool useDistanceField = false, int32_t outline = 0)
         : fontFilePath(filePath ? filePath : ""), fontSize(size), glyphs(collection), customGlyphs(custom),
           distanceFieldEnabled(useDistanceField), outlineSize(outline) {}
 };

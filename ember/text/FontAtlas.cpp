@@ -33,7 +33,8 @@ FontAtlas::FontAtlas(Font& font) : font_(&font) {
 }
 
 FontAtlas::~FontAtlas() {
-    for (auto& page : pageTextures_) page.second->release();
+    for (auto& page : pageTextures_)
+        page.second->release();
     pageTextures_.clear();
     safeRelease(font_);
 }
@@ -42,8 +43,8 @@ bool FontAtlas::makePageTexture() {
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture) return false;
     const auto format = bytesPerPixel_ == 2 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
-    const bool made = texture->initWithData(currentPageData_.data(), static_cast<ssize_t>(currentPageData_.size()),
-                                            format, PAGE_SIZE, PAGE_SIZE);
+    const bool made = texture->initWithData(
+        currentPageData_.data(), static_cast<ssize_t>(currentPageData_.size()), format, PAGE_SIZE, PAGE_SIZE);
     if (made) {
         if (antialias_)
             texture->setAntiAliasTexParameters();
@@ -62,8 +63,8 @@ void FontAtlas::uploadRows(int from, int to) {
     to = std::clamp(to, 0, PAGE_SIZE);
     Texture2D* page = getPageTexture(currentPage_);
     if (!page || to <= from) return;
-    page->updateWithData(currentPageData_.data() + static_cast<size_t>(from) * PAGE_SIZE * bytesPerPixel_, 0, from,
-                         PAGE_SIZE, to - from);
+    page->updateWithData(currentPageData_.data() + static_cast<size_t>(from) * PAGE_SIZE * bytesPerPixel_, 0,
+                         from, PAGE_SIZE, to - from);
 }
 
 bool FontAtlas::prepareLetters(const std::u16string& utf16Text) {
@@ -81,7 +82,8 @@ bool FontAtlas::prepareLetters(const std::u16string& utf16Text) {
         long bitmapWidth = 0, bitmapHeight = 0;
         Rect rect;
         int xAdvance = 0;
-        const unsigned char* bitmap = fontFreeType_->renderGlyph(code, bitmapWidth, bitmapHeight, rect, xAdvance);
+        const unsigned char* bitmap =
+            fontFreeType_->renderGlyph(code, bitmapWidth, bitmapHeight, rect, xAdvance);
 
         FontLetterDefinition letter;
         letter.code = code;
@@ -92,7 +94,8 @@ bool FontAtlas::prepareLetters(const std::u16string& utf16Text) {
             letter.height = rect.size.height + letterPadding_;
             letter.offsetX = halfPadding + rect.origin.x;
             letter.offsetY = static_cast<float>(fontAscender_) + rect.origin.y - halfPadding;
-            letter.clipBottom = static_cast<int>(static_cast<float>(base) - (halfPadding + letter.height + rect.origin.y));
+            letter.clipBottom =
+                static_cast<int>(static_cast<float>(base) - (halfPadding + letter.height + rect.origin.y));
 
             if (letter.width > PAGE_SIZE || letter.height > PAGE_SIZE) {
                 // Larger than a page: it keeps its place in the text but has
@@ -110,8 +113,8 @@ bool FontAtlas::prepareLetters(const std::u16string& utf16Text) {
                 }
                 const float rowHeight = std::max(currentRowHeight_, letter.height);
                 // A page's first row always takes the glyph, however tall the line.
-                if (currentPageOrigY_ > 0 &&
-                    (currentPageOrigY_ + lineHeight_ >= PAGE_SIZE || currentPageOrigY_ + rowHeight > PAGE_SIZE)) {
+                if (currentPageOrigY_ > 0 && (currentPageOrigY_ + lineHeight_ >= PAGE_SIZE ||
+                                              currentPageOrigY_ + rowHeight > PAGE_SIZE)) {
                     uploadRows(startRow, PAGE_SIZE);
                     std::fill(currentPageData_.begin(), currentPageData_.end(), 0);
                     currentPageOrigY_ = 0;
@@ -125,9 +128,9 @@ bool FontAtlas::prepareLetters(const std::u16string& utf16Text) {
                     }
                 }
                 currentRowHeight_ = std::max(currentRowHeight_, letter.height);
-                fontFreeType_->copyGlyphToPage(currentPageData_.data(), PAGE_SIZE, PAGE_SIZE,
-                                               static_cast<int>(currentPageOrigX_), static_cast<int>(currentPageOrigY_),
-                                               bitmap, bitmapWidth, bitmapHeight);
+                fontFreeType_->copyGlyphToPage(
+                    currentPageData_.data(), PAGE_SIZE, PAGE_SIZE, static_cast<int>(currentPageOrigX_),
+                    static_cast<int>(currentPageOrigY_), bitmap, bitmapWidth, bitmapHeight);
                 letter.pageIndex = currentPage_;
                 letter.u = currentPageOrigX_;
                 letter.v = currentPageOrigY_;
@@ -148,7 +151,9 @@ bool FontAtlas::prepareLetters(const std::u16string& utf16Text) {
     return true;
 }
 
-void FontAtlas::addLetter(const FontLetterDefinition& letter) { letters_[letter.code] = letter; }
+void FontAtlas::addLetter(const FontLetterDefinition& letter) {
+    letters_[letter.code] = letter;
+}
 
 bool FontAtlas::findLetter(char16_t code, FontLetterDefinition& outDefinition) const {
     auto it = letters_.find(code);
@@ -179,12 +184,14 @@ Texture2D* FontAtlas::getPageTexture(int index) const {
 
 void FontAtlas::setAntiAliasTexParameters() {
     antialias_ = true;
-    for (auto& page : pageTextures_) page.second->setAntiAliasTexParameters();
+    for (auto& page : pageTextures_)
+        page.second->setAntiAliasTexParameters();
 }
 
 void FontAtlas::setAliasTexParameters() {
     antialias_ = false;
-    for (auto& page : pageTextures_) page.second->setAliasTexParameters();
+    for (auto& page : pageTextures_)
+        page.second->setAliasTexParameters();
 }
 
 } // namespace ember

@@ -90,7 +90,7 @@ private:
     std::map<int, Texture2D*> pageTextures_; // retained
     std::unordered_map<char16_t, FontLetterDefinition> letters_;
     float lineHeight_ = 0.0f;
-    Font* font_ = nullptr;             // retained
+    Font* font_ = nullptr;                 // retained
     FontFreeType* fontFreeType_ = nullptr; // the same font when it is an outline font
     int currentPage_ = 0;
     std::vector<unsigned char> currentPageData_;

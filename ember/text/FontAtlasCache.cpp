@@ -20,8 +20,7 @@ std::unordered_map<std::string, FontAtlas*>& atlases() {
 
 // The cached atlas, retained for the caller; else the one made by make(),
 // cached. make() returns a font (or null); its atlas is made here.
-template <class MakeFont>
-FontAtlas* atlasFor(const std::string& key, MakeFont makeFont) {
+template <class MakeFont> FontAtlas* atlasFor(const std::string& key, MakeFont makeFont) {
     auto& map = atlases();
     auto it = map.find(key);
     if (it != map.end()) {
@@ -45,13 +44,13 @@ std::string charMapKey(const std::string& name, int itemWidth, int itemHeight, i
 
 FontAtlas* FontAtlasCache::atlasForTTF(const TTFConfig& config) {
     const bool distanceField = config.outlineSize <= 0 && config.distanceFieldEnabled;
-    const int size =
-        distanceField ? static_cast<int>(50 / Director::getInstance()->getContentScaleFactor()) : config.fontSize;
+    const int size = distanceField ? static_cast<int>(50 / Director::getInstance()->getContentScaleFactor())
+                                   : config.fontSize;
     const std::string key = makeAtlasKey(config.fontFilePath, size, GlyphCollection::DYNAMIC, distanceField) +
                             "_outline_" + std::to_string(config.outlineSize);
     return atlasFor(key, [&]() -> Font* {
-        return FontFreeType::create(config.fontFilePath, size, config.glyphs, config.customGlyphs, distanceField,
-                                    config.outlineSize);
+        return FontFreeType::create(config.fontFilePath, size, config.glyphs, config.customGlyphs,
+                                    distanceField, config.outlineSize);
     });
 }
 
@@ -65,21 +64,24 @@ FontAtlas* FontAtlasCache::atlasForCharMap(const std::string& plistFile) {
     return atlasFor(key, [&]() -> Font* { return FontCharMap::create(plistFile); });
 }
 
-FontAtlas* FontAtlasCache::atlasForCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+FontAtlas* FontAtlasCache::atlasForCharMap(Texture2D* texture, int itemWidth, int itemHeight,
+                                           int startCharMap) {
     if (!texture) return nullptr;
-    const std::string key = makeAtlasKey(charMapKey(std::to_string(texture->getName()), itemWidth, itemHeight,
-                                                    startCharMap),
-                                         0, GlyphCollection::CUSTOM, false);
-    return atlasFor(key, [&]() -> Font* { return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap); });
+    const std::string key =
+        makeAtlasKey(charMapKey(std::to_string(texture->getName()), itemWidth, itemHeight, startCharMap), 0,
+                     GlyphCollection::CUSTOM, false);
+    return atlasFor(
+        key, [&]() -> Font* { return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap); });
 }
 
 FontAtlas* FontAtlasCache::atlasForCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                            int startCharMap) {
     // The whole name: a cut one could give two files the same atlas.
-    const std::string key =
-        makeAtlasKey(charMapKey(charMapFile, itemWidth, itemHeight, startCharMap), 0, GlyphCollection::CUSTOM, false);
-    return atlasFor(key,
-                    [&]() -> Font* { return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap); });
+    const std::string key = makeAtlasKey(charMapKey(charMapFile, itemWidth, itemHeight, startCharMap), 0,
+                                         GlyphCollection::CUSTOM, false);
+    return atlasFor(key, [&]() -> Font* {
+        return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
+    });
 }
 
 bool FontAtlasCache::releaseAtlas(FontAtlas* atlas) {
@@ -94,8 +96,8 @@ bool FontAtlasCache::releaseAtlas(FontAtlas* atlas) {
     return false;
 }
 
-std::string FontAtlasCache::makeAtlasKey(const std::string& fontFileName, int size, GlyphCollection collection,
-                                         bool distanceField) {
+std::string FontAtlasCache::makeAtlasKey(const std::string& fontFileName, int size,
+                                         GlyphCollection collection, bool distanceField) {
     std::string key = fontFileName;
     switch (collection) {
     case GlyphCollection::DYNAMIC:
@@ -116,7 +118,9 @@ std::string FontAtlasCache::makeAtlasKey(const std::string& fontFileName, int si
     return key;
 }
 
-size_t FontAtlasCache::size() { return atlases().size(); }
+size_t FontAtlasCache::size() {
+    return atlases().size();
+}
 
 FontAtlas* FontAtlasCache::find(const std::string& key) {
     auto it = atlases().find(key);

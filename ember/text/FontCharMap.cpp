@@ -78,9 +78,11 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
     return create(texture, width, height, intValue(map, "firstChar"));
 }
 
-FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                 int startCharMap) {
     if (itemWidth <= 0 || itemHeight <= 0) {
-        log("FontCharMap: cannot load \"%s\": its cells are %d x %d", charMapFile.c_str(), itemWidth, itemHeight);
+        log("FontCharMap: cannot load \"%s\": its cells are %d x %d", charMapFile.c_str(), itemWidth,
+            itemHeight);
         return nullptr;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(charMapFile);
@@ -105,7 +107,9 @@ FontCharMap::FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int 
     texture_->retain();
 }
 
-FontCharMap::~FontCharMap() { safeRelease(texture_); }
+FontCharMap::~FontCharMap() {
+    safeRelease(texture_);
+}
 
 FontAtlas* FontCharMap::createFontAtlas() {
     auto* atlas = new (std::nothrow) FontAtlas(*this);

@@ -18,7 +18,8 @@ public:
     // one that climbs out of the resources is refused), "itemWidth",
     // "itemHeight" and "firstChar".
     static FontCharMap* create(const std::string& plistFile);
-    static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
     ~FontCharMap() override;

@@ -21,7 +21,9 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     return font;
 }
 
-void FontFNT::purgeCachedData() { purgeFntConfigurations(); }
+void FontFNT::purgeCachedData() {
+    purgeFntConfigurations();
+}
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     : configuration_(configuration),
@@ -29,11 +31,14 @@ FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     configuration_->retain();
 }
 
-FontFNT::~FontFNT() { safeRelease(configuration_); }
+FontFNT::~FontFNT() {
+    safeRelease(configuration_);
+}
 
 FontAtlas* FontFNT::createFontAtlas() {
     if (configuration_->getCharacterSet().empty() || configuration_->getLineHeight() == 0) return nullptr;
-    Texture2D* page = Director::getInstance()->getTextureCache()->addImage(configuration_->getPageImagePath());
+    Texture2D* page =
+        Director::getInstance()->getTextureCache()->addImage(configuration_->getPageImagePath());
     if (!page) return nullptr;
     auto* atlas = new (std::nothrow) FontAtlas(*this);
     if (!atlas) return nullptr;
@@ -67,7 +72,8 @@ int* FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, int& 
     auto* kernings = new (std::nothrow) int[text.size()]();
     if (!kernings) return nullptr;
     outNumLetters = static_cast<int>(text.size());
-    for (size_t i = 0; i + 1 < text.size(); ++i) kernings[i] = kerningForPair(text[i], text[i + 1]);
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        kernings[i] = kerningForPair(text[i], text[i + 1]);
     return kernings;
 }
 

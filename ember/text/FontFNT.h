@@ -31,7 +31,7 @@ private:
     FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset);
 
     BMFontConfiguration* configuration_ = nullptr; // retained
-    Vec2 imageOffset_;                              // points
+    Vec2 imageOffset_;                             // points
 };
 
 } // namespace ember

@@ -65,7 +65,9 @@ bool openLibrary() {
     return true;
 }
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() {
+    return Director::getInstance()->getContentScaleFactor();
+}
 
 } // namespace
 
@@ -89,11 +91,16 @@ void FontFreeType::shutdownFreeType() {
     closeLibrary();
 }
 
-bool FontFreeType::isFreeTypeOpen() { return library != nullptr; }
+bool FontFreeType::isFreeTypeOpen() {
+    return library != nullptr;
+}
 
-size_t FontFreeType::cachedFontDataCount() { return fontDataCache().size(); }
+size_t FontFreeType::cachedFontDataCount() {
+    return fontDataCache().size();
+}
 
-FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline) : distanceFieldEnabled_(distanceFieldEnabled) {
+FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
+    : distanceFieldEnabled_(distanceFieldEnabled) {
     if (outline > 0) {
         outlineSize_ = static_cast<float>(outline) * contentScale();
         if (openLibrary() && FT_Stroker_New(library, &stroker_) == 0) {
@@ -194,7 +201,8 @@ int* FontFreeType::getHorizontalKerningForTextUTF16(const std::u16string& text, 
         return nullptr;
     }
     if (FT_HAS_KERNING(face_)) {
-        for (size_t i = 1; i < text.size(); ++i) kernings[i] = kerningForPair(text[i - 1], text[i]);
+        for (size_t i = 1; i < text.size(); ++i)
+            kernings[i] = kerningForPair(text[i - 1], text[i]);
     }
     return kernings;
 }
@@ -239,8 +247,8 @@ const unsigned char* FontFreeType::renderGlyph(char16_t code, long& outWidth, lo
 
     const long glyphWidth = static_cast<long>(bitmap.width);
     const long glyphHeight = static_cast<long>(bitmap.rows);
-    const bool hasImage = bitmap.buffer && glyphWidth > 0 && glyphHeight > 0 &&
-                          bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    const bool hasImage =
+        bitmap.buffer && glyphWidth > 0 && glyphHeight > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
     if (hasImage) {
         // Rows may be padded or stored bottom-up: copied tight, top row first.
         glyphImage_.resize(static_cast<size_t>(glyphWidth * glyphHeight));

@@ -21,7 +21,9 @@
 namespace ember {
 namespace {
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() {
+    return Director::getInstance()->getContentScaleFactor();
+}
 
 bool sameColor(const FontDefinition& definition, const Color4B& color) {
     return definition.fontFillColor.r == color.r && definition.fontFillColor.g == color.g &&
@@ -35,7 +37,8 @@ Label* Label::create() {
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
     if (!label || !label->init()) {
         delete label;
@@ -60,12 +63,14 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
     customCommand_.setCallback([this] { onDraw(drawTransform_, drawTransformUpdated_); });
 
     if (!eventDispatcher_) return;
-    purgeListener_ = EventListenerCustom::create(FontAtlas::EVENT_PURGE_FONTATLAS, [this](EventCustom* event) {
-        onPurgeAtlas(static_cast<FontAtlas*>(event->getUserData()));
-    });
-    resetListener_ = EventListenerCustom::create(FontAtlas::EVENT_RESET_FONTATLAS, [this](EventCustom* event) {
-        onResetAtlas(static_cast<FontAtlas*>(event->getUserData()));
-    });
+    purgeListener_ =
+        EventListenerCustom::create(FontAtlas::EVENT_PURGE_FONTATLAS, [this](EventCustom* event) {
+            onPurgeAtlas(static_cast<FontAtlas*>(event->getUserData()));
+        });
+    resetListener_ =
+        EventListenerCustom::create(FontAtlas::EVENT_RESET_FONTATLAS, [this](EventCustom* event) {
+            onResetAtlas(static_cast<FontAtlas*>(event->getUserData()));
+        });
     if (purgeListener_) eventDispatcher_->addEventListenerWithSceneGraphPriority(purgeListener_, this);
     if (resetListener_) eventDispatcher_->addEventListenerWithSceneGraphPriority(resetListener_, this);
 }
@@ -75,7 +80,9 @@ Label::~Label() {
     safeRelease(reusedLetter_);
 }
 
-bool Label::init() { return Node::init(); }
+bool Label::init() {
+    return Node::init();
+}
 
 void Label::reset() {
     fontConfig_ = TTFConfig();
@@ -411,7 +418,8 @@ void Label::computeHorizontalKernings(const std::u16string& text) {
     int count = 0;
     int* kernings = fontAtlas_->getFont()->getHorizontalKerningForTextUTF16(text, count);
     if (kernings) {
-        for (int i = 0; i < count && static_cast<size_t>(i) < text.size(); ++i) horizontalKernings_[static_cast<size_t>(i)] = kernings[i];
+        for (int i = 0; i < count && static_cast<size_t>(i) < text.size(); ++i)
+            horizontalKernings_[static_cast<size_t>(i)] = kernings[i];
         delete[] kernings;
     }
 }
@@ -579,8 +587,8 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
                                           textColorF_.a);
     }
     if (currLabelEffect_ == LabelEffect::OUTLINE || currLabelEffect_ == LabelEffect::GLOW) {
-        program->setUniformLocationWith4f(uniformEffectColor_, effectColorF_.r, effectColorF_.g, effectColorF_.b,
-                                          effectColorF_.a);
+        program->setUniformLocationWith4f(uniformEffectColor_, effectColorF_.r, effectColorF_.g,
+                                          effectColorF_.b, effectColorF_.a);
     }
     if (shadowEnabled_ && shadowBlurRadius_ < 1) drawShadowWithoutBlur(program);
 
@@ -591,7 +599,8 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
         }
     }
     // Each page in runs the atlas draws itself.
-    for (SpriteBatchNode* batch : batchNodes_) batch->getTextureAtlas()->drawQuads();
+    for (SpriteBatchNode* batch : batchNodes_)
+        batch->getTextureAtlas()->drawQuads();
 }
 
 void Label::drawShadowWithoutBlur(GLProgram* program) {
@@ -601,7 +610,8 @@ void Label::drawShadowWithoutBlur(GLProgram* program) {
     displayedColor_ = shadowColor_;
     updateColor();
     program->setUniformsForBuiltins(shadowTransform_);
-    for (SpriteBatchNode* batch : batchNodes_) batch->getTextureAtlas()->drawQuads();
+    for (SpriteBatchNode* batch : batchNodes_)
+        batch->getTextureAtlas()->drawQuads();
     displayedOpacity_ = opacity;
     displayedColor_ = color;
     updateColor();
@@ -671,12 +681,24 @@ void Label::addChild(Node*, int, int) {}
 void Label::addChild(Node*, int, const std::string&) {}
 void Label::sortAllChildren() {}
 
-void Label::setScale(float scale) { Node::setScale(scale * fontScale_); }
-void Label::setScale(float scaleX, float scaleY) { Node::setScale(scaleX * fontScale_, scaleY * fontScale_); }
-void Label::setScaleX(float scaleX) { Node::setScaleX(scaleX * fontScale_); }
-void Label::setScaleY(float scaleY) { Node::setScaleY(scaleY * fontScale_); }
-float Label::getScaleX() const { return Node::getScaleX() / fontScale_; }
-float Label::getScaleY() const { return Node::getScaleY() / fontScale_; }
+void Label::setScale(float scale) {
+    Node::setScale(scale * fontScale_);
+}
+void Label::setScale(float scaleX, float scaleY) {
+    Node::setScale(scaleX * fontScale_, scaleY * fontScale_);
+}
+void Label::setScaleX(float scaleX) {
+    Node::setScaleX(scaleX * fontScale_);
+}
+void Label::setScaleY(float scaleY) {
+    Node::setScaleY(scaleY * fontScale_);
+}
+float Label::getScaleX() const {
+    return Node::getScaleX() / fontScale_;
+}
+float Label::getScaleY() const {
+    return Node::getScaleY() / fontScale_;
+}
 
 std::string Label::getDescription() const {
     std::string utf8;

@@ -172,7 +172,8 @@ protected:
     };
 
     Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
-          TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false, bool useA8Shader = false);
+          TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false,
+          bool useA8Shader = false);
 
     void updateColor() override;
     void reset();
@@ -200,8 +201,7 @@ protected:
     void onResetAtlas(FontAtlas* atlas);
     // A layout setting changed only when the value differs: the text is laid
     // out again at the next visit.
-    template <typename T>
-    void setLayoutSetting(T& setting, T value) {
+    template <typename T> void setLayoutSetting(T& setting, T value) {
         if (setting == value) return;
         setting = value;
         contentDirty_ = true;

@@ -44,7 +44,8 @@ LabelAtlas* LabelAtlas::create() {
 
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                                 int startCharMap) {
-    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size()))) return false;
+    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size())))
+        return false;
     mapStartChar_ = startCharMap;
     setString(string);
     return true;
@@ -85,7 +86,8 @@ void LabelAtlas::updateAtlasValues() {
     const auto length = static_cast<ssize_t>(string_.size());
     ColorTexQuad* quads = textureAtlas_->getQuads();
     for (ssize_t i = 0; i < length; ++i) {
-        const auto cell = static_cast<uint8_t>(static_cast<unsigned char>(string_[static_cast<size_t>(i)]) - mapStartChar_);
+        const auto cell =
+            static_cast<uint8_t>(static_cast<unsigned char>(string_[static_cast<size_t>(i)]) - mapStartChar_);
         const int column = cell % itemsPerRow_;
         const int row = cell / itemsPerRow_;
 
@@ -104,7 +106,8 @@ void LabelAtlas::updateAtlasValues() {
         quad.bottomRight = {Vec3(x1, 0, 0), colour, TexCoord(right, bottom)};
     }
     textureAtlas_->setDirty(true);
-    if (textureAtlas_->getTotalQuads() < length) textureAtlas_->increaseTotalQuadsWith(length - textureAtlas_->getTotalQuads());
+    if (textureAtlas_->getTotalQuads() < length)
+        textureAtlas_->increaseTotalQuadsWith(length - textureAtlas_->getTotalQuads());
 }
 
 void LabelAtlas::updateColor() {

@@ -17,7 +17,8 @@ namespace ember {
 namespace {
 
 void trimTrailingSpaces(std::u16string& text) {
-    while (!text.empty() && text.back() != u'\n' && StringUtils::isUnicodeSpace(text.back())) text.pop_back();
+    while (!text.empty() && text.back() != u'\n' && StringUtils::isUnicodeSpace(text.back()))
+        text.pop_back();
 }
 
 } // namespace
@@ -123,7 +124,8 @@ bool Label::createStringSprites() {
     const int length = static_cast<int>(utf16Text_.size());
     if (length == 0) return false;
     if (lettersInfo_.size() < static_cast<size_t>(length)) lettersInfo_.resize(static_cast<size_t>(length));
-    if (horizontalKernings_.size() < static_cast<size_t>(length)) horizontalKernings_.resize(static_cast<size_t>(length), 0);
+    if (horizontalKernings_.size() < static_cast<size_t>(length))
+        horizontalKernings_.resize(static_cast<size_t>(length), 0);
 
     const float s = Director::getInstance()->getContentScaleFactor();
     const float lineHeight = commonLineHeight_;
@@ -181,10 +183,13 @@ bool Label::createStringSprites() {
             } else {
                 bottomMargin = std::min(bottomMargin, def.clipBottom);
             }
-            if (firstLine) topMargin = topMargin == 0 ? static_cast<int>(offsetY) : std::min(topMargin, static_cast<int>(offsetY));
+            if (firstLine)
+                topMargin = topMargin == 0 ? static_cast<int>(offsetY)
+                                           : std::min(topMargin, static_cast<int>(offsetY));
         }
         const int kerning = horizontalKernings_[static_cast<size_t>(j)];
-        recordLetterInfo(Vec2((nextX + offsetX + static_cast<float>(kerning)) / s, (nextY - offsetY) / s), def, j);
+        recordLetterInfo(Vec2((nextX + offsetX + static_cast<float>(kerning)) / s, (nextY - offsetY) / s),
+                         def, j);
         last = j;
         if (def.valid) {
             // A font's kerning may be anything an int holds: summed wide.
@@ -198,13 +203,15 @@ bool Label::createStringSprites() {
 
     if (last >= 0) {
         const FontLetterDefinition& def = lettersInfo_[static_cast<size_t>(last)].def;
-        if (def.valid && static_cast<float>(def.xAdvance) < def.width * s) longestLine += def.width * s - static_cast<float>(def.xAdvance);
+        if (def.valid && static_cast<float>(def.xAdvance) < def.width * s)
+            longestLine += def.width * s - static_cast<float>(def.xAdvance);
     }
     float height = labelHeight_ > 0 ? boxHeight : contentHeight;
     if (clip) {
         const float shrink = s * std::trunc(static_cast<float>(topMargin + bottomMargin) / s);
         height -= shrink;
-        for (int i = 0; i < limitShowCount_; ++i) lettersInfo_[static_cast<size_t>(i)].position.y -= static_cast<float>(bottomMargin) / s;
+        for (int i = 0; i < limitShowCount_; ++i)
+            lettersInfo_[static_cast<size_t>(i)].position.y -= static_cast<float>(bottomMargin) / s;
     }
     setContentSize(Size(longestLine / s, height / s));
     return true;
@@ -308,8 +315,10 @@ void Label::alignLines() {
         if (lastValid >= 0 && hAlignment_ != TextHAlignment::LEFT) {
             const LetterInfo& lastInfo = lettersInfo_[static_cast<size_t>(lastValid)];
             const float lineRight = lastInfo.position.x + lastInfo.contentSize.width;
-            const float shift = hAlignment_ == TextHAlignment::RIGHT ? width - lineRight : width / 2 - lineRight / 2;
-            for (int k = lineStart; k < i; ++k) lettersInfo_[static_cast<size_t>(k)].position.x += shift;
+            const float shift =
+                hAlignment_ == TextHAlignment::RIGHT ? width - lineRight : width / 2 - lineRight / 2;
+            for (int k = lineStart; k < i; ++k)
+                lettersInfo_[static_cast<size_t>(k)].position.x += shift;
         }
         lineStart = i + 1;
     }

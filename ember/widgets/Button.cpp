@@ -47,8 +47,8 @@ bool Button::init() {
     return Widget::init();
 }
 
-bool Button::initWithTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
-                              TextureSource source) {
+bool Button::initWithTextures(const std::string& normal, const std::string& selected,
+                              const std::string& disabled, TextureSource source) {
     if (!Widget::init()) return false;
     loadTextures(normal, selected, disabled, source);
     return true;
@@ -114,7 +114,8 @@ void Button::loadTextureNormal(const std::string& normal, TextureSource source) 
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureSource source) {
-    if (!loadInto(buttonClickedRenderer_, selected, source, clickedFileName_, pressedTexType_, pressedTextureSize_))
+    if (!loadInto(buttonClickedRenderer_, selected, source, clickedFileName_, pressedTexType_,
+                  pressedTextureSize_))
         return;
     pressedTextureLoaded_ = true;
     pressedTextureAdaptDirty_ = true;
@@ -281,7 +282,8 @@ void Button::onPressStateChangedToPressed() {
         buttonNormalRenderer_->setScale(x, y);
         if (titleRenderer_) {
             titleRenderer_->stopAllActions();
-            titleRenderer_->runAction(ScaleTo::create(ZOOM_ACTION_TIME, 1.0f + zoomScale_, 1.0f + zoomScale_));
+            titleRenderer_->runAction(
+                ScaleTo::create(ZOOM_ACTION_TIME, 1.0f + zoomScale_, 1.0f + zoomScale_));
         }
     } else {
         // The empty pressed image draws nothing; the normal one grows.

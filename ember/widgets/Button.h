@@ -94,8 +94,8 @@ protected:
     void copySpecialProperties(Widget* source) override;
 
     // Loads name into renderer; false when nothing changed.
-    bool loadInto(Scale9Sprite* renderer, const std::string& name, TextureSource source, std::string& storedName,
-                  TextureSource& storedSource, Size& textureSize);
+    bool loadInto(Scale9Sprite* renderer, const std::string& name, TextureSource source,
+                  std::string& storedName, TextureSource& storedSource, Size& textureSize);
     void fitContentSize(const Size& size);
     void updateContentSize();
     void normalTextureScaleChangedWithSize();
@@ -103,7 +103,7 @@ protected:
     void disabledTextureScaleChangedWithSize();
     Rect limitedCapInsets(const Rect& capInsets, const Size& textureSize) const;
 
-    Scale9Sprite* buttonNormalRenderer_ = nullptr;   // protected children
+    Scale9Sprite* buttonNormalRenderer_ = nullptr; // protected children
     Scale9Sprite* buttonClickedRenderer_ = nullptr;
     Scale9Sprite* buttonDisabledRenderer_ = nullptr;
     Label* titleRenderer_ = nullptr;

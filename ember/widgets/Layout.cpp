@@ -63,7 +63,8 @@ bool Layout::init() {
 void Layout::supplyTheLayoutParameterLackToChild(Widget* child) {
     if (!child) return;
     switch (layoutType_) {
-    case LayoutType::ABSOLUTE: break;
+    case LayoutType::ABSOLUTE:
+        break;
     case LayoutType::VERTICAL:
     case LayoutType::HORIZONTAL:
         if (!dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter()))
@@ -129,10 +130,14 @@ void Layout::requestDoLayout() {
 
 LayoutManager* Layout::createLayoutManager() {
     switch (layoutType_) {
-    case LayoutType::VERTICAL: return LinearVerticalLayoutManager::create();
-    case LayoutType::HORIZONTAL: return LinearHorizontalLayoutManager::create();
-    case LayoutType::RELATIVE: return RelativeLayoutManager::create();
-    case LayoutType::ABSOLUTE: break;
+    case LayoutType::VERTICAL:
+        return LinearVerticalLayoutManager::create();
+    case LayoutType::HORIZONTAL:
+        return LinearHorizontalLayoutManager::create();
+    case LayoutType::RELATIVE:
+        return RelativeLayoutManager::create();
+    case LayoutType::ABSOLUTE:
+        break;
     }
     return nullptr;
 }
@@ -188,8 +193,12 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     switch (clippingType_) {
     // Not through Widget::visit, which would adapt the renderers again.
-    case ClippingType::STENCIL: ProtectedNode::visit(renderer, parentTransform, parentFlags); break;
-    case ClippingType::SCISSOR: scissorClippingVisit(renderer, parentTransform, parentFlags); break;
+    case ClippingType::STENCIL:
+        ProtectedNode::visit(renderer, parentTransform, parentFlags);
+        break;
+    case ClippingType::SCISSOR:
+        scissorClippingVisit(renderer, parentTransform, parentFlags);
+        break;
     }
 }
 
@@ -213,8 +222,12 @@ void Layout::setBackgroundImage(const std::string& fileName, TextureSource sourc
     backgroundImageFileName_ = fileName;
     bgImageTexType_ = source;
     switch (source) {
-    case TextureSource::FILE: backgroundImage_->initWithFile(fileName); break;
-    case TextureSource::SPRITE_FRAME: backgroundImage_->initWithSpriteFrameName(fileName); break;
+    case TextureSource::FILE:
+        backgroundImage_->initWithFile(fileName);
+        break;
+    case TextureSource::SPRITE_FRAME:
+        backgroundImage_->initWithSpriteFrameName(fileName);
+        break;
     }
     if (backgroundScale9Enabled_) backgroundImage_->setPreferredSize(contentSize_);
     backgroundImageTextureSize_ = backgroundImage_->getContentSize();
@@ -284,7 +297,8 @@ void Layout::setBackgroundColorType(BackgroundColorType type) {
 
 void Layout::supplyBackgroundColorLayer() {
     switch (colorType_) {
-    case BackgroundColorType::NONE: break;
+    case BackgroundColorType::NONE:
+        break;
     case BackgroundColorType::SOLID:
         colorRender_ = LayerColor::create();
         if (!colorRender_) return;
@@ -323,7 +337,8 @@ void Layout::setBackgroundColors(const Color3B& startColor, const Color3B& endCo
 void Layout::setBackgroundColorOpacity(uint8_t opacity) {
     colorOpacity_ = opacity;
     switch (colorType_) {
-    case BackgroundColorType::NONE: break;
+    case BackgroundColorType::NONE:
+        break;
     case BackgroundColorType::SOLID:
         if (colorRender_) colorRender_->setOpacity(opacity);
         break;

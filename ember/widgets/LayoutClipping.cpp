@@ -48,8 +48,8 @@ void Layout::setClippingType(ClippingType type) {
 
 void Layout::setStencilClippingSize() {
     if (!clippingEnabled_ || clippingType_ != ClippingType::STENCIL || !clippingStencil_) return;
-    const Vec2 rect[4] = {Vec2::ZERO, Vec2(contentSize_.width, 0), Vec2(contentSize_.width, contentSize_.height),
-                          Vec2(0, contentSize_.height)};
+    const Vec2 rect[4] = {Vec2::ZERO, Vec2(contentSize_.width, 0),
+                          Vec2(contentSize_.width, contentSize_.height), Vec2(0, contentSize_.height)};
     const Color4F green(0, 1, 0, 1);
     clippingStencil_->clear();
     clippingStencil_->drawPolygon(rect, 4, green, 0, green);

@@ -44,7 +44,8 @@ void applyAxis(const Axis& a) {
     case 2:
         if (a.percentOnly) break;
         if (a.percentLengthEnabled || a.stretch) a.length = percentLength;
-        a.position = a.edge == 1 ? a.low + a.length * a.anchor : a.parent - (a.high + (1 - a.anchor) * a.length);
+        a.position =
+            a.edge == 1 ? a.low + a.length * a.anchor : a.parent - (a.high + (1 - a.anchor) * a.length);
         break;
     case 3:
         if (a.percentOnly) break;
@@ -56,7 +57,8 @@ void applyAxis(const Axis& a) {
             a.position = a.parent * a.positionPercent;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -139,12 +141,12 @@ void LayoutComponent::refreshLayout() {
     Size size = owner_->getContentSize();
     Vec2 position = owner_->getPosition();
 
-    applyAxis({parentSize.width, anchor.x, size.width, position.x, static_cast<int>(horizontalEdge_), leftMargin_,
-               rightMargin_, stretchWidthEnabled_, percentWidthEnabled_, positionPercentXEnabled_, percentOnly_,
-               percentWidth_, positionPercentX_});
+    applyAxis({parentSize.width, anchor.x, size.width, position.x, static_cast<int>(horizontalEdge_),
+               leftMargin_, rightMargin_, stretchWidthEnabled_, percentWidthEnabled_,
+               positionPercentXEnabled_, percentOnly_, percentWidth_, positionPercentX_});
     applyAxis({parentSize.height, anchor.y, size.height, position.y, static_cast<int>(verticalEdge_),
-               bottomMargin_, topMargin_, stretchHeightEnabled_, percentHeightEnabled_, positionPercentYEnabled_,
-               percentOnly_, percentHeight_, positionPercentY_});
+               bottomMargin_, topMargin_, stretchHeightEnabled_, percentHeightEnabled_,
+               positionPercentYEnabled_, percentOnly_, percentHeight_, positionPercentY_});
 
     // Held: resizing may run the owner's own reactions.
     Node* owner = owner_;

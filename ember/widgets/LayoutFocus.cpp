@@ -83,7 +83,8 @@ Widget* Layout::findFocusTarget(FocusDirection direction, Widget* current) {
         if (direction == FocusDirection::DOWN) return nextFocusedWidget(direction, current);
         leaves = isHorizontal(direction);
         break;
-    default: break;
+    default:
+        break;
     }
     if (!leaves) return current;
     if (isLastWidgetInContainer(this, direction) && !isWidgetAncestorSupportLoopFocus(this, direction))
@@ -131,7 +132,8 @@ Widget* Layout::stepFocus(FocusDirection direction, Widget* current, bool forwar
                 index = forward ? 0 : count - 1;
                 continue;
             }
-        } else if (!isLastWidgetInContainer(at, direction) || isWidgetAncestorSupportLoopFocus(this, direction)) {
+        } else if (!isLastWidgetInContainer(at, direction) ||
+                   isWidgetAncestorSupportLoopFocus(this, direction)) {
             return Widget::findFocusTarget(direction, this);
         }
         return at->isLayout() ? at : getCurrentFocusedWidget();
@@ -148,16 +150,28 @@ Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current) {
         Widget* first = findFirstWidget();
         const Vec2 to = first ? getWorldCenterPoint(first) : from;
         switch (direction) {
-        case FocusDirection::LEFT: nearest = from.x > to.x; break;
-        case FocusDirection::RIGHT: nearest = from.x <= to.x; break;
-        case FocusDirection::UP: nearest = from.y < to.y; break;
-        case FocusDirection::DOWN: nearest = from.y > to.y; break;
+        case FocusDirection::LEFT:
+            nearest = from.x > to.x;
+            break;
+        case FocusDirection::RIGHT:
+            nearest = from.x <= to.x;
+            break;
+        case FocusDirection::UP:
+            nearest = from.y < to.y;
+            break;
+        case FocusDirection::DOWN:
+            nearest = from.y > to.y;
+            break;
         }
     }
     if (nearest) {
-        onPassFocusToChild = [this](FocusDirection d, Widget* base) { return findNearestChildIndex(d, base); };
+        onPassFocusToChild = [this](FocusDirection d, Widget* base) {
+            return findNearestChildIndex(d, base);
+        };
     } else {
-        onPassFocusToChild = [this](FocusDirection d, Widget* base) { return findFarthestChildIndex(d, base); };
+        onPassFocusToChild = [this](FocusDirection d, Widget* base) {
+            return findFarthestChildIndex(d, base);
+        };
     }
     int index = onPassFocusToChild(direction, focused);
     if (index < 0 || index >= children_.size()) index = 0;
@@ -280,7 +294,8 @@ bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) c
             if (direction == FocusDirection::UP && index != 0) return false;
             if (direction == FocusDirection::DOWN && index != last) return false;
             break;
-        default: return false;
+        default:
+            return false;
         }
         at = parent;
     }
@@ -298,7 +313,8 @@ bool Layout::isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection dir
         case LayoutType::VERTICAL:
             if (isVertical(direction)) return true;
             break;
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;

@@ -46,9 +46,15 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
         float y = top - (1.0f - anchor.y) * size.height;
         float x;
         switch (parameter->getGravity()) {
-        case Gravity::RIGHT: x = layoutSize.width - (1.0f - anchor.x) * size.width; break;
-        case Gravity::CENTER_HORIZONTAL: x = layoutSize.width / 2 - size.width * (0.5f - anchor.x); break;
-        default: x = anchor.x * size.width; break;
+        case Gravity::RIGHT:
+            x = layoutSize.width - (1.0f - anchor.x) * size.width;
+            break;
+        case Gravity::CENTER_HORIZONTAL:
+            x = layoutSize.width / 2 - size.width * (0.5f - anchor.x);
+            break;
+        default:
+            x = anchor.x * size.width;
+            break;
         }
         const Margin& margin = parameter->getMargin();
         x += margin.left;
@@ -76,9 +82,15 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
         float x = left + anchor.x * size.width;
         float y;
         switch (parameter->getGravity()) {
-        case Gravity::BOTTOM: y = anchor.y * size.height; break;
-        case Gravity::CENTER_VERTICAL: y = layoutSize.height / 2 - size.height * (0.5f - anchor.y); break;
-        default: y = layoutSize.height - (1.0f - anchor.y) * size.height; break;
+        case Gravity::BOTTOM:
+            y = anchor.y * size.height;
+            break;
+        case Gravity::CENTER_VERTICAL:
+            y = layoutSize.height / 2 - size.height * (0.5f - anchor.y);
+            break;
+        default:
+            y = layoutSize.height - (1.0f - anchor.y) * size.height;
+            break;
         }
         const Margin& margin = parameter->getMargin();
         x += margin.left;
@@ -143,32 +155,76 @@ bool RelativeLayoutManager::calculateFinalPosition(const Size& layoutSize) {
     }
     switch (align) {
     case Align::ALIGN_NONE:
-    case Align::PARENT_TOP_LEFT: x = ax * w, y = H - (1 - ay) * h; break;
-    case Align::PARENT_TOP_CENTER: x = W / 2 - w * (0.5f - ax), y = H - (1 - ay) * h; break;
-    case Align::PARENT_TOP_RIGHT: x = W - (1 - ax) * w, y = H - (1 - ay) * h; break;
-    case Align::PARENT_LEFT_CENTER: x = ax * w, y = H / 2 - h * (0.5f - ay); break;
-    case Align::PARENT_CENTER: x = W / 2 - w * (0.5f - ax), y = H / 2 - h * (0.5f - ay); break;
-    case Align::PARENT_RIGHT_CENTER: x = W - (1 - ax) * w, y = H / 2 - h * (0.5f - ay); break;
-    case Align::PARENT_BOTTOM_LEFT: x = ax * w, y = ay * h; break;
-    case Align::PARENT_BOTTOM_CENTER: x = W / 2 - (0.5f - ax) * w, y = ay * h; break;
-    case Align::PARENT_BOTTOM_RIGHT: x = W - (1 - ax) * w, y = ay * h; break;
-    default: break;
+    case Align::PARENT_TOP_LEFT:
+        x = ax * w, y = H - (1 - ay) * h;
+        break;
+    case Align::PARENT_TOP_CENTER:
+        x = W / 2 - w * (0.5f - ax), y = H - (1 - ay) * h;
+        break;
+    case Align::PARENT_TOP_RIGHT:
+        x = W - (1 - ax) * w, y = H - (1 - ay) * h;
+        break;
+    case Align::PARENT_LEFT_CENTER:
+        x = ax * w, y = H / 2 - h * (0.5f - ay);
+        break;
+    case Align::PARENT_CENTER:
+        x = W / 2 - w * (0.5f - ax), y = H / 2 - h * (0.5f - ay);
+        break;
+    case Align::PARENT_RIGHT_CENTER:
+        x = W - (1 - ax) * w, y = H / 2 - h * (0.5f - ay);
+        break;
+    case Align::PARENT_BOTTOM_LEFT:
+        x = ax * w, y = ay * h;
+        break;
+    case Align::PARENT_BOTTOM_CENTER:
+        x = W / 2 - (0.5f - ax) * w, y = ay * h;
+        break;
+    case Align::PARENT_BOTTOM_RIGHT:
+        x = W - (1 - ax) * w, y = ay * h;
+        break;
+    default:
+        break;
     }
     if (sibling) {
         switch (align) {
-        case Align::ABOVE_LEFT: x = rl + ax * w, y = rt + ay * h; break;
-        case Align::ABOVE_CENTER: x = rl + rw / 2 + ax * w - w / 2, y = rt + ay * h; break;
-        case Align::ABOVE_RIGHT: x = rr - (1 - ax) * w, y = rt + ay * h; break;
-        case Align::LEFT_OF_TOP: x = rl - (1 - ax) * w, y = rt - (1 - ay) * h; break;
-        case Align::LEFT_OF_CENTER: x = rl - (1 - ax) * w, y = rb + rh / 2 + ay * h - h / 2; break;
-        case Align::LEFT_OF_BOTTOM: x = rl - (1 - ax) * w, y = rb + ay * h; break;
-        case Align::RIGHT_OF_TOP: x = rr + ax * w, y = rt - (1 - ay) * h; break;
-        case Align::RIGHT_OF_CENTER: x = rr + ax * w, y = rb + rh / 2 + ay * h - h / 2; break;
-        case Align::RIGHT_OF_BOTTOM: x = rr + ax * w, y = rb + ay * h; break;
-        case Align::BELOW_LEFT: x = rl + ax * w, y = rb - (1 - ay) * h; break;
-        case Align::BELOW_CENTER: x = rl + rw / 2 + ax * w - w / 2, y = rb - (1 - ay) * h; break;
-        case Align::BELOW_RIGHT: x = rr - (1 - ax) * w, y = rb - (1 - ay) * h; break;
-        default: break;
+        case Align::ABOVE_LEFT:
+            x = rl + ax * w, y = rt + ay * h;
+            break;
+        case Align::ABOVE_CENTER:
+            x = rl + rw / 2 + ax * w - w / 2, y = rt + ay * h;
+            break;
+        case Align::ABOVE_RIGHT:
+            x = rr - (1 - ax) * w, y = rt + ay * h;
+            break;
+        case Align::LEFT_OF_TOP:
+            x = rl - (1 - ax) * w, y = rt - (1 - ay) * h;
+            break;
+        case Align::LEFT_OF_CENTER:
+            x = rl - (1 - ax) * w, y = rb + rh / 2 + ay * h - h / 2;
+            break;
+        case Align::LEFT_OF_BOTTOM:
+            x = rl - (1 - ax) * w, y = rb + ay * h;
+            break;
+        case Align::RIGHT_OF_TOP:
+            x = rr + ax * w, y = rt - (1 - ay) * h;
+            break;
+        case Align::RIGHT_OF_CENTER:
+            x = rr + ax * w, y = rb + rh / 2 + ay * h - h / 2;
+            break;
+        case Align::RIGHT_OF_BOTTOM:
+            x = rr + ax * w, y = rb + ay * h;
+            break;
+        case Align::BELOW_LEFT:
+            x = rl + ax * w, y = rb - (1 - ay) * h;
+            break;
+        case Align::BELOW_CENTER:
+            x = rl + rw / 2 + ax * w - w / 2, y = rb - (1 - ay) * h;
+            break;
+        case Align::BELOW_RIGHT:
+            x = rr - (1 - ax) * w, y = rb - (1 - ay) * h;
+            break;
+        default:
+            break;
         }
     }
     finalPositionX_ = x;
@@ -184,26 +240,51 @@ void RelativeLayoutManager::addMargins() {
     switch (parameter->getAlign()) {
     case Align::ALIGN_NONE:
     case Align::PARENT_TOP_LEFT:
-    case Align::RIGHT_OF_TOP: x += m.left, y -= m.top; break;
+    case Align::RIGHT_OF_TOP:
+        x += m.left, y -= m.top;
+        break;
     case Align::PARENT_TOP_CENTER:
-    case Align::BELOW_CENTER: y -= m.top; break;
+    case Align::BELOW_CENTER:
+        y -= m.top;
+        break;
     case Align::PARENT_TOP_RIGHT:
-    case Align::LEFT_OF_TOP: x -= m.right, y -= m.top; break;
+    case Align::LEFT_OF_TOP:
+        x -= m.right, y -= m.top;
+        break;
     case Align::PARENT_LEFT_CENTER:
-    case Align::RIGHT_OF_CENTER: x += m.left; break;
+    case Align::RIGHT_OF_CENTER:
+        x += m.left;
+        break;
     case Align::PARENT_RIGHT_CENTER:
-    case Align::LEFT_OF_CENTER: x -= m.right; break;
+    case Align::LEFT_OF_CENTER:
+        x -= m.right;
+        break;
     case Align::PARENT_BOTTOM_LEFT:
-    case Align::RIGHT_OF_BOTTOM: x += m.left, y += m.bottom; break;
+    case Align::RIGHT_OF_BOTTOM:
+        x += m.left, y += m.bottom;
+        break;
     case Align::PARENT_BOTTOM_CENTER:
-    case Align::ABOVE_CENTER: y += m.bottom; break;
+    case Align::ABOVE_CENTER:
+        y += m.bottom;
+        break;
     case Align::PARENT_BOTTOM_RIGHT:
-    case Align::LEFT_OF_BOTTOM: x -= m.right, y += m.bottom; break;
-    case Align::ABOVE_LEFT: x += m.left, y += m.bottom; break;
-    case Align::ABOVE_RIGHT: x -= m.right, y += m.bottom; break;
-    case Align::BELOW_LEFT: x += m.left, y -= m.top; break;
-    case Align::BELOW_RIGHT: x -= m.right, y -= m.top; break;
-    default: break; // PARENT_CENTER and values past the table: no margins
+    case Align::LEFT_OF_BOTTOM:
+        x -= m.right, y += m.bottom;
+        break;
+    case Align::ABOVE_LEFT:
+        x += m.left, y += m.bottom;
+        break;
+    case Align::ABOVE_RIGHT:
+        x -= m.right, y += m.bottom;
+        break;
+    case Align::BELOW_LEFT:
+        x += m.left, y -= m.top;
+        break;
+    case Align::BELOW_RIGHT:
+        x -= m.right, y -= m.top;
+        break;
+    default:
+        break; // PARENT_CENTER and values past the table: no margins
     }
 }
 

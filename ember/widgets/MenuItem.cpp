@@ -71,12 +71,14 @@ void MenuItem::onExit() {
 
 // MenuItemSprite
 
-MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const Callback& callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
+                                       const Callback& callback) {
     return initAndAutorelease(new (std::nothrow) MenuItemSprite(), &MenuItemSprite::initWithNormalSprite,
                               normal, selected, disabled, callback);
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const Callback& callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                          const Callback& callback) {
     initWithCallback(callback);
     setNormalImage(normal);
     setSelectedImage(selected);
@@ -180,7 +182,9 @@ bool MenuItemImage::init() {
 
 bool MenuItemImage::initWithNormalImage(const std::string& normalImage, const std::string& selectedImage,
                                         const std::string& disabledImage, const Callback& callback) {
-    auto sprite = [](const std::string& file) -> Node* { return file.empty() ? nullptr : Sprite::create(file); };
+    auto sprite = [](const std::string& file) -> Node* {
+        return file.empty() ? nullptr : Sprite::create(file);
+    };
     return initWithNormalSprite(sprite(normalImage), sprite(selectedImage), sprite(disabledImage), callback);
 }
 

@@ -21,7 +21,8 @@ namespace {
 // Luminance of the texture colour; the vertex colour is ignored.
 const char* const GRAY_SCALE_FRAG =
     "\n#ifdef GL_ES\n \nprecision mediump float;\n \n#endif\n \n\n \nvarying vec4 v_fragmentColor;\n \n"
-    "varying vec2 v_texCoord;\n \n\n \nvoid main(void)\n \n{\n \nvec4 c = texture2D(EM_Texture0, v_texCoord);\n \n"
+    "varying vec2 v_texCoord;\n \n\n \nvoid main(void)\n \n{\n \nvec4 c = texture2D(EM_Texture0, "
+    "v_texCoord);\n \n"
     "gl_FragColor.xyz = vec3(0.2126*c.r + 0.7152*c.g + 0.0722*c.b);\n \ngl_FragColor.w = c.w;\n \n}\n";
 
 const char* const GRAY_SCALE_PROGRAM_KEY = "ShaderUIGrayScale";
@@ -32,7 +33,8 @@ GLProgram* grayScaleProgram() {
     GLProgramCache* cache = GLProgramCache::getInstance();
     if (!cache) return nullptr;
     if (GLProgram* program = cache->getGLProgram(GRAY_SCALE_PROGRAM_KEY)) return program;
-    GLProgram* program = GLProgram::createWithByteArrays(shaders::POSITION_TEXTURE_COLOR_NO_MVP_VERT, GRAY_SCALE_FRAG);
+    GLProgram* program =
+        GLProgram::createWithByteArrays(shaders::POSITION_TEXTURE_COLOR_NO_MVP_VERT, GRAY_SCALE_FRAG);
     if (program) cache->addGLProgram(program, GRAY_SCALE_PROGRAM_KEY);
     return program;
 }
@@ -109,8 +111,8 @@ bool Scale9Sprite::initWithFile(const std::string& file) {
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return init(nullptr, Rect::ZERO, capInsets);
-    return init(Sprite::createWithSpriteFrame(frame), frame->getRect(), frame->isRotated(), frame->getOffset(),
-                frame->getUntrimmedSize(), capInsets);
+    return init(Sprite::createWithSpriteFrame(frame), frame->getRect(), frame->isRotated(),
+                frame->getOffset(), frame->getUntrimmedSize(), capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame) {
@@ -217,8 +219,8 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return;
     Sprite* sprite = Sprite::createWithTexture(frame->getTexture());
-    updateWithSprite(sprite, frame->getRect(), frame->isRotated(), frame->getOffset(), frame->getUntrimmedSize(),
-                     capInsets);
+    updateWithSprite(sprite, frame->getRect(), frame->isRotated(), frame->getOffset(),
+                     frame->getUntrimmedSize(), capInsets);
     recordEdgeInsets();
 }
 
@@ -262,11 +264,12 @@ void Scale9Sprite::setState(State state) {
     GLProgramState* programState = nullptr;
     switch (state) {
     case State::NORMAL:
-        programState =
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        programState = GLProgramState::getOrCreateWithGLProgramName(
+            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
         break;
     case State::GRAY:
-        if (GLProgram* program = grayScaleProgram()) programState = GLProgramState::getOrCreateWithGLProgram(program);
+        if (GLProgram* program = grayScaleProgram())
+            programState = GLProgramState::getOrCreateWithGLProgram(program);
         break;
     }
     if (scale9Image_) scale9Image_->setGLProgramState(programState);
@@ -283,7 +286,8 @@ void Scale9Sprite::setBlendFunc(const BlendFunc& blendFunc) {
 
 void Scale9Sprite::applyBlendFunc() {
     if (scale9Image_) scale9Image_->setBlendFunc(blendFunc_);
-    Sprite* slices[] = {topLeft_, top_, topRight_, left_, centre_, right_, bottomLeft_, bottom_, bottomRight_};
+    Sprite* slices[] = {topLeft_, top_,        topRight_, left_,       centre_,
+                        right_,   bottomLeft_, bottom_,   bottomRight_};
     for (Sprite* slice : slices) {
         if (slice) slice->setBlendFunc(blendFunc_);
     }
@@ -301,9 +305,10 @@ void Scale9Sprite::createSlicedSprites() {
     if (capInsetsInternal_.equals(Rect::ZERO))
         capInsetsInternal_ = Rect(width / 3, height / 3, width / 3, height / 3);
 
-    Rect original = spriteFrameRotated_
-                        ? Rect(spriteRect_.origin.x - placed.y, spriteRect_.origin.y - placed.x, width, height)
-                        : Rect(spriteRect_.origin.x - placed.x, spriteRect_.origin.y - placed.y, width, height);
+    Rect original =
+        spriteFrameRotated_
+            ? Rect(spriteRect_.origin.x - placed.y, spriteRect_.origin.y - placed.x, width, height)
+            : Rect(spriteRect_.origin.x - placed.x, spriteRect_.origin.y - placed.y, width, height);
 
     const float leftWidth = capInsetsInternal_.origin.x;
     const float centreWidth = capInsetsInternal_.size.width;
@@ -353,11 +358,15 @@ void Scale9Sprite::createSlicedSprites() {
     const Rect& centreTex = texRects[CENTRE];
     const Rect& centreBound = bounds[1];
     if (spriteFrameRotated_) {
-        centreOffset_.x = (centreTex.origin.y + centreTex.size.width / 2) - (centreBound.origin.y + centreBound.size.width / 2);
-        centreOffset_.y = (centreTex.origin.x + centreTex.size.height / 2) - (centreBound.origin.x + centreBound.size.height / 2);
+        centreOffset_.x = (centreTex.origin.y + centreTex.size.width / 2) -
+                          (centreBound.origin.y + centreBound.size.width / 2);
+        centreOffset_.y = (centreTex.origin.x + centreTex.size.height / 2) -
+                          (centreBound.origin.x + centreBound.size.height / 2);
     } else {
-        centreOffset_.x = (centreTex.origin.x + centreTex.size.width / 2) - (centreBound.origin.x + centreBound.size.width / 2);
-        centreOffset_.y = (centreBound.origin.y + centreBound.size.height / 2) - (centreTex.origin.y + centreTex.size.height / 2);
+        centreOffset_.x = (centreTex.origin.x + centreTex.size.width / 2) -
+                          (centreBound.origin.x + centreBound.size.width / 2);
+        centreOffset_.y = (centreBound.origin.y + centreBound.size.height / 2) -
+                          (centreTex.origin.y + centreTex.size.height / 2);
     }
 
     Texture2D* texture = scale9Image_->getTexture();
@@ -447,7 +456,8 @@ void Scale9Sprite::updatePositions() {
 }
 
 void Scale9Sprite::cleanupSlicedSprites() {
-    Sprite** slots[] = {&topLeft_, &top_, &topRight_, &left_, &centre_, &right_, &bottomLeft_, &bottom_, &bottomRight_};
+    Sprite** slots[] = {&topLeft_, &top_,        &topRight_, &left_,       &centre_,
+                        &right_,   &bottomLeft_, &bottom_,   &bottomRight_};
     for (Sprite** slot : slots) {
         if (*slot && (*slot)->isRunning()) (*slot)->onExit();
         safeRelease(*slot);

@@ -121,7 +121,8 @@ Widget* Widget::getWidgetParent() const {
 }
 
 Widget* Widget::getAncestorWidget(const Node* node) {
-    for (const Node* ancestor = node ? node->getParent() : nullptr; ancestor; ancestor = ancestor->getParent()) {
+    for (const Node* ancestor = node ? node->getParent() : nullptr; ancestor;
+         ancestor = ancestor->getParent()) {
         if (auto* widget = dynamic_cast<Widget*>(const_cast<Node*>(ancestor))) return widget;
     }
     return nullptr;
@@ -163,7 +164,8 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     Hold hold(this);
     setHighlighted(true);
     if (propagateTouchEvents_) {
-        if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
+        if (Widget* parent = getWidgetParent())
+            parent->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
     }
     pushDownEvent();
     return true;
@@ -174,7 +176,8 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
     touchMovePosition_ = touch->getLocation();
     setHighlighted(hitTest(touchMovePosition_));
     if (propagateTouchEvents_) {
-        if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+        if (Widget* parent = getWidgetParent())
+            parent->interceptTouchEvent(TouchEventType::MOVED, this, touch);
     }
     moveEvent();
 }
@@ -183,7 +186,8 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
     Hold hold(this);
     touchEndPosition_ = touch->getLocation();
     if (propagateTouchEvents_) {
-        if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(TouchEventType::ENDED, this, touch);
+        if (Widget* parent = getWidgetParent())
+            parent->interceptTouchEvent(TouchEventType::ENDED, this, touch);
     }
     const bool highlighted = highlighted_;
     setHighlighted(false);

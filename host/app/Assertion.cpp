@@ -13,8 +13,9 @@ void assertionFailure(const char* description) {
 
 void assertionFailure(const char* method, const char* object, const char* file, int line,
                       const char* description) {
-    std::fprintf(stderr, "*** Assertion failure in %s, object %s, file %s, line %d: %s\n", method ? method : "",
-                 object ? object : "", file ? file : "", line, description ? description : "");
+    std::fprintf(stderr, "*** Assertion failure in %s, object %s, file %s, line %d: %s\n",
+                 method ? method : "", object ? object : "", file ? file : "", line,
+                 description ? description : "");
     std::fflush(stderr);
     std::abort();
 }

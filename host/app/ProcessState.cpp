@@ -106,7 +106,8 @@ void ProcessState::endRun() {
         }
         r.entries.swap(kept);
     }
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) (*it)();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        (*it)();
 }
 
 void ProcessState::resetAll() {

@@ -18,15 +18,16 @@ bool open(const char* file, SdlLibrary& library, std::string* error, int mode) {
     void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL | mode);
     if (!handle) {
         const char* why = dlerror();
-        if (error) *error = std::string("cannot load ") + file + (why ? std::string(": ") + why : std::string());
+        if (error)
+            *error = std::string("cannot load ") + file + (why ? std::string(": ") + why : std::string());
         return false;
     }
-#define HOST_SDL_RESOLVE(name)                                                                                 \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, "SDL_" #name));                     \
-    if (!library.name) {                                                                                       \
-        if (error) *error = std::string(file) + " has no SDL_" #name;                                         \
-        dlclose(handle);                                                                                       \
-        return false;                                                                                          \
+#define HOST_SDL_RESOLVE(name)                                                                               \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, "SDL_" #name));                    \
+    if (!library.name) {                                                                                     \
+        if (error) *error = std::string(file) + " has no SDL_" #name;                                        \
+        dlclose(handle);                                                                                     \
+        return false;                                                                                        \
     }
     HOST_SDL_FUNCTIONS(HOST_SDL_RESOLVE)
     HOST_SDL_RESOLVE(GetWindowWMInfo)

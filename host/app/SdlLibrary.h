@@ -12,30 +12,30 @@ struct SDL_SysWMinfo;
 
 namespace host {
 
-#define HOST_SDL_FUNCTIONS(F)                                                                                  \
-    F(CreateWindow)                                                                                            \
-    F(DestroyWindow)                                                                                           \
-    F(GL_CreateContext)                                                                                        \
-    F(GL_DeleteContext)                                                                                        \
-    F(GL_GetProcAddress)                                                                                       \
-    F(GL_MakeCurrent)                                                                                          \
-    F(GL_SetAttribute)                                                                                         \
-    F(GL_SetSwapInterval)                                                                                      \
-    F(GL_SwapWindow)                                                                                           \
-    F(GameControllerClose)                                                                                     \
-    F(GameControllerName)                                                                                      \
-    F(GameControllerOpen)                                                                                      \
-    F(GetError)                                                                                                \
-    F(InitSubSystem)                                                                                           \
-    F(JoystickGetDeviceInstanceID)                                                                             \
-    F(PeepEvents)                                                                                              \
-    F(PollEvent)                                                                                               \
-    F(PumpEvents)                                                                                              \
-    F(QuitSubSystem)                                                                                           \
-    F(SetHint)                                                                                                 \
-    F(SetTextInputRect)                                                                                        \
-    F(StartTextInput)                                                                                          \
-    F(StopTextInput)                                                                                           \
+#define HOST_SDL_FUNCTIONS(F)                                                                                \
+    F(CreateWindow)                                                                                          \
+    F(DestroyWindow)                                                                                         \
+    F(GL_CreateContext)                                                                                      \
+    F(GL_DeleteContext)                                                                                      \
+    F(GL_GetProcAddress)                                                                                     \
+    F(GL_MakeCurrent)                                                                                        \
+    F(GL_SetAttribute)                                                                                       \
+    F(GL_SetSwapInterval)                                                                                    \
+    F(GL_SwapWindow)                                                                                         \
+    F(GameControllerClose)                                                                                   \
+    F(GameControllerName)                                                                                    \
+    F(GameControllerOpen)                                                                                    \
+    F(GetError)                                                                                              \
+    F(InitSubSystem)                                                                                         \
+    F(JoystickGetDeviceInstanceID)                                                                           \
+    F(PeepEvents)                                                                                            \
+    F(PollEvent)                                                                                             \
+    F(PumpEvents)                                                                                            \
+    F(QuitSubSystem)                                                                                         \
+    F(SetHint)                                                                                               \
+    F(SetTextInputRect)                                                                                      \
+    F(StartTextInput)                                                                                        \
+    F(StopTextInput)                                                                                         \
     F(WasInit)
 
 // The entry points this layer calls, named as in SDL without the prefix.

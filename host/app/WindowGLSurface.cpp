@@ -46,7 +46,7 @@ public:
         sdl_->GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         window_ = sdl_->CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window_) return fail(error, "SDL could not open the window");
         context_ = sdl_->GL_CreateContext(window_);
         if (!context_) return fail(error, "SDL could not make an OpenGL ES 2 context");

@@ -23,8 +23,8 @@ bool s_openFailed = false;
 int s_openAttempts = 0;
 
 // ALSA's error handler type (alsa/error.h), without linking libasound.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
-                                  ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
 
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -38,7 +38,8 @@ void quietLibraries() {
     void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (alsa == nullptr) return;
     using SetHandler = int (*)(AlsaErrorHandler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaError);
 }
 
 void restoreFirstState() {
@@ -55,7 +56,8 @@ void changed() {
 }
 
 LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
-    return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
 }
 
 } // namespace
@@ -99,8 +101,13 @@ ALCcontext* AudioDevice::createContext() {
     if (s_device == nullptr) return nullptr;
     if (!s_deviceIsLoopback) return alcCreateContext(s_device, nullptr);
     // A loopback device has no format of its own: the context names it.
-    const ALCint attributes[] = {ALC_FREQUENCY, kLoopbackRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, 0};
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 kLoopbackRate,
+                                 ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 0};
     return alcCreateContext(s_device, attributes);
 }
 

@@ -118,8 +118,10 @@ bool readRaw(OpenFile& open, PcmAudio& out, std::string* error) {
     if (!plausibleShape(open.info, error)) return false;
     const int subtype = open.info.format & SF_FORMAT_SUBMASK;
     int bits = 0;
-    if (subtype == SF_FORMAT_PCM_U8) bits = 8;
-    else if (subtype == SF_FORMAT_PCM_16) bits = 16;
+    if (subtype == SF_FORMAT_PCM_U8)
+        bits = 8;
+    else if (subtype == SF_FORMAT_PCM_16)
+        bits = 16;
     if (bits == 0) {
         say(error, "not 8-bit or 16-bit linear PCM");
         return false;
@@ -132,7 +134,8 @@ bool readRaw(OpenFile& open, PcmAudio& out, std::string* error) {
     const sf_count_t frameBytes = open.info.channels * (bits / 8);
     // The header's count, bounded by what the file can hold and the cap.
     const sf_count_t limitFrames =
-        std::min<sf_count_t>(open.byteSize, static_cast<sf_count_t>(AudioFileReader::kMaxPcmBytes)) / frameBytes;
+        std::min<sf_count_t>(open.byteSize, static_cast<sf_count_t>(AudioFileReader::kMaxPcmBytes)) /
+        frameBytes;
     if (open.info.frames > limitFrames) {
         say(error, open.info.frames * frameBytes > static_cast<sf_count_t>(AudioFileReader::kMaxPcmBytes)
                        ? "too long to hold in memory"

@@ -208,8 +208,10 @@ void AudioPlayer::setNumberOfLoops(long loops) {
 
 void AudioPlayer::notifyInterruption(bool began) {
     if (!delegate_) return;
-    if (began) delegate_->audioPlayerBeginInterruption(this);
-    else delegate_->audioPlayerEndInterruption(this);
+    if (began)
+        delegate_->audioPlayerBeginInterruption(this);
+    else
+        delegate_->audioPlayerEndInterruption(this);
 }
 
 void AudioPlayer::waitForPass() {
@@ -294,8 +296,10 @@ void AudioPlayer::run() {
             alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
             unqueue(queued);
             queuedStarts.clear();
-            if (seekFrame == 0) reader_->rewind();
-            else reader_->seek(seekFrame);
+            if (seekFrame == 0)
+                reader_->rewind();
+            else
+                reader_->seek(seekFrame);
         }
         if (!want && active) alSourcePause(source);
         active = want;
@@ -310,8 +314,8 @@ void AudioPlayer::run() {
                 if (n <= 0) break;
                 ALuint buffer = freeBuffers.back();
                 freeBuffers.pop_back();
-                alBufferData(buffer, format, block.data(), static_cast<ALsizei>(n * channels_ * sizeof(int16_t)),
-                             sampleRate_);
+                alBufferData(buffer, format, block.data(),
+                             static_cast<ALsizei>(n * channels_ * sizeof(int16_t)), sampleRate_);
                 alSourceQueueBuffers(source, 1, &buffer);
                 queuedStarts.push_back(start);
             }

@@ -9,9 +9,13 @@ MonotonicClock monotonicClock;
 Clock* installedClock = nullptr;
 } // namespace
 
-Clock& Clock::current() { return installedClock ? *installedClock : monotonicClock; }
+Clock& Clock::current() {
+    return installedClock ? *installedClock : monotonicClock;
+}
 
-void Clock::install(Clock* clock) { installedClock = clock; }
+void Clock::install(Clock* clock) {
+    installedClock = clock;
+}
 
 bool MonotonicClock::now(TimeStamp& stamp) {
     timespec spec{};

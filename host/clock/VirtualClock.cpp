@@ -12,8 +12,12 @@ bool VirtualClock::now(TimeStamp& stamp) {
     return true;
 }
 
-void VirtualClock::set(int64_t seconds, int32_t microseconds) { micros_ = seconds * 1'000'000 + microseconds; }
+void VirtualClock::set(int64_t seconds, int32_t microseconds) {
+    micros_ = seconds * 1'000'000 + microseconds;
+}
 
-void VirtualClock::advanceMicroseconds(int64_t microseconds) { micros_ += microseconds; }
+void VirtualClock::advanceMicroseconds(int64_t microseconds) {
+    micros_ += microseconds;
+}
 
 } // namespace host

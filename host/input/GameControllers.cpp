@@ -46,7 +46,8 @@ void GameControllers::poll() {
     loadedSdl()->PumpEvents();
     // Only joystick and controller events: the window takes the rest.
     SDL_Event event;
-    while (started_ && loadedSdl()->PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1) > 0)
+    while (started_ &&
+           loadedSdl()->PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1) > 0)
         handleEvent(event);
 }
 

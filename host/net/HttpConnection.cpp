@@ -83,12 +83,12 @@ void push(const std::shared_ptr<State>& state, Event event) {
 // Adds body bytes to the queue, gathered into pieces of at most
 // kHttpMaxPieceBytes. Waits while the queue is full; false when cancelled or
 // when the deadline passed while waiting.
-bool pushData(const std::shared_ptr<State>& state, const char* data, size_t size, Clock::time_point deadline) {
+bool pushData(const std::shared_ptr<State>& state, const char* data, size_t size,
+              Clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(state->mutex);
     while (size > 0) {
-        const bool room = state->drained.wait_until(lock, deadline, [&] {
-            return state->cancelled.load() || state->queuedBytes < kMaxQueuedBytes;
-        });
+        const bool room = state->drained.wait_until(
+            lock, deadline, [&] { return state->cancelled.load() || state->queuedBytes < kMaxQueuedBytes; });
         if (!room || state->cancelled.load()) return false;
         if (state->events.empty() || state->events.back().kind != Event::Kind::Data ||
             state->events.back().bytes.size() >= kHttpMaxPieceBytes) {
@@ -184,9 +184,9 @@ bool isSafeHeaderValue(const std::string& text) {
 // server (or a proxy) read the request differently, up to a second request
 // hidden in the body.
 bool isFramingHeader(const std::string& name) {
-    static const char* const framing[] = {"content-length", "transfer-encoding", "te",      "trailer",
-                                          "host",           "connection",        "keep-alive",
-                                          "proxy-connection", "upgrade",         "expect"};
+    static const char* const framing[] = {
+        "content-length", "transfer-encoding", "te",      "trailer", "host", "connection",
+        "keep-alive",     "proxy-connection",  "upgrade", "expect"};
     const std::string key = lower(name);
     return std::any_of(std::begin(framing), std::end(framing), [&](const char* f) { return key == f; });
 }
@@ -265,7 +265,7 @@ struct Hop {
     size_t maxBodyBytes = 0;
     Clock::time_point deadline;
 
-    HttpHeaders headers; // of the header block being read
+    HttpHeaders headers;      // of the header block being read
     bool headersDone = false; // the final (not interim) block was read whole
     bool responseSent = false;
     std::string location; // set when this hop is a redirect to follow
@@ -361,8 +361,8 @@ CURLcode transfer(State& state, CURLM* multi, CURL* curl, Clock::time_point dead
         }
         if (done || state.cancelled.load()) break;
         // libcurl shortens the wait to its own timers, the request's time-out among them.
-        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max(1L, remainingMs(deadline))), nullptr) !=
-            CURLM_OK) {
+        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max(1L, remainingMs(deadline))),
+                            nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
@@ -438,7 +438,8 @@ bool nextStep(const Hop& hop, const HttpRequest& request, Step& step, HttpError&
         return false;
     }
     if (to.scheme != "http" && to.scheme != "https") {
-        error = {kHttpErrorDomain, CURLE_UNSUPPORTED_PROTOCOL, "a redirect to a scheme other than http or https"};
+        error = {kHttpErrorDomain, CURLE_UNSUPPORTED_PROTOCOL,
+                 "a redirect to a scheme other than http or https"};
         return false;
     }
     if (from.scheme == "https" && to.scheme != "https") {
@@ -452,12 +453,14 @@ bool nextStep(const Hop& hop, const HttpRequest& request, Step& step, HttpError&
     }
     if (to.origin != from.origin && !request.carryHeadersAndBodyAcrossOrigins) {
         if (!step.body.empty()) {
-            error = {kHttpErrorDomain, kHttpErrorRedirectRefused, "a redirect would send the body to another origin"};
+            error = {kHttpErrorDomain, kHttpErrorRedirectRefused,
+                     "a redirect would send the body to another origin"};
             return false;
         }
-        step.headers.erase(std::remove_if(step.headers.begin(), step.headers.end(),
-                                          [](const auto& header) { return !travelsAcrossOrigins(header.first); }),
-                           step.headers.end());
+        step.headers.erase(
+            std::remove_if(step.headers.begin(), step.headers.end(),
+                           [](const auto& header) { return !travelsAcrossOrigins(header.first); }),
+            step.headers.end());
     }
     step.url = to.url;
     return true;

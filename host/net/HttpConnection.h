@@ -62,9 +62,10 @@ struct HttpError {
 constexpr const char* kHttpErrorDomain = "host.http";
 constexpr long kHttpErrorNoPinnedCertificate = -1; // pinning asked for, no certificate given
 constexpr long kHttpErrorBadRequest = -2; // a method, header or URL that would change the request's framing
-constexpr long kHttpErrorRedirectRefused = -3; // a redirect from https to http, or of the body to another origin
+constexpr long kHttpErrorRedirectRefused =
+    -3;                                    // a redirect from https to http, or of the body to another origin
 constexpr long kHttpErrorBadResponse = -4; // the response ended before its header block did
-constexpr long kHttpErrorTooLarge = -5; // the body is longer than the request's maximum
+constexpr long kHttpErrorTooLarge = -5;    // the body is longer than the request's maximum
 
 // Told, on the run loop the connection was started for and in this order: the
 // final response (after redirects), its body in pieces of at most

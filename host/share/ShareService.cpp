@@ -57,13 +57,20 @@ const std::string& field(const ShareFields& fields, const std::string& key) {
 
 const char* platformName(int type) {
     switch (type) {
-    case ShareService::kEmail: return "e-mail";
-    case ShareService::kSms: return "SMS";
-    case ShareService::kCopy: return "copy";
-    case ShareService::kChatSession: return "chat";
-    case ShareService::kChatTimeline: return "timeline";
-    case ShareService::kQQ: return "QQ";
-    default: return nullptr;
+    case ShareService::kEmail:
+        return "e-mail";
+    case ShareService::kSms:
+        return "SMS";
+    case ShareService::kCopy:
+        return "copy";
+    case ShareService::kChatSession:
+        return "chat";
+    case ShareService::kChatTimeline:
+        return "timeline";
+    case ShareService::kQQ:
+        return "QQ";
+    default:
+        return nullptr;
     }
 }
 
@@ -103,7 +110,8 @@ bool ShareService::setPlatformConfig(int platformType, const ShareFields& config
     const char* name = platformName(platformType);
     bool valid = name && hasKeys(config, {"app_id", "app_secret", "redirect_uri"}) &&
                  isHttpsAddress(field(config, "redirect_uri"));
-    for (const auto& entry : config) valid = valid && !entry.second.empty();
+    for (const auto& entry : config)
+        valid = valid && !entry.second.empty();
     if (!valid) {
         platforms_.erase(platformType);
         serviceDetail("[share] platform %d refused: it needs app_id, app_secret and an https redirect_uri\n",
@@ -141,14 +149,16 @@ bool ShareService::showShareMenu(const ShareFields& content, float anchorX, floa
         return false;
     }
     MenuRequest request{content, anchorX, anchorY, arrowDirection, {}};
-    for (const auto& entry : platforms_) request.platforms.push_back(entry.first);
+    for (const auto& entry : platforms_)
+        request.platforms.push_back(entry.first);
     menus_.push_back(request);
     serviceDetail("[share] menu for %zu platforms: \"%s\" %s; answering %d\n", request.platforms.size(),
                   field(content, "title").c_str(), field(content, "url").c_str(), answerState_);
     const int state = answerState_;
     const int platform = answerPlatform_;
     RunLoop::main().post([handler, state, platform] {
-        handler(state, platform, ShareFields(), state == kFailure ? std::string("share failed") : std::string());
+        handler(state, platform, ShareFields(),
+                state == kFailure ? std::string("share failed") : std::string());
     });
     return true;
 }

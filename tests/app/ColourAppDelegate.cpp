@@ -46,7 +46,8 @@ ember::Texture2D* discTexture() {
     }
     auto* image = new ember::Image();
     ember::Texture2D* texture = nullptr;
-    if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kDiscSize, kDiscSize, 8, true)) {
+    if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kDiscSize, kDiscSize, 8,
+                               true)) {
         texture = ember::Director::getInstance()->getTextureCache()->addImage(image, "/stand-in-disc");
     }
     image->release();

@@ -46,8 +46,9 @@ std::string readText(const std::string& path) {
 // Starts argv[0] (found on PATH) with stdout and stderr captured, into one
 // file or, given errorFile, stderr into that one; DISPLAY is removed from the
 // child's environment unless keepDisplay. -1 when it cannot be started.
-pid_t startChild(const std::vector<std::string>& args, const std::string& outputFile, bool keepDisplay = false,
-                 const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "") {
+pid_t startChild(const std::vector<std::string>& args, const std::string& outputFile,
+                 bool keepDisplay = false, const std::vector<std::string>& extraEnv = {},
+                 const std::string& errorFile = "") {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -139,8 +140,8 @@ protected:
 TEST_F(ExecutableTest, HelpListsTheOptions) {
     const RunResult result = run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* option :
-         {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources", "--stats", "--verbose"})
+    for (const char* option : {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources",
+                               "--stats", "--verbose"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
     EXPECT_NE(result.output.find("3 when the connection to the display was lost"), std::string::npos)
         << result.output;
@@ -244,8 +245,9 @@ TEST_F(ExecutableTest, StopSignalsEndAHeadlessRunCleanly) {
         const std::string output = folder_ / "signal.txt";
         const std::string shot = folder_ / "shots/running.png";
         ::unlink(shot.c_str());
-        std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless", "--data-dir", folder_ / "data",
-                                         "--script", folder_ / "script.txt", "--shots", folder_ / "shots"};
+        std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless",     "--data-dir",
+                                         folder_ / "data",   "--script",       folder_ / "script.txt",
+                                         "--shots",          folder_ / "shots"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -308,7 +310,8 @@ TEST_F(ExecutableTest, TheServiceStandInsSpeakOnlyWithVerbose) {
     EXPECT_EQ(quiet.output.find("[ads]"), std::string::npos) << quiet.output;
     EXPECT_EQ(quiet.output.find("[share]"), std::string::npos) << quiet.output;
 
-    const RunResult verbose = run({"--headless", "--frames", "2", "--data-dir", folder_ / "verbose", "--verbose"});
+    const RunResult verbose =
+        run({"--headless", "--frames", "2", "--data-dir", folder_ / "verbose", "--verbose"});
     EXPECT_EQ(verbose.status, 0) << verbose.output;
     EXPECT_NE(verbose.output.find("[ads] banner made"), std::string::npos) << verbose.output;
     EXPECT_NE(verbose.output.find("[share] registered"), std::string::npos) << verbose.output;
@@ -346,7 +349,8 @@ TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrame
 }
 
 TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
-    writeText(folder_ / "script.txt", std::string("wait 3\nshot before\n") + kTapReset + "wait 2\nshot after\nquit\n");
+    writeText(folder_ / "script.txt",
+              std::string("wait 3\nshot before\n") + kTapReset + "wait 2\nshot after\nquit\n");
     const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
                                   folder_ / "shots", "--data-dir", folder_ / "data"});
     ASSERT_EQ(result.status, 0) << result.output;
@@ -432,7 +436,8 @@ public:
     explicit XvfbServer(const std::string& logFile) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd",  "3",         "-screen",
+                                         "0",    "1280x720x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -533,9 +538,10 @@ protected:
         server_.reset(new XvfbServer(folder_ / "xvfb.txt"));
         ASSERT_FALSE(server_->display().empty()) << readText(folder_ / "xvfb.txt");
         writeText(folder_ / "script.txt", "wait 10\ntap 480 360\nwait 45\ntap 285.2 127.7\nwait 1000000\n");
-        pid_ = startChild({MORVANE_EXECUTABLE, "--script", folder_ / "script.txt", "--data-dir", folder_ / "data"},
-                          folder_ / "output.txt", false,
-                          {"DISPLAY=" + server_->display(), "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
+        pid_ = startChild(
+            {MORVANE_EXECUTABLE, "--script", folder_ / "script.txt", "--data-dir", folder_ / "data"},
+            folder_ / "output.txt", false,
+            {"DISPLAY=" + server_->display(), "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(eventually([&] { return savedKeys().find("l1shuzhi") != std::string::npos; }))
             << readText(folder_ / "output.txt");
@@ -578,7 +584,8 @@ TEST_F(WindowEndTest, ALostDisplayWritesTheKeysAndEndsWithStatusThree) {
     const int status = exitStatus();
     const std::string output = readText(folder_ / "output.txt");
     EXPECT_EQ(status, 3) << output;
-    EXPECT_NE(output.find("the connection to the display was lost; the saved keys are written"), std::string::npos)
+    EXPECT_NE(output.find("the connection to the display was lost; the saved keys are written"),
+              std::string::npos)
         << output;
     for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
         EXPECT_NE(savedKeys().find(key), std::string::npos) << key;

@@ -100,7 +100,8 @@ TEST_F(ProgramTest, SpritesAreDrawnAndTheSliderMovesWithTheClock) {
     const uint32_t red = rgbOf(ColourAppDelegate::kColours[0]);
     // The still row stands at a quarter of the height from the bottom, the
     // slider starts at a quarter of the width, three quarters up.
-    for (int x : {160, 320, 480, 640, 800}) EXPECT_TRUE(apptest::near(start.rgb(x, 405), discWhite)) << x;
+    for (int x : {160, 320, 480, 640, 800})
+        EXPECT_TRUE(apptest::near(start.rgb(x, 405), discWhite)) << x;
     EXPECT_TRUE(apptest::near(start.rgb(240, 135), discWhite));
     EXPECT_TRUE(apptest::near(start.rgb(480, 135), red));
 

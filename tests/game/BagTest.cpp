@@ -37,14 +37,16 @@ int messengers(PropLayer* bag) {
         Prop* prop = dynamic_cast<Prop*>(child);
         if (!prop) continue;
         bool inSlot = false;
-        for (int k = 0; k < PropLayer::kSlotCount; ++k) inSlot = inSlot || bag->getSlot(k) == prop;
+        for (int k = 0; k < PropLayer::kSlotCount; ++k)
+            inSlot = inSlot || bag->getSlot(k) == prop;
         if (!inSlot) ++count;
     }
     return count;
 }
 
 bool showsSelectedFrame(Prop* prop) {
-    ember::Texture2D* selected = ember::Director::getInstance()->getTextureCache()->getTextureForKey("UI/select.png");
+    ember::Texture2D* selected =
+        ember::Director::getInstance()->getTextureCache()->getTextureForKey("UI/select.png");
     return selected && prop->getTexture() == selected;
 }
 
@@ -157,7 +159,8 @@ TEST_F(BagTest, TheBagIsRebuiltFromSavedCountsInIdOrder) {
 TEST_F(BagTest, UsingUpAnItemClosesTheGapAndTheRestStepHome) {
     seedSavedInt("pro_1", 1);
     seedSavedInt("pro_100", 1);
-    for (int id : {101, 102, 103, 104}) seedSavedInt("pro_" + std::to_string(id), 1);
+    for (int id : {101, 102, 103, 104})
+        seedSavedInt("pro_" + std::to_string(id), 1);
     RoomPlan plan;
     plan.spots = {{kUseSpot, 1, "test_talisman_used"}};
     launch(plan);
@@ -174,7 +177,8 @@ TEST_F(BagTest, UsingUpAnItemClosesTheGapAndTheRestStepHome) {
     EXPECT_EQ(slot(4), sixth);
     EXPECT_EQ(slot(5), nullptr);
     seconds(1.0f);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(slot(k)->getPosition(), slotCentre(k)) << k;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(slot(k)->getPosition(), slotCentre(k)) << k;
 }
 
 TEST_F(BagTest, ADamagedStoreNeitherCrashesNorHangsTheBag) {
@@ -256,7 +260,8 @@ namespace {
 // taken, one item selected with its name showing. EMBER_TEST_SHOTS=DIR keeps
 // the picture as DIR/room-with-bag.png.
 TEST_F(BagTest, TheRoomWithItsBagAsThePlayerSeesIt) {
-    for (int id : {1, 2, 3, 8, 100}) seedSavedInt("pro_" + std::to_string(id), id == 8 ? 3 : 1);
+    for (int id : {1, 2, 3, 8, 100})
+        seedSavedInt("pro_" + std::to_string(id), id == 8 ? 3 : 1);
     RoomPlan plan = kitchenCorner();
     plan.picks.push_back({"1/fuzhidty1.png", 1, "l1fu1", ember::Vec2(761, 197)});
     launch(plan);
@@ -265,7 +270,8 @@ TEST_F(BagTest, TheRoomWithItsBagAsThePlayerSeesIt) {
     tap(slotCentre(1));
     room()->showMessage("百鬼夜行，当在佳节");
     seconds(0.4f);
-    if (const char* shots = std::getenv("EMBER_TEST_SHOTS")) writeShot(std::string(shots) + "/room-with-bag.png");
+    if (const char* shots = std::getenv("EMBER_TEST_SHOTS"))
+        writeShot(std::string(shots) + "/room-with-bag.png");
 
     // Each frame drawn in its slot, in the colour of its state; an empty
     // slot shows the room.

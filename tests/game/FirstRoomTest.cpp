@@ -145,7 +145,8 @@ TEST_F(FirstRoomTest, TheExitsLeadWhereTheSavedGameSays) {
         std::function<bool(Base_Level*)> arrived;
     };
     const Case cases[] = {
-        {"door", kDoor, false, false, 1, [](Base_Level* r) { return dynamic_cast<Play_Level_2*>(r) != nullptr; }},
+        {"door", kDoor, false, false, 1,
+         [](Base_Level* r) { return dynamic_cast<Play_Level_2*>(r) != nullptr; }},
         {"barrier to the story", kBarrier, true, false, 1,
          [](Base_Level* r) { return dynamic_cast<L3_cj*>(r) != nullptr; }},
         {"barrier to the third room", kBarrier, true, true, 1,
@@ -168,7 +169,8 @@ TEST_F(FirstRoomTest, TheExitsLeadWhereTheSavedGameSays) {
     ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
     ASSERT_NE(scene, nullptr);
     bool title = false;
-    for (ember::Node* child : scene->getChildren()) title = title || dynamic_cast<MainScene*>(child);
+    for (ember::Node* child : scene->getChildren())
+        title = title || dynamic_cast<MainScene*>(child);
     EXPECT_TRUE(title);
 }
 
@@ -235,7 +237,8 @@ TEST_F(FirstRoomTest, TheRoomAsThePlayerSeesIt) {
     seedSavedBool("l1_have_fire", true);
     launchWith(firstRoom());
     seconds(1);
-    if (const char* dir = std::getenv("EMBER_TEST_SHOTS")) writeShot(std::string(dir) + "/first-room-fire.png");
+    if (const char* dir = std::getenv("EMBER_TEST_SHOTS"))
+        writeShot(std::string(dir) + "/first-room-fire.png");
     // The fire burns over the left torch holder.
     const uint32_t torch = pixel(ember::Vec2(118, 370));
     EXPECT_GT((torch >> 16) & 0xff, 120u) << std::hex << torch;

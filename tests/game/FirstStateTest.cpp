@@ -67,10 +67,9 @@ TEST_F(FirstStateTest, OneResetReturnsTheHostTheEngineAndTheGameToTheirFirstStat
     host::UserDefaults::standard().setInteger("unflushed", 5);
 
     const std::vector<std::string> names = host::ProcessState::names();
-    for (const char* name :
-         {"host.UserDefaults", "host.UrlOpener", "host.Alerts", "host.AdBannerView", "host.AdInterstitialManager",
-          "host.ShareService", "host.AudioSession", "ember.UserDefault",
-          "game.MusicOn", "game.SoundsPreloaded", "game.Ads"})
+    for (const char* name : {"host.UserDefaults", "host.UrlOpener", "host.Alerts", "host.AdBannerView",
+                             "host.AdInterstitialManager", "host.ShareService", "host.AudioSession",
+                             "ember.UserDefault", "game.MusicOn", "game.SoundsPreloaded", "game.Ads"})
         EXPECT_TRUE(registered(names, name)) << name;
 
     host::ProcessState::resetAll();

@@ -138,8 +138,10 @@ bool TestRoom::init() {
             }
         }
     };
-    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    if (plan_.timedExitSeconds > 0) scheduleOnce(schedule_selector(TestRoom::onTimedExit), plan_.timedExitSeconds);
+    ember::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 this);
+    if (plan_.timedExitSeconds > 0)
+        scheduleOnce(schedule_selector(TestRoom::onTimedExit), plan_.timedExitSeconds);
     return true;
 }
 
@@ -161,7 +163,8 @@ bool GameTestApp::applicationDidFinishLaunching() {
     ember::GLView* view = director->getOpenGLView();
     if (!view) return false;
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ember::ResolutionPolicy::FIXED_HEIGHT);
-    for (const char* folder : gametest::kSearchFolders) ember::FileUtils::getInstance()->addSearchPath(folder);
+    for (const char* folder : gametest::kSearchFolders)
+        ember::FileUtils::getInstance()->addSearchPath(folder);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     ember::Scene* scene = ember::Scene::create();
@@ -360,7 +363,8 @@ bool GameTest::writeShot(const std::string& path) const {
 }
 
 ember::Vec2 slotCentre(int k) {
-    return ember::Vec2(kDesignWidth - 66.0f * static_cast<float>(k / 5) - 80.0f, 468.0f - 66.0f * static_cast<float>(k % 5));
+    return ember::Vec2(kDesignWidth - 66.0f * static_cast<float>(k / 5) - 80.0f,
+                       468.0f - 66.0f * static_cast<float>(k % 5));
 }
 
 } // namespace gametest

@@ -15,15 +15,16 @@ namespace {
 TEST(MakeTextureTest, WrapTextCutsEveryEighteenCharactersNeverInsideOne) {
     const std::string han = "鬼"; // three bytes
     std::string eighteen;
-    for (int i = 0; i < 18; ++i) eighteen += han;
+    for (int i = 0; i < 18; ++i)
+        eighteen += han;
     struct Case {
         std::string text;
         std::string expected;
     };
     const Case cases[] = {
         {"", ""},
-        {eighteen, eighteen},                                   // 54 bytes: unchanged
-        {eighteen + "a", eighteen + "\na"},                     // 55 bytes: the last byte on a line of its own
+        {eighteen, eighteen},               // 54 bytes: unchanged
+        {eighteen + "a", eighteen + "\na"}, // 55 bytes: the last byte on a line of its own
         {eighteen + eighteen + han, eighteen + "\n" + eighteen + "\n" + han},
         // 13 + 3 x 13 = 52 bytes: a fourteenth character would cross byte 54.
         {"合成获得:" + eighteen, "合成获得:鬼鬼鬼鬼鬼鬼鬼鬼鬼鬼鬼鬼鬼\n鬼鬼鬼鬼鬼"},
@@ -43,7 +44,8 @@ protected:
     }
     int childrenTagged(int tag) const {
         int count = 0;
-        for (ember::Node* child : scene()->getChildren()) count += child->getTag() == tag ? 1 : 0;
+        for (ember::Node* child : scene()->getChildren())
+            count += child->getTag() == tag ? 1 : 0;
         return count;
     }
 };

@@ -131,7 +131,8 @@ TEST_F(LaterRoomsTest, EachGhostTakesABunAndThenTheMacheteOpensTheDoor) {
     // Coming back: the fed ghosts stay gone, the new ones drift more slowly.
     const float drift = room3()->getGhost(4)->getDriftDuration();
     restartWith(thirdRoom());
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(room3()->getGhost(i)->isVisible()) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(room3()->getGhost(i)->isVisible()) << i;
     ASSERT_TRUE(room3()->getGhost(4)->isVisible());
     EXPECT_GT(room3()->getGhost(4)->getDriftDuration(), drift);
 
@@ -171,7 +172,8 @@ TEST_F(LaterRoomsTest, TheLastRoomSaysTheStoryGoesOnAndLeadsBack) {
     shot("last-room.png");
     // White text in the middle of the dark picture.
     bool white = false;
-    for (int x = 380; x < 580 && !white; ++x) white = (pixel(ember::Vec2(static_cast<float>(x), 255)) & 0xff) > 200;
+    for (int x = 380; x < 580 && !white; ++x)
+        white = (pixel(ember::Vec2(static_cast<float>(x), 255)) & 0xff) > 200;
     EXPECT_TRUE(white);
     const int adverts = advertsShown();
     tap(kBackButton);

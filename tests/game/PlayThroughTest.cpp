@@ -43,7 +43,8 @@ pid_t spawnProgram(const std::vector<std::string>& options, const std::string& l
     std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -99,7 +100,8 @@ int64_t cpuMillisecondsOf(pid_t pid) {
         fields >> field;
     if (!(fields >> user >> system)) return -1;
     static const long ticks = sysconf(_SC_CLK_TCK);
-    return static_cast<int64_t>((user + system) * 1000 / static_cast<unsigned long long>(ticks > 0 ? ticks : 100));
+    return static_cast<int64_t>((user + system) * 1000 /
+                                static_cast<unsigned long long>(ticks > 0 ? ticks : 100));
 }
 
 // Whether the ending's picture shows its white notice across the middle.
@@ -176,7 +178,8 @@ public:
         if (!s.flag("l1shuzhi")) tapAt(285.2f, 127.7f, 3);
         const bool fireLit = s.flag("l1_have_fire");
         bool bunsLeft = false;
-        for (int i = 0; i < 5; ++i) bunsLeft = bunsLeft || !s.flag("l2mantou" + std::to_string(i));
+        for (int i = 0; i < 5; ++i)
+            bunsLeft = bunsLeft || !s.flag("l2mantou" + std::to_string(i));
         const bool kitchen = !s.flag("l2chaidao") || bunsLeft || !s.flag("l2is_da_mi") ||
                              (!fireLit && (!s.flag("l2mingpai") || s.page() < 2));
         if (kitchen) {
@@ -251,7 +254,8 @@ public:
         const float ghostX[] = {436, 189, 605, 333, 499};
         const float ghostY[] = {145, 160, 228, 266, 365};
         int unfed = 0;
-        for (int i = 0; i < 5; ++i) unfed += s.flag("l3youhun" + std::to_string(i)) ? 0 : 1;
+        for (int i = 0; i < 5; ++i)
+            unfed += s.flag("l3youhun" + std::to_string(i)) ? 0 : 1;
         if (unfed > count(101)) return fail(why, "too few buns for the ghosts");
         if (unfed > 0) {
             select(101);
@@ -344,15 +348,17 @@ TEST(PlayThroughTest, TheRepositoryScriptPlaysFromTheTitleToTheEnd) {
     const std::string output = readText(folder / "output.txt");
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    for (const char* shot : {"01-title", "02-first-room", "03-kitchen", "04-branch-close-up", "05-first-room-fire",
-                             "06-story", "07-story-fire", "08-third-room", "09-door-opening", "10-last-room"})
+    for (const char* shot :
+         {"01-title", "02-first-room", "03-kitchen", "04-branch-close-up", "05-first-room-fire", "06-story",
+          "07-story-fire", "08-third-room", "09-door-opening", "10-last-room"})
         EXPECT_EQ(access((folder / "shots/" + shot + ".png").c_str(), R_OK), 0) << shot;
     EXPECT_TRUE(showsTheNotice(folder / "shots/10-last-room.png"));
 
     Saved saved;
     ASSERT_TRUE(loadSaved(folder / "data", saved));
-    for (const char* key : {"l1shuzhi", "l2chaidao", "l2zhenglong_status", "l2mingpai", "l2is_da_mi", "l1_have_fire",
-                            "l3_cj_haveshao", "l3youhun0", "l3youhun1", "l3youhun2", "l3youhun3", "l3youhun4"})
+    for (const char* key :
+         {"l1shuzhi", "l2chaidao", "l2zhenglong_status", "l2mingpai", "l2is_da_mi", "l1_have_fire",
+          "l3_cj_haveshao", "l3youhun0", "l3youhun1", "l3youhun2", "l3youhun3", "l3youhun4"})
         EXPECT_TRUE(saved.flag(key)) << key;
     EXPECT_EQ(saved.page(), 2);
     EXPECT_EQ(saved.count(101), 0);
@@ -399,8 +405,10 @@ TEST(PlayThroughTest, QuittingAnywhereInRoomChangesLeavesNothingBehind) {
     auto worker = [&] {
         for (size_t k = next++; k < quits.size(); k = next++) {
             const std::string name = std::to_string(k);
-            std::vector<std::string> options = {"--script", quits[k].script, "--data-dir", folder / ("data-" + name)};
-            if (quits[k].frames > 0) options.insert(options.end(), {"--frames", std::to_string(quits[k].frames)});
+            std::vector<std::string> options = {"--script", quits[k].script, "--data-dir",
+                                                folder / ("data-" + name)};
+            if (quits[k].frames > 0)
+                options.insert(options.end(), {"--frames", std::to_string(quits[k].frames)});
             const std::string log = folder / ("output-" + name + ".txt");
             const pid_t pid = spawnProgram(options, log);
             outcomes[k].status = pid > 0 ? waitFor(pid) : -1;
@@ -409,14 +417,17 @@ TEST(PlayThroughTest, QuittingAnywhereInRoomChangesLeavesNothingBehind) {
     };
     const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
     std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(worker);
-    for (std::thread& thread : threads) thread.join();
+    for (unsigned w = 0; w < workers; ++w)
+        threads.emplace_back(worker);
+    for (std::thread& thread : threads)
+        thread.join();
 
     for (size_t k = 0; k < quits.size(); ++k) {
         const Outcome& outcome = outcomes[k];
         const bool reported = outcome.output.find("ERROR") != std::string::npos;
         EXPECT_TRUE(outcome.status == 0 && !reported)
-            << quits[k].what << ": status " << outcome.status << "\n" << outcome.output;
+            << quits[k].what << ": status " << outcome.status << "\n"
+            << outcome.output;
     }
 }
 
@@ -425,7 +436,9 @@ TEST(PlayThroughTest, QuittingAnywhereInRoomChangesLeavesNothingBehind) {
 struct StoreStamp {
     ino_t inode = 0;
     int64_t nanoseconds = 0;
-    bool operator!=(const StoreStamp& other) const { return inode != other.inode || nanoseconds != other.nanoseconds; }
+    bool operator!=(const StoreStamp& other) const {
+        return inode != other.inode || nanoseconds != other.nanoseconds;
+    }
 };
 
 StoreStamp stampOf(const std::string& path) {
@@ -448,7 +461,8 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
     constexpr int kChains = 2;
     constexpr int kKillsPerChain = 25;
     unsigned seed = 20261215;
-    if (const char* fixed = std::getenv("MORVANE_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
+    if (const char* fixed = std::getenv("MORVANE_KILL_SEED"))
+        seed = static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
     std::printf("kill test seed %u (MORVANE_KILL_SEED=%u repeats it)\n", seed, seed);
     std::fflush(stdout);
 
@@ -498,7 +512,8 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
             const std::string shots = base + "/shots" + std::to_string(run);
             const std::string log = base + "/log" + std::to_string(run) + ".txt";
             const bool last = result.kills == kKillsPerChain;
-            const pid_t pid = spawnProgram({"--script", scriptPath, "--shots", shots, "--data-dir", data}, log);
+            const pid_t pid =
+                spawnProgram({"--script", scriptPath, "--shots", shots, "--data-dir", data}, log);
             if (pid <= 0) {
                 result.failures.push_back(where + ": could not start the program");
                 return;
@@ -545,7 +560,8 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
             // Not killed: it must have played to the end.
             const int status = last ? waitFor(pid) : 0;
             if (status != 0 || !showsTheNotice(shots + "/end.png")) {
-                result.failures.push_back(where + ": the game did not reach its end from the killed state (status " +
+                result.failures.push_back(where +
+                                          ": the game did not reach its end from the killed state (status " +
                                           std::to_string(status) + ")\n" + script + "\n" + readText(log));
                 return;
             }
@@ -555,13 +571,16 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
         }
     };
     std::vector<std::thread> threads;
-    for (int c = 0; c < kChains; ++c) threads.emplace_back(chain, c);
-    for (std::thread& thread : threads) thread.join();
+    for (int c = 0; c < kChains; ++c)
+        threads.emplace_back(chain, c);
+    for (std::thread& thread : threads)
+        thread.join();
 
     int kills = 0;
     for (const Result& result : results) {
         std::printf("saved keys after each kill (| the end reached): %s\n", result.progress.c_str());
-        for (const std::string& failure : result.failures) ADD_FAILURE() << failure;
+        for (const std::string& failure : result.failures)
+            ADD_FAILURE() << failure;
         EXPECT_GE(result.finishes, 1);
         kills += result.kills;
     }

@@ -52,10 +52,12 @@ TEST_F(RoomChangeTest, AnExitMovesTheBagIntoTheNextRoomAndLeavesTheOldOneBehind)
     // What the old room leaves in the caches, and an effect still playing.
     ember::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("L3.plist");
     ASSERT_NE(ember::SpriteFrameCache::getInstance()->getSpriteFrameByName("mendat.png"), nullptr);
-    ember::AnimationCache::getInstance()->addAnimation(ember::Animation::create(ember::Vector<ember::AnimationFrame*>(), 0.1f), "door");
+    ember::AnimationCache::getInstance()->addAnimation(
+        ember::Animation::create(ember::Vector<ember::AnimationFrame*>(), 0.1f), "door");
     ember::TextureCache* textures = ember::Director::getInstance()->getTextureCache();
     ASSERT_NE(textures->addImage("4/cj2.png"), nullptr);
-    const unsigned int fire = EmberAudio::SimpleAudioEngine::getInstance()->playEffect("sound/fire.wav", true);
+    const unsigned int fire =
+        EmberAudio::SimpleAudioEngine::getInstance()->playEffect("sound/fire.wav", true);
     EXPECT_TRUE(isPlaying(fire));
     const int made = TestRoom::made;
 
@@ -78,9 +80,11 @@ TEST_F(RoomChangeTest, AnExitMovesTheBagIntoTheNextRoomAndLeavesTheOldOneBehind)
     EXPECT_FALSE(isPlaying(fire));
     EXPECT_EQ(advertsShown(), 0) << "this exit has no advert";
     hall->release();
-    EXPECT_NE(ember::Director::getInstance()->getRunningScene(), room()->getParent()) << "the cross-fade runs";
+    EXPECT_NE(ember::Director::getInstance()->getRunningScene(), room()->getParent())
+        << "the cross-fade runs";
     seconds(0.6f);
-    EXPECT_EQ(ember::Director::getInstance()->getRunningScene(), room()->getParent()) << "the next room, faded in";
+    EXPECT_EQ(ember::Director::getInstance()->getRunningScene(), room()->getParent())
+        << "the next room, faded in";
 
     // The bag carries its item into the next room and answers touches there.
     ASSERT_NE(slot(0), nullptr);

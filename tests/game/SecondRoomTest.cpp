@@ -17,8 +17,8 @@ namespace {
 
 // Scene points of the kitchen at 960x540.
 const ember::Vec2 kSteamer(140, 132);
-const ember::Vec2 kBuns[] = {{152.22f, 123.36f}, {168.76f, 123.36f}, {179.53f, 136.29f}, {186, 127.96f},
-                             {163.72f, 136.29f}};
+const ember::Vec2 kBuns[] = {
+    {152.22f, 123.36f}, {168.76f, 123.36f}, {179.53f, 136.29f}, {186, 127.96f}, {163.72f, 136.29f}};
 const ember::Vec2 kMachete(592.13f, 101.79f);
 const ember::Vec2 kBowl1(219.07f, 111.85f);
 const ember::Vec2 kBowl2(270, 159);
@@ -48,7 +48,8 @@ TEST_F(SecondRoomTest, TheSteamerOpensOnceAndItsBunsAreTakenOneByOne) {
     launchWith(kitchen());
     ASSERT_NE(room2(), nullptr);
     EXPECT_FALSE(room2()->getSteamer()->isVisible());
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(room2()->getBunPick(i)->isVisible()) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(room2()->getBunPick(i)->isVisible()) << i;
     EXPECT_TRUE(room2()->getSmallCalendar()->isVisible());
     EXPECT_FALSE(room2()->getBigCalendar()->isVisible());
     EXPECT_TRUE(shows(room2()->getSmallCalendar(), "2/rilidt1.png"));
@@ -63,7 +64,8 @@ TEST_F(SecondRoomTest, TheSteamerOpensOnceAndItsBunsAreTakenOneByOne) {
     EXPECT_FALSE(savedBool("l2mantou0"));
     EXPECT_TRUE(savedBool("l2zhenglong_status")) << "that tap opened it";
     EXPECT_TRUE(room2()->getSteamer()->isVisible());
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(room2()->getBunPick(i)->isVisible()) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(room2()->getBunPick(i)->isVisible()) << i;
     const int writes = storeWrites();
     tap(kSteamer + ember::Vec2(-30, 20));
     EXPECT_EQ(storeWrites(), writes) << "opening it again changes nothing";
@@ -78,7 +80,8 @@ TEST_F(SecondRoomTest, TheSteamerOpensOnceAndItsBunsAreTakenOneByOne) {
 
     restartWith(kitchen());
     EXPECT_TRUE(room2()->getSteamer()->isVisible());
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(room2()->getBunPick(i)->isVisible()) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(room2()->getBunPick(i)->isVisible()) << i;
     EXPECT_FALSE(room2()->getMachetePick()->isVisible());
 }
 
@@ -88,7 +91,8 @@ TEST_F(SecondRoomTest, OpeningTheSteamerShowsOnlyTheBunsNotYetTaken) {
     seedSavedBool("l2mantou2", true);
     launchWith(kitchen());
     tap(kSteamer);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(room2()->getBunPick(i)->isVisible(), i != 2) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(room2()->getBunPick(i)->isVisible(), i != 2) << i;
 }
 
 TEST_F(SecondRoomTest, SwipesTurnTheCalendarOnToTheFestivalAndNoFurther) {

@@ -196,8 +196,8 @@ TEST_F(TitleTest, TheButtonsStandWhereTheLayoutPutsThem) {
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ember::Node* item = menu->getChildren().at(static_cast<ssize_t>(i));
-        const ember::Vec2 centre =
-            item->convertToWorldSpace(ember::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
+        const ember::Vec2 centre = item->convertToWorldSpace(
+            ember::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
         EXPECT_NEAR(centre.x, expected[i].x, 0.01);
         EXPECT_NEAR(centre.y, expected[i].y, 0.01);
     }
@@ -270,13 +270,15 @@ TEST_F(TitleTest, ResetShowsAnAdvertThenTheDialogAndNoHidesItKeepingTheKeys) {
     EXPECT_TRUE(advertOnScreen());
     EXPECT_TRUE(dialogShown());
     EXPECT_EQ(pixel(ember::Vec2(480, 270)), 0xECE8D6u) << "the advert covers the dialog";
-    if (const char* shots = std::getenv("EMBER_TEST_SHOTS")) writeShot(std::string(shots) + "/title-advert.png");
+    if (const char* shots = std::getenv("EMBER_TEST_SHOTS"))
+        writeShot(std::string(shots) + "/title-advert.png");
 
     tap(kAt.yes); // closes the advert and reaches nothing else
     EXPECT_FALSE(advertOnScreen());
     EXPECT_TRUE(dialogShown());
     EXPECT_TRUE(savedBool("l2chaidao"));
-    if (const char* shots = std::getenv("EMBER_TEST_SHOTS")) writeShot(std::string(shots) + "/title-reset.png");
+    if (const char* shots = std::getenv("EMBER_TEST_SHOTS"))
+        writeShot(std::string(shots) + "/title-reset.png");
 
     // Pressed again, the advert shows again and the dialog stays.
     tap(kAt.reset);
@@ -297,8 +299,10 @@ TEST_F(TitleTest, ResetShowsAnAdvertThenTheDialogAndNoHidesItKeepingTheKeys) {
 }
 
 TEST_F(TitleTest, YesWipesEveryKeyDurablyForgetsTheBagAndShowsTheNotice) {
-    for (const char* key : {"l1_have_fire", "l2chaidao", "l3youhun0"}) seedSavedBool(key, true);
-    for (const char* key : {"pro_100", "g_first_use", "g_have_pinglun", "L2_rili_status"}) seedSavedInt(key, 1);
+    for (const char* key : {"l1_have_fire", "l2chaidao", "l3youhun0"})
+        seedSavedBool(key, true);
+    for (const char* key : {"pro_100", "g_first_use", "g_have_pinglun", "L2_rili_status"})
+        seedSavedInt(key, 1);
     seedSavedInt("g_tishishu", 6);
     launchTitle();
     // A bag made by rooms before and detached with an item still flying in:
@@ -353,8 +357,7 @@ const LegacyKey kLegacyKeys[] = {
     {"l3weilingxian", "true", true},  // third room
     {"L2_rili_status", "2", false},   // kitchen's calendar
     {"pro_100", "1", false},          // the machete in the bag
-    {"g_tishishu", "6", false},
-    {"g_first_use", "1", false},
+    {"g_tishishu", "6", false},       {"g_first_use", "1", false},
 };
 
 class LegacyResetTest : public TitleTest {

@@ -37,8 +37,8 @@ const ember::Vec2 kNameplateSpot(128.5f, 277.9f);
 const ember::Vec2 kCloseUpBranch(480, 270);
 const ember::Vec2 kMachete(592.13f, 101.79f);
 const ember::Vec2 kSteamer(140, 132);
-const ember::Vec2 kBuns[] = {{152.22f, 123.36f}, {168.76f, 123.36f}, {179.53f, 136.29f}, {186, 127.96f},
-                             {163.72f, 136.29f}};
+const ember::Vec2 kBuns[] = {
+    {152.22f, 123.36f}, {168.76f, 123.36f}, {179.53f, 136.29f}, {186, 127.96f}, {163.72f, 136.29f}};
 const ember::Vec2 kNameplate(125, 220);
 const ember::Vec2 kBowl(219.07f, 111.85f);
 const ember::Vec2 kRiceJar(389.43f, 165);
@@ -51,7 +51,8 @@ const float kFade = 0.7f;
 class WholeGameTest : public GameTest {
 protected:
     void shot(const std::string& name) {
-        if (const char* dir = std::getenv("EMBER_TEST_SHOTS")) writeShot(std::string(dir) + "/game-" + name + ".png");
+        if (const char* dir = std::getenv("EMBER_TEST_SHOTS"))
+            writeShot(std::string(dir) + "/game-" + name + ".png");
     }
     bool atTitle() const {
         ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
@@ -178,7 +179,8 @@ TEST_F(WholeGameTest, FromTheTitleToTheEndByTheShortestWay) {
     Play_Level_2* kitchen = roomAs<Play_Level_2>();
     ASSERT_NE(kitchen, nullptr);
     EXPECT_TRUE(kitchen->getSteamer()->isVisible());
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(kitchen->getBunPick(i)->isVisible());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(kitchen->getBunPick(i)->isVisible());
     EXPECT_FALSE(kitchen->getMachetePick()->isVisible());
     EXPECT_FALSE(kitchen->getNameplatePick()->isVisible());
     EXPECT_EQ(kitchen->getCalendarPage(), 2);
@@ -272,7 +274,8 @@ TEST_F(WholeGameTest, FromTheTitleToTheEndByTheShortestWay) {
     restartIntoFirstRoom();
     tap(kBarrier);
     throughAdvert();
-    for (int i = 0; i < L3::kGhostCount; ++i) EXPECT_FALSE(roomAs<L3>()->getGhost(i)->isVisible());
+    for (int i = 0; i < L3::kGhostCount; ++i)
+        EXPECT_FALSE(roomAs<L3>()->getGhost(i)->isVisible());
     expectSaved();
 }
 

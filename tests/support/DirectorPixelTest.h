@@ -25,7 +25,9 @@ namespace ember::test {
 class OffscreenView : public SurfacelessView {
 public:
     OffscreenView(float width, float height) : SurfacelessView(width, height, ResolutionPolicy::EXACT_FIT) {}
-    void setViewPortInPoints(float x, float y, float w, float h) override { GLView::setViewPortInPoints(x, y, w, h); }
+    void setViewPortInPoints(float x, float y, float w, float h) override {
+        GLView::setViewPortInPoints(x, y, w, h);
+    }
 };
 
 // The director's frame loop on the headless context, drawing a window of
@@ -76,7 +78,8 @@ protected:
         std::vector<uint8_t> topDown(bottomUp.size());
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
         for (int y = 0; y < height_; ++y)
-            std::memcpy(&topDown[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(height_ - 1 - y) * row], row);
+            std::memcpy(&topDown[static_cast<size_t>(y) * row],
+                        &bottomUp[static_cast<size_t>(height_ - 1 - y) * row], row);
         host::writePng(std::string(dir) + "/" + name + ".png", topDown.data(), width_, height_);
     }
 

@@ -41,11 +41,19 @@ bool fromExecutable(const void* caller) {
     const char* address = static_cast<const char*>(caller);
     return address >= &__executable_start && address < &etext;
 }
-void* rawAllocate(std::size_t size) { return __libc_malloc(size ? size : 1); }
-void rawFree(void* block) { __libc_free(block); }
+void* rawAllocate(std::size_t size) {
+    return __libc_malloc(size ? size : 1);
+}
+void rawFree(void* block) {
+    __libc_free(block);
+}
 #else
-void* rawAllocate(std::size_t size) { return std::malloc(size ? size : 1); }
-void rawFree(void* block) { std::free(block); }
+void* rawAllocate(std::size_t size) {
+    return std::malloc(size ? size : 1);
+}
+void rawFree(void* block) {
+    std::free(block);
+}
 #endif
 
 void* allocate(std::size_t size) {
@@ -55,9 +63,13 @@ void* allocate(std::size_t size) {
 
 } // namespace
 
-uint64_t heapAllocations() { return allocations.load(std::memory_order_relaxed); }
+uint64_t heapAllocations() {
+    return allocations.load(std::memory_order_relaxed);
+}
 
-void setTraceAllocations(bool trace) { tracing.store(trace, std::memory_order_relaxed); }
+void setTraceAllocations(bool trace) {
+    tracing.store(trace, std::memory_order_relaxed);
+}
 
 } // namespace bench
 
@@ -79,7 +91,9 @@ void* realloc(void* block, std::size_t size) {
     return __libc_realloc(block, size);
 }
 
-void free(void* block) { __libc_free(block); }
+void free(void* block) {
+    __libc_free(block);
+}
 
 } // extern "C"
 #endif
@@ -99,13 +113,29 @@ void* operator new[](std::size_t size) {
     return block;
 }
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return bench::allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return bench::allocate(size);
+}
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return bench::allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return bench::allocate(size);
+}
 
-void operator delete(void* block) noexcept { bench::rawFree(block); }
-void operator delete[](void* block) noexcept { bench::rawFree(block); }
-void operator delete(void* block, std::size_t) noexcept { bench::rawFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { bench::rawFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { bench::rawFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { bench::rawFree(block); }
+void operator delete(void* block) noexcept {
+    bench::rawFree(block);
+}
+void operator delete[](void* block) noexcept {
+    bench::rawFree(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    bench::rawFree(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    bench::rawFree(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    bench::rawFree(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    bench::rawFree(block);
+}

@@ -56,8 +56,12 @@ LargestAllocation::LargestAllocation() {
     watching.store(true);
 }
 
-LargestAllocation::~LargestAllocation() { watching.store(false); }
+LargestAllocation::~LargestAllocation() {
+    watching.store(false);
+}
 
-size_t LargestAllocation::bytes() const { return largest.load(); }
+size_t LargestAllocation::bytes() const {
+    return largest.load();
+}
 
 } // namespace ember::test

@@ -172,7 +172,8 @@ void LoopbackHttpServer::handleConnection(int fd) {
     }
     const size_t headEnd = head.find("\r\n\r\n");
     if (headEnd != std::string::npos) {
-        const size_t wanted = headEnd + 4 + std::min<size_t>(announcedLength(head.substr(0, headEnd + 2)), 1 << 20);
+        const size_t wanted =
+            headEnd + 4 + std::min<size_t>(announcedLength(head.substr(0, headEnd + 2)), 1 << 20);
         while (head.size() < wanted) {
             const int n = receive(buffer, sizeof(buffer));
             if (n <= 0) break;

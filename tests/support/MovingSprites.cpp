@@ -23,9 +23,10 @@ ember::Texture2D* makeSolidTexture(const unsigned char rgb[3]) {
     }
     auto* image = new (std::nothrow) ember::Image();
     auto* texture = new (std::nothrow) ember::Texture2D();
-    const bool ok = image && texture &&
-                    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), side, side, 8, false) &&
-                    texture->initWithImage(image);
+    const bool ok =
+        image && texture &&
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), side, side, 8, false) &&
+        texture->initWithImage(image);
     if (image) image->release();
     if (!ok && texture) {
         texture->release();

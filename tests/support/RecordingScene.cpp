@@ -18,7 +18,9 @@ RecordingScene* RecordingScene::create(const std::string& name, std::vector<std:
 RecordingScene::RecordingScene(std::string name, std::vector<std::string>* trace)
     : name_(std::move(name)), trace_(trace) {}
 
-void RecordingScene::record(const char* call) { trace_->push_back(name_ + "." + call); }
+void RecordingScene::record(const char* call) {
+    trace_->push_back(name_ + "." + call);
+}
 
 void RecordingScene::onEnter() {
     record("onEnter");
@@ -66,7 +68,9 @@ RecordingTransition::RecordingTransition(std::string name, Scene* incoming, std:
     incoming_->retain();
 }
 
-RecordingTransition::~RecordingTransition() { incoming_->release(); }
+RecordingTransition::~RecordingTransition() {
+    incoming_->release();
+}
 
 void RecordingTransition::onEnter() {
     RecordingScene::onEnter();

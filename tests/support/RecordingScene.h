@@ -33,7 +33,8 @@ private:
 // over, as a real transition does, and it answers that scene to the director.
 class RecordingTransition : public RecordingScene {
 public:
-    static RecordingTransition* create(const std::string& name, Scene* incoming, std::vector<std::string>* trace);
+    static RecordingTransition* create(const std::string& name, Scene* incoming,
+                                       std::vector<std::string>* trace);
     ~RecordingTransition() override;
 
     void onEnter() override;

@@ -11,7 +11,8 @@ class SurfacelessView : public GLView {
 public:
     SurfacelessView(float frameWidth, float frameHeight) { setFrameSize(frameWidth, frameHeight); }
     // The design resolution the same size as the frame, under the policy.
-    SurfacelessView(float frameWidth, float frameHeight, ResolutionPolicy policy) : SurfacelessView(frameWidth, frameHeight) {
+    SurfacelessView(float frameWidth, float frameHeight, ResolutionPolicy policy)
+        : SurfacelessView(frameWidth, frameHeight) {
         setDesignResolutionSize(frameWidth, frameHeight, policy);
     }
 

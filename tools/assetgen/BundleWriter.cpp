@@ -20,8 +20,8 @@ namespace assetgen {
 namespace {
 
 bool isBackground(Art art) {
-    return art == Art::TitleCover || art == Art::RoomHall || art == Art::RoomKitchen || art == Art::StoryNight ||
-           art == Art::RoomDoorHall || art == Art::Ending;
+    return art == Art::TitleCover || art == Art::RoomHall || art == Art::RoomKitchen ||
+           art == Art::StoryNight || art == Art::RoomDoorHall || art == Art::Ending;
 }
 
 // Arts whose picture already carries its words.
@@ -77,7 +77,8 @@ bool makeParent(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) {
-        std::fprintf(stderr, "assetgen: cannot create %s: %s\n", path.parent_path().c_str(), error.message().c_str());
+        std::fprintf(stderr, "assetgen: cannot create %s: %s\n", path.parent_path().c_str(),
+                     error.message().c_str());
         return false;
     }
     return true;
@@ -114,7 +115,8 @@ bool writeBundle(const std::string& root) {
     bool ok = true;
     for (const ImageEntry& entry : kImages)
         ok = writeImage(root, entry) && ok;
-    ok = writeText(std::filesystem::path(root) / bundlePath(kSheetFolder, kSheetName), sheetPropertyList()) && ok;
+    ok = writeText(std::filesystem::path(root) / bundlePath(kSheetFolder, kSheetName), sheetPropertyList()) &&
+         ok;
     for (const SoundEntry& entry : kSounds) {
         const std::filesystem::path path = std::filesystem::path(root) / bundlePath(entry.folder, entry.name);
         ok = makeParent(path) && writeSound(entry, synthesise(entry), path.string()) && ok;
@@ -133,10 +135,12 @@ bool writeContactSheet(const std::string& root, const std::string& path) {
     cairo_paint(cr);
     for (int i = 0; i < count; ++i) {
         const ImageEntry& entry = kImages[i];
-        const std::string file = (std::filesystem::path(root) / bundlePath(entry.folder, entry.name)).string();
+        const std::string file =
+            (std::filesystem::path(root) / bundlePath(entry.folder, entry.name)).string();
         cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
         const double x = (i % kColumns) * kCell, y = (i / kColumns) * kCell;
-        const double scale = std::min(1.0, std::min((kCell - 10.0) / entry.width, (kCell - 30.0) / entry.height));
+        const double scale =
+            std::min(1.0, std::min((kCell - 10.0) / entry.width, (kCell - 30.0) / entry.height));
         if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
             cairo_save(cr);
             cairo_translate(cr, x + (kCell - entry.width * scale) / 2, y + 4);

@@ -100,7 +100,8 @@ bool decodePng(const std::string& bytes, PngPixels& out) {
     png_set_read_fn(png, &source, readFromBuffer);
     png_read_info(png, info);
     int interlace = 0;
-    png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colourType, &interlace, nullptr,
+                 nullptr);
     if (interlace != PNG_INTERLACE_NONE) png_error(png, "interlaced");
     out.rowBytes = png_get_rowbytes(png, info);
     out.pixels.resize(out.rowBytes * out.height);
@@ -194,7 +195,8 @@ Canvas::~Canvas() {
 }
 
 bool Canvas::ok() const {
-    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS &&
+           cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 
 void Canvas::setColour(Rgb colour, double alpha) {

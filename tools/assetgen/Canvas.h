@@ -20,13 +20,13 @@ Rgb shade(Rgb colour, double amount);
 enum class Align { Left, Centre, Right };
 
 struct TextStyle {
-    double size = 16;      // pixels
+    double size = 16; // pixels
     Rgb colour{1, 1, 1};
     bool bold = false;
     Align align = Align::Centre;
-    double outline = 0;    // width of a dark outline drawn under the text, 0 = none
+    double outline = 0; // width of a dark outline drawn under the text, 0 = none
     Rgb outlineColour{0, 0, 0};
-    double maxWidth = 0;   // wraps within this width when > 0
+    double maxWidth = 0;          // wraps within this width when > 0
     const char* family = nullptr; // Pango font families; null for the project's default
 };
 

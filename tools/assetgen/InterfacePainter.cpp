@@ -277,17 +277,38 @@ void statsDigits(Canvas& c) {
 
 bool paintInterface(Canvas& canvas, const ImageEntry& entry) {
     switch (entry.art) {
-    case Art::Button: button(canvas, entry); return true;
-    case Art::BackButton: backButton(canvas, entry); return true;
-    case Art::SpeakerOn: speaker(canvas, entry, true); return true;
-    case Art::SpeakerOff: speaker(canvas, entry, false); return true;
-    case Art::ResetDialog: resetDialog(canvas, entry); return true;
-    case Art::SlotFrame: slotFrame(canvas, entry, false); return true;
-    case Art::SlotFrameSelected: slotFrame(canvas, entry, true); return true;
-    case Art::ToastPanel: toastPanel(canvas); return true;
-    case Art::AppIcon: appIcon(canvas, entry); return true;
-    case Art::StatsDigits: statsDigits(canvas); return true;
-    default: return false;
+    case Art::Button:
+        button(canvas, entry);
+        return true;
+    case Art::BackButton:
+        backButton(canvas, entry);
+        return true;
+    case Art::SpeakerOn:
+        speaker(canvas, entry, true);
+        return true;
+    case Art::SpeakerOff:
+        speaker(canvas, entry, false);
+        return true;
+    case Art::ResetDialog:
+        resetDialog(canvas, entry);
+        return true;
+    case Art::SlotFrame:
+        slotFrame(canvas, entry, false);
+        return true;
+    case Art::SlotFrameSelected:
+        slotFrame(canvas, entry, true);
+        return true;
+    case Art::ToastPanel:
+        toastPanel(canvas);
+        return true;
+    case Art::AppIcon:
+        appIcon(canvas, entry);
+        return true;
+    case Art::StatsDigits:
+        statsDigits(canvas);
+        return true;
+    default:
+        return false;
     }
 }
 

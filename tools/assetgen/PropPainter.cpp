@@ -74,10 +74,11 @@ void branchShape(Canvas& c, double x0, double y0, double x1, double y1, double t
     const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
     const double nx = -dy / len, ny = dx / len;
     cairo_move_to(cr, x0 + nx * thick / 2, y0 + ny * thick / 2);
-    cairo_curve_to(cr, x0 + dx * 0.4 + nx * thick * 0.5, y0 + dy * 0.4 + ny * thick * 0.6, x0 + dx * 0.7 + nx * thick * 0.3,
-                   y0 + dy * 0.7 + ny * thick * 0.3, x1, y1);
-    cairo_curve_to(cr, x0 + dx * 0.7 - nx * thick * 0.2, y0 + dy * 0.7 - ny * thick * 0.2, x0 + dx * 0.4 - nx * thick * 0.4,
-                   y0 + dy * 0.4 - ny * thick * 0.5, x0 - nx * thick / 2, y0 - ny * thick / 2);
+    cairo_curve_to(cr, x0 + dx * 0.4 + nx * thick * 0.5, y0 + dy * 0.4 + ny * thick * 0.6,
+                   x0 + dx * 0.7 + nx * thick * 0.3, y0 + dy * 0.7 + ny * thick * 0.3, x1, y1);
+    cairo_curve_to(cr, x0 + dx * 0.7 - nx * thick * 0.2, y0 + dy * 0.7 - ny * thick * 0.2,
+                   x0 + dx * 0.4 - nx * thick * 0.4, y0 + dy * 0.4 - ny * thick * 0.5, x0 - nx * thick / 2,
+                   y0 - ny * thick / 2);
     cairo_close_path(cr);
     fillAndStroke(c, bark, shade(bark, -0.5), std::max(1.0, thick * 0.08));
     // Twigs.
@@ -90,8 +91,8 @@ void branchShape(Canvas& c, double x0, double y0, double x1, double y1, double t
         cairo_set_line_width(cr, std::max(1.5, thick * 0.28));
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
-        ellipse(c, bx + dx * 0.15 + nx * side * len * 0.16, by + dy * 0.15 + ny * side * len * 0.16, thick * 0.45,
-                thick * 0.28);
+        ellipse(c, bx + dx * 0.15 + nx * side * len * 0.16, by + dy * 0.15 + ny * side * len * 0.16,
+                thick * 0.45, thick * 0.28);
         fillAndStroke(c, {0.45, 0.55, 0.2}, {0.25, 0.32, 0.1}, 1);
     }
 }
@@ -243,7 +244,8 @@ void rope(Canvas& c, const ImageEntry& e) {
 void blossom(Canvas& c, double cx, double cy, double radius, Rgb petal) {
     for (int i = 0; i < 5; ++i) {
         const double a = i * 2 * M_PI / 5 - M_PI / 2;
-        ellipse(c, cx + std::cos(a) * radius * 0.55, cy + std::sin(a) * radius * 0.55, radius * 0.5, radius * 0.5);
+        ellipse(c, cx + std::cos(a) * radius * 0.55, cy + std::sin(a) * radius * 0.55, radius * 0.5,
+                radius * 0.5);
         fillAndStroke(c, petal, shade(petal, -0.4), 1);
     }
     ellipse(c, cx, cy, radius * 0.28, radius * 0.28);
@@ -422,9 +424,11 @@ void bun(Canvas& c, const ImageEntry& e) {
         cairo_t* cr = c.cr();
         cairo_move_to(cr, cx - rx, cy + ry * 0.5);
         cairo_curve_to(cr, cx - rx, cy - ry * 1.1, cx + rx, cy - ry * 1.1, cx + rx, cy + ry * 0.5);
-        cairo_curve_to(cr, cx + rx * 0.6, cy + ry * 0.8, cx - rx * 0.6, cy + ry * 0.8, cx - rx, cy + ry * 0.5);
+        cairo_curve_to(cr, cx + rx * 0.6, cy + ry * 0.8, cx - rx * 0.6, cy + ry * 0.8, cx - rx,
+                       cy + ry * 0.5);
         cairo_close_path(cr);
-        cairo_pattern_t* pattern = cairo_pattern_create_radial(cx - rx * 0.3, cy - ry * 0.4, 1, cx, cy, rx * 1.2);
+        cairo_pattern_t* pattern =
+            cairo_pattern_create_radial(cx - rx * 0.3, cy - ry * 0.4, 1, cx, cy, rx * 1.2);
         cairo_pattern_add_color_stop_rgb(pattern, 0, 1, 1, 0.98);
         cairo_pattern_add_color_stop_rgb(pattern, 1, dough.r * 0.88, dough.g * 0.84, dough.b * 0.75);
         cairo_set_source(cr, pattern);
@@ -785,8 +789,8 @@ void ghost(Canvas& c, const ImageEntry& e) {
     // Arms.
     for (double side : {-1.0, 1.0}) {
         cairo_move_to(cr, w / 2 + side * w * 0.34, h * 0.45);
-        cairo_curve_to(cr, w / 2 + side * w * 0.46, h * 0.5, w / 2 + side * w * 0.48, h * 0.58, w / 2 + side * w * 0.44,
-                       h * 0.62);
+        cairo_curve_to(cr, w / 2 + side * w * 0.46, h * 0.5, w / 2 + side * w * 0.48, h * 0.58,
+                       w / 2 + side * w * 0.44, h * 0.62);
         c.setColour({0.45, 0.55, 0.7});
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
@@ -858,36 +862,95 @@ void ghost(Canvas& c, const ImageEntry& e) {
 
 bool paintProp(Canvas& canvas, const ImageEntry& entry) {
     switch (entry.art) {
-    case Art::Talisman: talisman(canvas, entry); return true;
-    case Art::Nameplate: nameplate(canvas, entry); return true;
-    case Art::Branch: branch(canvas, entry); return true;
-    case Art::BranchCloseUp: branchCloseUp(canvas, entry); return true;
-    case Art::Sword: sword(canvas, entry); return true;
-    case Art::DryLeaves: dryLeaves(canvas, entry); return true;
-    case Art::WoodShavings: woodShavings(canvas, entry); return true;
-    case Art::Rope: rope(canvas, entry); return true;
-    case Art::Flower: flower(canvas, entry); return true;
-    case Art::CandleStand: candleStand(canvas, entry); return true;
-    case Art::Coin: coin(canvas, entry); return true;
-    case Art::Barrier: barrier(canvas, entry); return true;
-    case Art::NoticeBoard: noticeBoard(canvas, entry); return true;
-    case Art::NoticeCloseUp: noticeCloseUp(canvas, entry); return true;
-    case Art::SteamerOpen: steamerOpen(canvas, entry); return true;
-    case Art::Bun: bun(canvas, entry); return true;
-    case Art::Ladle: ladle(canvas, entry); return true;
-    case Art::Machete: machete(canvas, entry); return true;
-    case Art::Mouse: mouse(canvas, entry); return true;
-    case Art::Bowl: bowl(canvas, entry); return true;
-    case Art::BowlOfRice: bowlOfRice(canvas, entry); return true;
-    case Art::Compass: compass(canvas, entry); return true;
-    case Art::CalendarSmall: calendarSmall(canvas, entry); return true;
-    case Art::CalendarBig: calendarBig(canvas, entry); return true;
-    case Art::OilLamp: oilLamp(canvas, entry); return true;
-    case Art::Herb: herb(canvas, entry); return true;
-    case Art::Insect: insect(canvas, entry); return true;
-    case Art::FlowerBud: flowerBud(canvas, entry); return true;
-    case Art::Ghost: ghost(canvas, entry); return true;
-    default: return false;
+    case Art::Talisman:
+        talisman(canvas, entry);
+        return true;
+    case Art::Nameplate:
+        nameplate(canvas, entry);
+        return true;
+    case Art::Branch:
+        branch(canvas, entry);
+        return true;
+    case Art::BranchCloseUp:
+        branchCloseUp(canvas, entry);
+        return true;
+    case Art::Sword:
+        sword(canvas, entry);
+        return true;
+    case Art::DryLeaves:
+        dryLeaves(canvas, entry);
+        return true;
+    case Art::WoodShavings:
+        woodShavings(canvas, entry);
+        return true;
+    case Art::Rope:
+        rope(canvas, entry);
+        return true;
+    case Art::Flower:
+        flower(canvas, entry);
+        return true;
+    case Art::CandleStand:
+        candleStand(canvas, entry);
+        return true;
+    case Art::Coin:
+        coin(canvas, entry);
+        return true;
+    case Art::Barrier:
+        barrier(canvas, entry);
+        return true;
+    case Art::NoticeBoard:
+        noticeBoard(canvas, entry);
+        return true;
+    case Art::NoticeCloseUp:
+        noticeCloseUp(canvas, entry);
+        return true;
+    case Art::SteamerOpen:
+        steamerOpen(canvas, entry);
+        return true;
+    case Art::Bun:
+        bun(canvas, entry);
+        return true;
+    case Art::Ladle:
+        ladle(canvas, entry);
+        return true;
+    case Art::Machete:
+        machete(canvas, entry);
+        return true;
+    case Art::Mouse:
+        mouse(canvas, entry);
+        return true;
+    case Art::Bowl:
+        bowl(canvas, entry);
+        return true;
+    case Art::BowlOfRice:
+        bowlOfRice(canvas, entry);
+        return true;
+    case Art::Compass:
+        compass(canvas, entry);
+        return true;
+    case Art::CalendarSmall:
+        calendarSmall(canvas, entry);
+        return true;
+    case Art::CalendarBig:
+        calendarBig(canvas, entry);
+        return true;
+    case Art::OilLamp:
+        oilLamp(canvas, entry);
+        return true;
+    case Art::Herb:
+        herb(canvas, entry);
+        return true;
+    case Art::Insect:
+        insect(canvas, entry);
+        return true;
+    case Art::FlowerBud:
+        flowerBud(canvas, entry);
+        return true;
+    case Art::Ghost:
+        ghost(canvas, entry);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -16,8 +16,12 @@ namespace {
 // background is centred, so it reaches 160 pixels past each side of the screen.
 constexpr double kMargin = 160;
 constexpr double kHeight = 540;
-double X(double screenX) { return screenX + kMargin; }
-double Y(double screenY) { return kHeight - screenY; }
+double X(double screenX) {
+    return screenX + kMargin;
+}
+double Y(double screenY) {
+    return kHeight - screenY;
+}
 
 constexpr Rgb kInk{0.12, 0.08, 0.05};
 constexpr Rgb kGold{0.85, 0.68, 0.3};
@@ -46,7 +50,8 @@ void floorTiles(Canvas& c, double horizon, Rgb tile, uint32_t seed) {
     cairo_stroke(cr);
     Random random(seed);
     for (int i = 0; i < 40; ++i) {
-        ellipse(c, random.range(0, w), random.range(Y(horizon) + 10, kHeight), random.range(6, 24), random.range(2, 5));
+        ellipse(c, random.range(0, w), random.range(Y(horizon) + 10, kHeight), random.range(6, 24),
+                random.range(2, 5));
         c.setColour(shade(tile, -0.75), 0.18);
         cairo_fill(cr);
     }
@@ -77,7 +82,8 @@ void woodWall(Canvas& c, double bottom, Rgb wood) {
 
 void pillar(Canvas& c, double screenX, double bottom, double width) {
     cairo_t* cr = c.cr();
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(X(screenX - width / 2), 0, X(screenX + width / 2), 0);
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_linear(X(screenX - width / 2), 0, X(screenX + width / 2), 0);
     cairo_pattern_add_color_stop_rgb(pattern, 0, 0.35, 0.05, 0.04);
     cairo_pattern_add_color_stop_rgb(pattern, 0.4, 0.72, 0.16, 0.12);
     cairo_pattern_add_color_stop_rgb(pattern, 1, 0.3, 0.04, 0.03);
@@ -201,7 +207,8 @@ void roomHall(Canvas& c) {
         cairo_stroke(cr);
         for (int row = 0; row < 4; ++row) // gold studs
             for (int col = 0; col < 5; ++col) {
-                cairo_arc(cr, X(l + 24 + col * (r - l - 48) / 4), Y(bottom + 22 + row * 22), 3.5, 0, 2 * M_PI);
+                cairo_arc(cr, X(l + 24 + col * (r - l - 48) / 4), Y(bottom + 22 + row * 22), 3.5, 0,
+                          2 * M_PI);
                 c.setColour(kGold);
                 cairo_fill(cr);
             }
@@ -466,7 +473,8 @@ void ghostTorch(Canvas& c, double screenX, double screenY) {
 
 // The stone double door, with the coin-shaped lock where its leaves meet.
 // Given in the caller's pixel frame: centre x, top, width, height, lock centre.
-void stoneDoor(Canvas& c, double cx, double top, double width, double height, double lockY, double lockRadius) {
+void stoneDoor(Canvas& c, double cx, double top, double width, double height, double lockY,
+               double lockRadius) {
     cairo_t* cr = c.cr();
     const Rgb stone{0.5, 0.52, 0.5};
     cairo_rectangle(cr, cx - width / 2 - width * 0.08, top - height * 0.1, width * 1.16, height * 1.1);
@@ -717,19 +725,36 @@ void doorOpen(Canvas& c, double offsetX) {
 
 bool paintRoom(Canvas& canvas, const ImageEntry& entry) {
     switch (entry.art) {
-    case Art::TitleCover: titleCover(canvas, entry); return true;
-    case Art::RoomHall: roomHall(canvas); return true;
-    case Art::RoomKitchen: roomKitchen(canvas); return true;
-    case Art::StoryNight: storyNight(canvas); return true;
-    case Art::RoomDoorHall: roomDoorHall(canvas); return true;
-    case Art::Ending: ending(canvas); return true;
-    case Art::DoorClosed: doorClosed(canvas, 0); return true;
-    case Art::DoorOpen: doorOpen(canvas, 0); return true;
+    case Art::TitleCover:
+        titleCover(canvas, entry);
+        return true;
+    case Art::RoomHall:
+        roomHall(canvas);
+        return true;
+    case Art::RoomKitchen:
+        roomKitchen(canvas);
+        return true;
+    case Art::StoryNight:
+        storyNight(canvas);
+        return true;
+    case Art::RoomDoorHall:
+        roomDoorHall(canvas);
+        return true;
+    case Art::Ending:
+        ending(canvas);
+        return true;
+    case Art::DoorClosed:
+        doorClosed(canvas, 0);
+        return true;
+    case Art::DoorOpen:
+        doorOpen(canvas, 0);
+        return true;
     case Art::DoorSheet:
         doorClosed(canvas, 0);
         doorOpen(canvas, 640);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -71,7 +71,8 @@ void smallGhost(Canvas& canvas, double cx, double cy, double size, double alpha)
     cairo_line_to(cr, cx + r, cy + size * 0.7);
     for (int i = 0; i < 3; ++i) {
         const double x0 = cx + r - (i + 1) * size / 3;
-        cairo_curve_to(cr, x0 + size * 0.25, cy + size * 0.5, x0 + size * 0.08, cy + size * 0.5, x0, cy + size * 0.7);
+        cairo_curve_to(cr, x0 + size * 0.25, cy + size * 0.5, x0 + size * 0.08, cy + size * 0.5, x0,
+                       cy + size * 0.7);
     }
     cairo_close_path(cr);
     canvas.setColour({0.9, 0.95, 1}, alpha);
@@ -85,8 +86,8 @@ void smallGhost(Canvas& canvas, double cx, double cy, double size, double alpha)
 void cashCoin(Canvas& canvas, double cx, double cy, double radius, Rgb metal) {
     cairo_t* cr = canvas.cr();
     const Rgb dark = shade(metal, -0.45);
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(cx - radius * 0.3, cy - radius * 0.3, radius * 0.1, cx, cy,
-                                                           radius);
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_radial(cx - radius * 0.3, cy - radius * 0.3, radius * 0.1, cx, cy, radius);
     const Rgb light = shade(metal, 0.45);
     cairo_pattern_add_color_stop_rgb(pattern, 0, light.r, light.g, light.b);
     cairo_pattern_add_color_stop_rgb(pattern, 1, metal.r, metal.g, metal.b);

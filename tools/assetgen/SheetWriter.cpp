@@ -32,7 +32,8 @@ std::string sheetPropertyList() {
     if (texture)
         out += "        <key>size</key>\n        <string>{" + std::to_string(texture->width) + "," +
                std::to_string(texture->height) + "}</string>\n";
-    out += "        <key>textureFileName</key>\n        <string>" + std::string(kSheetTexture) + "</string>\n";
+    out +=
+        "        <key>textureFileName</key>\n        <string>" + std::string(kSheetTexture) + "</string>\n";
     out += "    </dict>\n</dict>\n</plist>\n";
     return out;
 }

@@ -33,7 +33,8 @@ struct Track {
         for (long i = 0; i < count; ++i) {
             const double t = static_cast<double>(i) / rate;
             const double envelope = std::min(1.0, t / 0.008) * std::exp(-t * 4.0 / length);
-            const double value = std::sin(kTau * frequency * t) + brightness * 0.5 * std::sin(kTau * 2 * frequency * t) +
+            const double value = std::sin(kTau * frequency * t) +
+                                 brightness * 0.5 * std::sin(kTau * 2 * frequency * t) +
                                  brightness * 0.25 * std::sin(kTau * 3 * frequency * t);
             add(first + i, gain * envelope * value);
         }
@@ -57,7 +58,9 @@ struct LowPass {
     double operator()(double x) { return state += k * (x - state); }
 };
 
-double noise(Random& random) { return random.range(-1, 1); }
+double noise(Random& random) {
+    return random.range(-1, 1);
+}
 
 // Sixteen seconds in A minor pentatonic: a drone, a slow bell and a plucked melody
 // over eight two-second bars, looping without a seam.
@@ -68,7 +71,8 @@ std::vector<double> music(const SoundEntry& e, int channel) {
     for (size_t i = 0; i < track.samples.size(); ++i) {
         const double t = static_cast<double>(i) / e.sampleRate;
         const double swell = 0.75 + 0.25 * std::sin(kTau * t / length * 2);
-        track.samples[i] = 0.16 * swell * (std::sin(kTau * 110 * t) + 0.5 * std::sin(kTau * 165 * t + channel));
+        track.samples[i] =
+            0.16 * swell * (std::sin(kTau * 110 * t) + 0.5 * std::sin(kTau * 165 * t + channel));
     }
     static const double scale[] = {220.0, 261.63, 293.66, 329.63, 392.0, 440.0, 523.25, 587.33, 659.26};
     Random random(1234);
@@ -105,7 +109,8 @@ std::vector<double> effect(const SoundEntry& e) {
             const double envelope = std::min(1.0, t / 0.15) * std::exp(-std::max(0.0, t - 0.15) * 2.5);
             out[i] = envelope * (0.8 * body(noise(random)) * 3 + 0.2 * hiss(noise(random)));
             if (random.range(0, 1) < 0.0009) // crackles
-                for (size_t k = 0; k < 200 && i + k < n; ++k) out[i + k] += 0.6 * envelope * std::exp(-k / 30.0) * noise(random);
+                for (size_t k = 0; k < 200 && i + k < n; ++k)
+                    out[i + k] += 0.6 * envelope * std::exp(-k / 30.0) * noise(random);
         }
         break;
     }
@@ -165,7 +170,8 @@ std::vector<float> synthesise(const SoundEntry& entry) {
     }
     double largest = 0;
     for (const auto& samples : channels)
-        for (double s : samples) largest = std::max(largest, std::fabs(s));
+        for (double s : samples)
+            largest = std::max(largest, std::fabs(s));
     const double gain = largest > 0 ? (entry.art == SoundArt::Music ? 0.6 : 0.8) / largest : 0;
     std::vector<float> interleaved(static_cast<size_t>(entry.frames) * static_cast<size_t>(entry.channels));
     for (size_t i = 0; i < static_cast<size_t>(entry.frames); ++i)

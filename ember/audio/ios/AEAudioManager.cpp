@@ -36,8 +36,10 @@ AEAudioManager* AEAudioManager::createShared(bool onMainThread) {
         s_sharedManager = alloc(s_configured ? s_configuredMode : AEAudioModeMusicUnlessOtherAudio);
         s_state = AEManagerInitialised;
         host::ProcessState::add("ember.AEAudioManager", &AEAudioManager::restoreFirstState);
-        if (onMainThread) host::postAudioNotice(host::audio_notice::kAudioManagerInitialised);
-        else host::postAudioNoticeFromAnyThread(host::audio_notice::kAudioManagerInitialised);
+        if (onMainThread)
+            host::postAudioNotice(host::audio_notice::kAudioManagerInitialised);
+        else
+            host::postAudioNoticeFromAnyThread(host::audio_notice::kAudioManagerInitialised);
     }
     return s_sharedManager;
 }
@@ -74,8 +76,8 @@ void AEAudioManager::initAsynchronously(int mode) {
 AEAudioManager* AEAudioManager::alloc(int mode) {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
     if (s_sharedManager != nullptr)
-        host::assertionFailure("+[AEAudioManager alloc]", "AEAudioManager", "ember/audio/ios/AEAudioManager", 318,
-                               "Attempted to allocate a second instance of a singleton.");
+        host::assertionFailure("+[AEAudioManager alloc]", "AEAudioManager", "ember/audio/ios/AEAudioManager",
+                               318, "Attempted to allocate a second instance of a singleton.");
     return new (std::nothrow) AEAudioManager(mode);
 }
 
@@ -290,15 +292,15 @@ void AEAudioManager::badAlContextHandler() {
 void AEAudioManager::setResignBehavior(AEResignBehavior behavior, bool autoHandle) {
     if (!isObservingAppEvents_ && autoHandle) {
         host::NotificationCenter& center = host::NotificationCenter::defaultCenter();
-        observerTokens_.push_back(center.addObserver(
-            "UIApplicationWillResignActiveNotification",
-            [this](const std::string&, void*) { applicationWillResignActive(); }));
-        observerTokens_.push_back(center.addObserver(
-            "UIApplicationDidBecomeActiveNotification",
-            [this](const std::string&, void*) { applicationDidBecomeActive(); }));
-        observerTokens_.push_back(center.addObserver(
-            "UIApplicationWillTerminateNotification",
-            [this](const std::string&, void*) { applicationWillTerminate(); }));
+        observerTokens_.push_back(
+            center.addObserver("UIApplicationWillResignActiveNotification",
+                               [this](const std::string&, void*) { applicationWillResignActive(); }));
+        observerTokens_.push_back(
+            center.addObserver("UIApplicationDidBecomeActiveNotification",
+                               [this](const std::string&, void*) { applicationDidBecomeActive(); }));
+        observerTokens_.push_back(
+            center.addObserver("UIApplicationWillTerminateNotification",
+                               [this](const std::string&, void*) { applicationWillTerminate(); }));
         isObservingAppEvents_ = true;
     }
     resignBehavior_ = behavior;
@@ -329,7 +331,8 @@ void AEAudioManager::applicationDidBecomeActive() {
     for (AELongAudioSource* channel : audioSourceChannels_) {
         if (!channel->systemPaused()) continue;
         // Stopped at resigning; plays on from where it was.
-        if (channel->audioSourcePlayer()) channel->audioSourcePlayer()->setCurrentTime(channel->systemPauseLocation());
+        if (channel->audioSourcePlayer())
+            channel->audioSourcePlayer()->setCurrentTime(channel->systemPauseLocation());
         channel->play();
         channel->setSystemPaused(false);
     }

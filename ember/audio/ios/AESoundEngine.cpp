@@ -23,7 +23,8 @@ using MixerOutputRateProc = ALvoid (*)(const ALdouble);
 // A platform extension; OpenAL Soft does not have it and mixes at the
 // device's own rate.
 MixerOutputRateProc mixerOutputRate() {
-    static const auto proc = reinterpret_cast<MixerOutputRateProc>(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate"));
+    static const auto proc =
+        reinterpret_cast<MixerOutputRateProc>(alcGetProcAddress(nullptr, "alcMacOSXMixerOutputRate"));
     return proc;
 }
 
@@ -261,11 +262,20 @@ float AESoundEngine::bufferDurationInSeconds(int soundId) const {
     const BufferInfo& buffer = buffers_[soundId];
     float factor = 0.0f;
     switch (buffer.format) {
-    case AL_FORMAT_MONO8: factor = 1.0f; break;
-    case AL_FORMAT_MONO16: factor = 0.5f; break;
-    case AL_FORMAT_STEREO8: factor = 0.5f; break;
-    case AL_FORMAT_STEREO16: factor = 0.25f; break;
-    default: break;
+    case AL_FORMAT_MONO8:
+        factor = 1.0f;
+        break;
+    case AL_FORMAT_MONO16:
+        factor = 0.5f;
+        break;
+    case AL_FORMAT_STEREO8:
+        factor = 0.5f;
+        break;
+    case AL_FORMAT_STEREO16:
+        factor = 0.25f;
+        break;
+    default:
+        break;
     }
     return factor * static_cast<float>(buffer.sizeInBytes) / static_cast<float>(buffer.frequencyInHertz);
 }
@@ -291,8 +301,7 @@ int AESoundEngine::sourceIndexForSourceGroup(int sourceGroupId) {
     group.currentIndex = group.startIndex;
     do {
         const int status = group.sourceStatuses[group.currentIndex];
-        if ((status & 1) == 0 &&
-            (!group.nonInterruptible || !isPlaying(sources_[status >> 1].sourceId))) {
+        if ((status & 1) == 0 && (!group.nonInterruptible || !isPlaying(sources_[status >> 1].sourceId))) {
             taken = group.currentIndex;
             break;
         }
@@ -303,7 +312,8 @@ int AESoundEngine::sourceIndexForSourceGroup(int sourceGroupId) {
     return taken >= 0 ? group.sourceStatuses[taken] >> 1 : -1;
 }
 
-ALuint AESoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop) {
+ALuint AESoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain,
+                                bool loop) {
     if (!enabled_ || !functioning_) return kAESoundIdRefused;
     // OpenAL would refuse these and leave the source with the last effect's
     // values, so they are refused before a source is taken.
@@ -312,7 +322,8 @@ ALuint AESoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     ALuint bufferName = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(bufferLoadMutex_);
-        if (soundId < 0 || soundId >= bufferTotal_ || buffers_[soundId].bufferState != 1) return kAESoundIdRefused;
+        if (soundId < 0 || soundId >= bufferTotal_ || buffers_[soundId].bufferState != 1)
+            return kAESoundIdRefused;
         bufferName = buffers_[soundId].bufferId;
     }
     if (sourceGroupId >= 0 && sourceGroupId < sourceGroupTotal() && sourceGroups_[sourceGroupId].playBlocked)
@@ -496,8 +507,10 @@ float AESoundEngine::masterGain() const {
 }
 
 void AESoundEngine::setMasterGain(float gain) {
-    if (mute_) preMuteGain_ = gain;
-    else alListenerf(AL_GAIN, gain);
+    if (mute_)
+        preMuteGain_ = gain;
+    else
+        alListenerf(AL_GAIN, gain);
 }
 
 void AESoundEngine::setMute(bool mute) {

@@ -20,16 +20,20 @@ AutoreleasePool::AutoreleasePool(const std::string& name) : name_(name) {
 AutoreleasePool::~AutoreleasePool() {
     // Destructors run by a clear may autorelease more objects; drain them too so
     // nothing is left behind when the pool goes away.
-    while (!pendingObjects_.empty()) clear();
+    while (!pendingObjects_.empty())
+        clear();
     PoolManager::getInstance()->pop();
 }
 
-void AutoreleasePool::addObject(Ref* object) { pendingObjects_.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    pendingObjects_.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     std::vector<Ref*> releasing;
     releasing.swap(pendingObjects_);
-    for (Ref* object : releasing) object->release();
+    for (Ref* object : releasing)
+        object->release();
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {
@@ -67,13 +71,18 @@ void PoolManager::destroyInstance() {
     poolManager = nullptr;
 }
 
-PoolManager::PoolManager() { poolStack_.reserve(10); }
-
-PoolManager::~PoolManager() {
-    while (!poolStack_.empty()) delete poolStack_.back();
+PoolManager::PoolManager() {
+    poolStack_.reserve(10);
 }
 
-AutoreleasePool* PoolManager::getCurrentPool() const { return poolStack_.back(); }
+PoolManager::~PoolManager() {
+    while (!poolStack_.empty())
+        delete poolStack_.back();
+}
+
+AutoreleasePool* PoolManager::getCurrentPool() const {
+    return poolStack_.back();
+}
 
 bool PoolManager::isObjectInPools(const Ref* object) const {
     for (const AutoreleasePool* pool : poolStack_) {
@@ -82,8 +91,12 @@ bool PoolManager::isObjectInPools(const Ref* object) const {
     return false;
 }
 
-void PoolManager::push(AutoreleasePool* pool) { poolStack_.push_back(pool); }
+void PoolManager::push(AutoreleasePool* pool) {
+    poolStack_.push_back(pool);
+}
 
-void PoolManager::pop() { poolStack_.pop_back(); }
+void PoolManager::pop() {
+    poolStack_.pop_back();
+}
 
 } // namespace ember

@@ -43,8 +43,7 @@ public:
 };
 
 // Releases a pointer if it is set and clears it.
-template <typename T>
-inline void safeRelease(T*& object) {
+template <typename T> inline void safeRelease(T*& object) {
     if (object) {
         object->release();
         object = nullptr;
@@ -53,8 +52,7 @@ inline void safeRelease(T*& object) {
 
 // Retains the new object before releasing the old one, so assigning an object
 // to itself keeps it alive.
-template <typename T>
-inline void safeAssign(T*& slot, T* object) {
+template <typename T> inline void safeAssign(T*& slot, T* object) {
     if (object) object->retain();
     if (slot) slot->release();
     slot = object;

@@ -19,7 +19,8 @@ int sendToEngine(ScriptEngineProtocol* engine, Node* node, int action) {
 ScriptEngineManager* ScriptEngineManager::getInstance() {
     if (!holder) {
         holder = new (std::nothrow) ScriptEngineManager();
-        if (holder) host::ProcessState::add("ember.ScriptEngineManager", &ScriptEngineManager::destroyInstance);
+        if (holder)
+            host::ProcessState::add("ember.ScriptEngineManager", &ScriptEngineManager::destroyInstance);
     }
     return holder;
 }

@@ -18,7 +18,8 @@ Configuration* Configuration::getInstance() {
             delete sharedConfiguration;
             sharedConfiguration = nullptr;
         }
-        if (sharedConfiguration) host::ProcessState::add("ember.Configuration", &Configuration::destroyInstance);
+        if (sharedConfiguration)
+            host::ProcessState::add("ember.Configuration", &Configuration::destroyInstance);
     }
     return sharedConfiguration;
 }

@@ -78,7 +78,9 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     virtual const std::vector<std::string>& getSearchPaths() const;
     // Requested names and the full paths they resolved to.
-    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return resolvedPathCache_; }
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const {
+        return resolvedPathCache_;
+    }
 
     // A folder ending in "/" where the program may write.
     virtual std::string getWritablePath() const = 0;

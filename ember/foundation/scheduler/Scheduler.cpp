@@ -93,7 +93,8 @@ Scheduler::UpdateList& Scheduler::listFor(int priority) {
 
 namespace {
 
-UpdateEntry* newUpdateEntry(const std::function<void(float)>& callback, void* target, int priority, bool paused) {
+UpdateEntry* newUpdateEntry(const std::function<void(float)>& callback, void* target, int priority,
+                            bool paused) {
     auto* entry = new (std::nothrow) UpdateEntry;
     if (!entry) {
         log("Scheduler: out of memory for a per-frame update");

@@ -362,9 +362,11 @@ void Console::commandFileUtils(const std::string& args, std::string& reply) {
     queue([](std::string& out) {
         FileUtils* files = FileUtils::getInstance();
         out += "\nSearch Paths:\n";
-        for (const std::string& path : files->getSearchPaths()) appendFormat(out, "%s\n", path.c_str());
+        for (const std::string& path : files->getSearchPaths())
+            appendFormat(out, "%s\n", path.c_str());
         out += "\nResolution Order:\n";
-        for (const std::string& order : files->getSearchResolutionsOrder()) appendFormat(out, "%s\n", order.c_str());
+        for (const std::string& order : files->getSearchResolutionsOrder())
+            appendFormat(out, "%s\n", order.c_str());
         out += "\nWriteble Path:\n";
         appendFormat(out, "%s\n", files->getWritablePath().c_str());
         out += "\nFull Path Cache:\n";

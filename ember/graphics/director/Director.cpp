@@ -64,7 +64,9 @@ EventCustom* makeDirectorEvent(const char* name, Director* director) {
 
 // Nodes, shaders and textures ask for the runtime and the frame context
 // without naming the director: asking makes it, as asking for it does.
-void makeDirector() { Director::getInstance(); }
+void makeDirector() {
+    Director::getInstance();
+}
 
 [[maybe_unused]] const bool makerInstalled = [] {
     FrameContext::setMaker(&makeDirector);
@@ -233,9 +235,13 @@ void DisplayLinkDirector::setAnimationInterval(double seconds) {
     }
 }
 
-void DisplayLinkDirector::setDisplayLinkInterval(DisplayLinkInterval apply) { displayLinkInterval = apply; }
+void DisplayLinkDirector::setDisplayLinkInterval(DisplayLinkInterval apply) {
+    displayLinkInterval = apply;
+}
 
-void DisplayLinkDirector::stopAnimation() { animationStopped_ = true; }
+void DisplayLinkDirector::stopAnimation() {
+    animationStopped_ = true;
+}
 
 void DisplayLinkDirector::startAnimation() {
     host::Clock::current().now(*frameStartTime_);
@@ -377,7 +383,9 @@ void Director::resume() {
     zeroNextDelta_ = true;
 }
 
-void Director::end() { purgeRequested_ = true; }
+void Director::end() {
+    purgeRequested_ = true;
+}
 
 void Director::reset() {
     scheduler_->unscheduleAll();
@@ -477,13 +485,21 @@ void Director::setOpenGLView(GLView* view) {
     eventDispatcher_->setEnabled(true);
 }
 
-void Director::setNotificationNode(Node* node) { safeAssign(overlayNode_, node); }
+void Director::setNotificationNode(Node* node) {
+    safeAssign(overlayNode_, node);
+}
 
-Size Director::getVisibleSize() const { return glView_ ? glView_->getVisibleSize() : Size::ZERO; }
+Size Director::getVisibleSize() const {
+    return glView_ ? glView_->getVisibleSize() : Size::ZERO;
+}
 
-Vec2 Director::getVisibleOrigin() const { return glView_ ? glView_->getVisibleOrigin() : Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const {
+    return glView_ ? glView_->getVisibleOrigin() : Vec2::ZERO;
+}
 
-float Director::getZEye() const { return getWinSize().height / kZEyeDivisor; }
+float Director::getZEye() const {
+    return getWinSize().height / kZEyeDivisor;
+}
 
 void Director::setViewport() {
     if (glView_) glView_->setViewPortInPoints(0, 0, getWinSize().width, getWinSize().height);
@@ -539,7 +555,8 @@ Vec2 Director::convertToGL(const Vec2& point) const {
     if (designSize.width == 0 || designSize.height == 0) return point;
 
     Mat4 clipTransform;
-    Mat4::multiply(getMatrix(MatrixStackKind::PROJECTION), getMatrix(MatrixStackKind::MODELVIEW), &clipTransform);
+    Mat4::multiply(getMatrix(MatrixStackKind::PROJECTION), getMatrix(MatrixStackKind::MODELVIEW),
+                   &clipTransform);
     Mat4 inverse = clipTransform.getInversed();
     float zClip = clipTransform.m[14] / clipTransform.m[15];
 
@@ -574,7 +591,8 @@ void Director::createStatsLabel() {
     Node* labels[3] = {};
     const std::string* texts[3] = {&fpsText_, &batchesText_, &verticesText_};
     for (int i = 0; i < 3; ++i) {
-        labels[i] = factory->createLabel(*texts[i], texture, STATS_CELL_WIDTH, STATS_CELL_HEIGHT, STATS_FIRST_CHAR);
+        labels[i] =
+            factory->createLabel(*texts[i], texture, STATS_CELL_WIDTH, STATS_CELL_HEIGHT, STATS_FIRST_CHAR);
         if (!labels[i]) {
             log("Director: the statistics labels cannot be made");
             return;

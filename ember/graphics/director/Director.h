@@ -39,9 +39,9 @@ class TextureCache;
 // DisplayLinkDirector, driven once per display refresh.
 class Director : public Ref, public SceneRuntime {
 public:
-    static const char* const EVENT_AFTER_DRAW;         // "director_after_draw"
-    static const char* const EVENT_AFTER_VISIT;        // "director_after_visit"
-    static const char* const EVENT_AFTER_UPDATE;       // "director_after_update"
+    static const char* const EVENT_AFTER_DRAW;   // "director_after_draw"
+    static const char* const EVENT_AFTER_VISIT;  // "director_after_visit"
+    static const char* const EVENT_AFTER_UPDATE; // "director_after_update"
 
     // The statistics' character grid: a file of the bundle, cells of
     // STATS_CELL_WIDTH x STATS_CELL_HEIGHT pixels from the code STATS_FIRST_CHAR

@@ -5,8 +5,12 @@ namespace {
 StatsLabelFactory* installedFactory = nullptr; // main thread only, like the director
 } // namespace
 
-void StatsLabelFactory::install(StatsLabelFactory* factory) { installedFactory = factory; }
+void StatsLabelFactory::install(StatsLabelFactory* factory) {
+    installedFactory = factory;
+}
 
-StatsLabelFactory* StatsLabelFactory::installed() { return installedFactory; }
+StatsLabelFactory* StatsLabelFactory::installed() {
+    return installedFactory;
+}
 
 } // namespace ember

@@ -254,8 +254,8 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
         if (dispatchDepth_ == 0) listenerMap_.erase(found);
     }
 
-    dropPendingListeners([&listenerID](EventListener* listener) { return listener->getListenerID() == listenerID; },
-                         dropped);
+    dropPendingListeners(
+        [&listenerID](EventListener* listener) { return listener->getListenerID() == listenerID; }, dropped);
     releaseAll(dropped);
 }
 
@@ -271,8 +271,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 
     std::vector<EventListener*> dropped;
-    dropPendingListeners([target](EventListener* listener) { return listener->getAssociatedNode() == target; },
-                         dropped);
+    dropPendingListeners(
+        [target](EventListener* listener) { return listener->getAssociatedNode() == target; }, dropped);
     for (EventListener* listener : dropped)
         listener->setAssociatedNode(nullptr);
     releaseAll(dropped);
@@ -522,7 +522,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, O
     auto& fixed = listeners->getFixedPriorityListeners();
     auto& sceneGraph = listeners->getSceneGraphPriorityListeners();
     auto takesPart = [this](EventListener* listener) {
-        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && !isStale(listener);
+        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() &&
+               !isStale(listener);
     };
 
     size_t index = 0;

@@ -127,7 +127,8 @@ private:
     static void forgetClaimedTouches(EventListener* listener);
     // Unregisters the listeners waiting to join that match, moving them to
     // dropped for the caller to release once its bookkeeping is done.
-    void dropPendingListeners(const std::function<bool(EventListener*)>& matches, std::vector<EventListener*>& dropped);
+    void dropPendingListeners(const std::function<bool(EventListener*)>& matches,
+                              std::vector<EventListener*>& dropped);
     void updateListeners(Event* event);
 
     static const std::string& getListenerID(Event* event);

@@ -18,14 +18,18 @@ AtlasNode* AtlasNode::create(const std::string& tileFile, int itemWidth, int ite
                               itemWidth, itemHeight, itemsToRender);
 }
 
-AtlasNode* AtlasNode::createWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender) {
+AtlasNode* AtlasNode::createWithTexture(Texture2D* texture, int itemWidth, int itemHeight,
+                                        int itemsToRender) {
     return initAndAutorelease(new (std::nothrow) AtlasNode(), &AtlasNode::initWithTexture, texture, itemWidth,
                               itemHeight, itemsToRender);
 }
 
-AtlasNode::~AtlasNode() { safeRelease(textureAtlas_); }
+AtlasNode::~AtlasNode() {
+    safeRelease(textureAtlas_);
+}
 
-bool AtlasNode::initWithTileFile(const std::string& tileFile, int itemWidth, int itemHeight, int itemsToRender) {
+bool AtlasNode::initWithTileFile(const std::string& tileFile, int itemWidth, int itemHeight,
+                                 int itemsToRender) {
     const FrameContext* frame = FrameContext::current();
     TextureCache* cache = frame ? frame->getTextureCache() : nullptr;
     Texture2D* texture = cache ? cache->addImage(tileFile) : nullptr;
@@ -59,7 +63,8 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
 void AtlasNode::calculateMaxItems() {
     Texture2D* texture = getTexture();
     if (!texture) return;
-    const Size size = ignoreContentScaleFactor_ ? texture->getContentSizeInPixels() : texture->getContentSize();
+    const Size size =
+        ignoreContentScaleFactor_ ? texture->getContentSizeInPixels() : texture->getContentSize();
     itemsPerColumn_ = static_cast<int>(size.height / static_cast<float>(itemHeight_));
     itemsPerRow_ = static_cast<int>(size.width / static_cast<float>(itemWidth_));
 }
@@ -75,7 +80,9 @@ void AtlasNode::updateBlendFunc() {
     }
 }
 
-Texture2D* AtlasNode::getTexture() const { return textureAtlas_ ? textureAtlas_->getTexture() : nullptr; }
+Texture2D* AtlasNode::getTexture() const {
+    return textureAtlas_ ? textureAtlas_->getTexture() : nullptr;
+}
 
 void AtlasNode::setTexture(Texture2D* texture) {
     if (!textureAtlas_ || !texture) return;
@@ -84,7 +91,9 @@ void AtlasNode::setTexture(Texture2D* texture) {
     opacityModifyRGB_ = texture->hasPremultipliedAlpha();
 }
 
-const Color3B& AtlasNode::getColor() const { return opacityModifyRGB_ ? colorUnmodified_ : Node::getColor(); }
+const Color3B& AtlasNode::getColor() const {
+    return opacityModifyRGB_ ? colorUnmodified_ : Node::getColor();
+}
 
 void AtlasNode::setColor(const Color3B& color) {
     colorUnmodified_ = color;
@@ -115,8 +124,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) 
     // would copy from beyond its array.
     const ssize_t count = std::min(quadsToDraw_, textureAtlas_->getTotalQuads());
     if (count <= 0) return;
-    quadCommand_.init(globalZOrder_, texture->getName(), glProgramState_, blendFunc_, textureAtlas_->getQuads(),
-                      count, transform, flags);
+    quadCommand_.init(globalZOrder_, texture->getName(), glProgramState_, blendFunc_,
+                      textureAtlas_->getQuads(), count, transform, flags);
     renderer->addCommand(&quadCommand_);
 }
 

@@ -29,7 +29,8 @@ public:
 
     // False for an item size that is not positive, a negative item count, a
     // null texture, or an atlas that cannot be made. No items is an empty node.
-    virtual bool initWithTileFile(const std::string& tileFile, int itemWidth, int itemHeight, int itemsToRender);
+    virtual bool initWithTileFile(const std::string& tileFile, int itemWidth, int itemHeight,
+                                  int itemsToRender);
     virtual bool initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender);
 
     // Fills the atlas's quads; empty here.

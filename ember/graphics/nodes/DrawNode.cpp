@@ -40,7 +40,9 @@ Vec2 unitPerpendicular(const Vec2& v) {
     return Vec2(-v.y / length, v.x / length);
 }
 
-GLProgram* builtin(const char* key) { return GLProgramCache::getInstance()->getGLProgram(key); }
+GLProgram* builtin(const char* key) {
+    return GLProgramCache::getInstance()->getGLProgram(key);
+}
 
 } // namespace
 
@@ -56,7 +58,8 @@ DrawNode::~DrawNode() {
 
 bool DrawNode::init() {
     blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR));
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR));
     GLProgram* lengthProgram = getGLProgram();
     if (!lengthProgram) return false;
     // The length program names its texture coordinate "a_texcoord", which no

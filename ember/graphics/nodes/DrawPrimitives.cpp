@@ -14,9 +14,13 @@ bool initialized = false;
 
 } // namespace
 
-void setDrawColor4F(float r, float g, float b, float a) { drawColor = Color4F(r, g, b, a); }
+void setDrawColor4F(float r, float g, float b, float a) {
+    drawColor = Color4F(r, g, b, a);
+}
 
-const Color4F& getDrawColor() { return drawColor; }
+const Color4F& getDrawColor() {
+    return drawColor;
+}
 
 GLProgram* getProgram() {
     if (!initialized) {
@@ -28,7 +32,9 @@ GLProgram* getProgram() {
     return program;
 }
 
-bool isInitialized() { return initialized; }
+bool isInitialized() {
+    return initialized;
+}
 
 void teardown() {
     safeRelease(program);

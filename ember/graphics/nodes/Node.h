@@ -495,9 +495,9 @@ protected:
     // the node's matrices are made again. Answers the flags for the
     // children; false, with nothing done, in any other case.
     bool processMoveOnly(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
-        if (!translationDirty_ || transformDirty_ || !modelViewIs2D_ || !transformUpdated_ || contentSizeDirty_ ||
-            usingNormalizedPosition_ || (parentFlags & FLAGS_TRANSFORM_DIRTY) || !parent_ ||
-            &parentTransform != &parent_->modelViewTransform_) {
+        if (!translationDirty_ || transformDirty_ || !modelViewIs2D_ || !transformUpdated_ ||
+            contentSizeDirty_ || usingNormalizedPosition_ || (parentFlags & FLAGS_TRANSFORM_DIRTY) ||
+            !parent_ || &parentTransform != &parent_->modelViewTransform_) {
             return false;
         }
         updateTranslation2D(&transform_);
@@ -506,7 +506,8 @@ protected:
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;
         const float tx = transform_.m[12], ty = transform_.m[13];
-        storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12), modelViewTransform_.m + 12);
+        storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12),
+                   modelViewTransform_.m + 12);
         transformUpdated_ = false;
         *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
         return true;

@@ -290,7 +290,8 @@ bool Node::compute2DTransform(Mat4* out) const {
     p.turnedAnchorX = cosine * -anchorX + minusSine * -anchorY;
     p.turnedAnchorY = sine * -anchorX + cosine * -anchorY;
     // As Vec2::equals(Vec2::ZERO) judges it.
-    p.hasAnchor = !(std::fabs(anchorPointInPoints_.x) < FLT_EPSILON && std::fabs(anchorPointInPoints_.y) < FLT_EPSILON);
+    p.hasAnchor =
+        !(std::fabs(anchorPointInPoints_.x) < FLT_EPSILON && std::fabs(anchorPointInPoints_.y) < FLT_EPSILON);
     float* m = out->m;
     m[0] = cosine * scaleX_;
     m[1] = sine * scaleX_;

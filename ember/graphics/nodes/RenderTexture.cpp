@@ -22,7 +22,9 @@ namespace ember {
 
 namespace {
 
-Renderer* currentRenderer() { return FrameContext::current()->getRenderer(); }
+Renderer* currentRenderer() {
+    return FrameContext::current()->getRenderer();
+}
 
 // A texture of that size and format with zeroed pixels; null on failure.
 Texture2D* makeTargetTexture(Texture2D::PixelFormat format, int wide, int high) {
@@ -219,7 +221,8 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil) {
-    beginWithClear(r, g, b, a, depth, stencil, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    beginWithClear(r, g, b, a, depth, stencil,
+                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil,
@@ -285,18 +288,21 @@ void RenderTexture::onBegin() {
     frame->loadMatrix(MatrixStackKind::MODELVIEW, transformMatrix_);
     if (!keepMatrix_ && texture_) applyTextureProjection();
 
-    const float viewportX = fullViewport_.size.width / fullRect_.size.width * (fullRect_.origin.x - rtTextureRect_.origin.x);
+    const float viewportX =
+        fullViewport_.size.width / fullRect_.size.width * (fullRect_.origin.x - rtTextureRect_.origin.x);
     const float viewportY =
         fullViewport_.size.height / fullRect_.size.height * (fullRect_.origin.y - rtTextureRect_.origin.y);
     glViewport(static_cast<GLint>(viewportX), static_cast<GLint>(viewportY),
-               static_cast<GLsizei>(fullViewport_.size.width), static_cast<GLsizei>(fullViewport_.size.height));
+               static_cast<GLsizei>(fullViewport_.size.width),
+               static_cast<GLsizei>(fullViewport_.size.height));
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (textureCopy_ && texture_) {
         // Some tiled GPUs keep the previous contents unless the target is
         // switched and cleared once.
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureCopy_->getName(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureCopy_->getName(),
+                               0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
     }
@@ -327,7 +333,8 @@ void RenderTexture::onClear() {
         glClearStencil(clearStencil_);
     }
     glClear(clearFlags_);
-    if (clearFlags_ & GL_COLOR_BUFFER_BIT) glClearColor(savedColor[0], savedColor[1], savedColor[2], savedColor[3]);
+    if (clearFlags_ & GL_COLOR_BUFFER_BIT)
+        glClearColor(savedColor[0], savedColor[1], savedColor[2], savedColor[3]);
     if (clearFlags_ & GL_DEPTH_BUFFER_BIT) glClearDepthf(savedDepth);
     if (clearFlags_ & GL_STENCIL_BUFFER_BIT) glClearStencil(savedStencil);
 }
@@ -404,7 +411,8 @@ bool RenderTexture::saveToFile(const std::string& path,
 
 void RenderTexture::onSaveToFile(const std::string& path) {
     Image* image = newImage();
-    lastSaveSucceeded_ = image && host::writePng(path, image->getData(), image->getWidth(), image->getHeight());
+    lastSaveSucceeded_ =
+        image && host::writePng(path, image->getData(), image->getWidth(), image->getHeight());
     if (!lastSaveSucceeded_) log("RenderTexture: could not write %s", path.c_str());
     if (saveFileCallback_) saveFileCallback_(this, path);
 }

@@ -22,7 +22,8 @@ Scene::Scene() {
 
     if (eventDispatcher_) {
         projectionListener_ = eventDispatcher_->addCustomEventListener(
-            SceneRuntime::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+            SceneRuntime::EVENT_PROJECTION_CHANGED,
+            [this](EventCustom* event) { onProjectionChanged(event); });
         if (projectionListener_) projectionListener_->retain();
     }
 }

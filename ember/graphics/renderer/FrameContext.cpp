@@ -14,7 +14,9 @@ FrameContext* FrameContext::makeCurrent() {
     return &standalone;
 }
 
-FrameContext::FrameContext() { initMatrixStack(); }
+FrameContext::FrameContext() {
+    initMatrixStack();
+}
 
 Size FrameContext::getWinSizeInPixels() const {
     return Size(winSize_.width * contentScaleFactor_, winSize_.height * contentScaleFactor_);

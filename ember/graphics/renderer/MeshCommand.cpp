@@ -29,11 +29,14 @@ size_t sceneLightCount = 0;
 struct LightArrays {
     std::vector<float> dirColors, dirDirections;
     std::vector<float> pointColors, pointPositions, pointRangeInverses;
-    std::vector<float> spotColors, spotPositions, spotDirections, spotInnerCos, spotOuterCos, spotRangeInverses;
+    std::vector<float> spotColors, spotPositions, spotDirections, spotInnerCos, spotOuterCos,
+        spotRangeInverses;
 };
 LightArrays lightArrays;
 
-void zeroed(std::vector<float>& values, size_t count) { values.assign(count, 0.0f); }
+void zeroed(std::vector<float>& values, size_t count) {
+    values.assign(count, 0.0f);
+}
 
 void put3(std::vector<float>& values, int index, float x, float y, float z) {
     values[static_cast<size_t>(index) * 3] = x;
@@ -46,9 +49,13 @@ Vec3 normalised(float x, float y, float z) {
     return length > 0 ? Vec3(x / length, y / length, z / length) : Vec3(0, 0, 0);
 }
 
-bool usesVAO() { return Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions(); }
+bool usesVAO() {
+    return Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
+}
 
-bool isEnabled(GLenum capability) { return glIsEnabled(capability) == GL_TRUE; }
+bool isEnabled(GLenum capability) {
+    return glIsEnabled(capability) == GL_TRUE;
+}
 
 void setEnabled(GLenum capability, bool enabled) {
     if (enabled) {
@@ -62,7 +69,9 @@ void setEnabled(GLenum capability, bool enabled) {
 
 MeshCommand::MeshCommand() : RenderCommand(Kind::MESH) {}
 
-MeshCommand::~MeshCommand() { releaseVAO(); }
+MeshCommand::~MeshCommand() {
+    releaseVAO();
+}
 
 void MeshCommand::setLights(const MeshLight* lights, size_t count) {
     sceneLights = lights;
@@ -70,10 +79,12 @@ void MeshCommand::setLights(const MeshLight* lights, size_t count) {
 }
 
 void MeshCommand::init(float globalOrder, uint32_t textureName, GLProgramState* programState,
-                       const BlendFunc& blend, uint32_t vertexBuffer, uint32_t indexBuffer, uint32_t primitive,
-                       uint32_t indexType, ssize_t indexCount, const Mat4& modelView, uint32_t flags) {
+                       const BlendFunc& blend, uint32_t vertexBuffer, uint32_t indexBuffer,
+                       uint32_t primitive, uint32_t indexType, ssize_t indexCount, const Mat4& modelView,
+                       uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
-    if (vertexBuffer_ != vertexBuffer || indexBuffer_ != indexBuffer || programState_ != programState) releaseVAO();
+    if (vertexBuffer_ != vertexBuffer || indexBuffer_ != indexBuffer || programState_ != programState)
+        releaseVAO();
     textureID_ = textureName;
     programState_ = programState;
     blend_ = blend;
@@ -86,8 +97,13 @@ void MeshCommand::init(float globalOrder, uint32_t textureName, GLProgramState* 
     // The buffers are part of the material: meshes batched together draw
     // through the first one's bindings.
     GLProgram* program = programState_ ? programState_->getGLProgram() : nullptr;
-    const uint32_t key[7] = {program ? program->getProgram() : 0, textureID_, blend_.src, blend_.dst,
-                             vertexBuffer_, indexBuffer_, indexType_};
+    const uint32_t key[7] = {program ? program->getProgram() : 0,
+                             textureID_,
+                             blend_.src,
+                             blend_.dst,
+                             vertexBuffer_,
+                             indexBuffer_,
+                             indexType_};
     materialID_ = program ? XXH32(key, sizeof(key), 0) : 0;
 }
 
@@ -116,7 +132,8 @@ void MeshCommand::restoreRenderState() {
     if (cullFaceEnabled_ != savedCullFaceEnabled_) setEnabled(GL_CULL_FACE, savedCullFaceEnabled_);
     if (cullFace_ != savedCullFace_) glCullFace(savedCullFace_);
     if (depthTestEnabled_ != savedDepthTestEnabled_) setEnabled(GL_DEPTH_TEST, savedDepthTestEnabled_);
-    if (depthWriteEnabled_ != savedDepthWriteEnabled_) glDepthMask(savedDepthWriteEnabled_ ? GL_TRUE : GL_FALSE);
+    if (depthWriteEnabled_ != savedDepthWriteEnabled_)
+        glDepthMask(savedDepthWriteEnabled_ ? GL_TRUE : GL_FALSE);
 }
 
 void MeshCommand::buildVAO() {
@@ -254,7 +271,8 @@ void MeshCommand::setLightUniforms() {
     };
 
     Vec3 ambient(0, 0, 0);
-    const bool usesNormals = (programState_->getVertexAttribsFlags() & (1u << GLProgram::VERTEX_ATTRIB_NORMAL)) != 0;
+    const bool usesNormals =
+        (programState_->getVertexAttribsFlags() & (1u << GLProgram::VERTEX_ATTRIB_NORMAL)) != 0;
     if (!usesNormals) {
         for (size_t i = 0; i < sceneLightCount; ++i) {
             const MeshLight& light = sceneLights[i];

@@ -33,8 +33,8 @@ void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const
     marks_ |= VIEW_HOLDS;
 }
 
-void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureName, GLProgramState* programState,
-                       const BlendFunc& blend, const ColorTexQuad& quad,
+void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureName,
+                       GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad,
                        const Mat4& modelView, const Size& contentSize, uint32_t flags, bool matrixChanged,
                        bool* inside) {
     if (!(marks_ & VIEW_HOLDS)) makeView(modelView, quad, contentSize);

@@ -44,7 +44,8 @@ public:
     // Whether the box, moved by the translation, overlaps a window of
     // winSize points. Both inequalities are strict, so a box that only
     // touches an edge from outside is culled.
-    static bool isInWindow(const WindowTestBox& box, float translationX, float translationY, const Size& winSize) {
+    static bool isInWindow(const WindowTestBox& box, float translationX, float translationY,
+                           const Size& winSize) {
         const float hw = winSize.width / 2;
         const float hh = winSize.height / 2;
         const float dx = box.centreX + translationX - hw;
@@ -59,7 +60,8 @@ public:
         std::memcpy(&p, &inView, sizeof(p));
         p += translation;
         // Sixteen bytes: the fourth lane lands on the colour, written next.
-        static_assert(offsetof(ColorTexVertex, color) == sizeof(float) * 3, "the colour follows the position");
+        static_assert(offsetof(ColorTexVertex, color) == sizeof(float) * 3,
+                      "the colour follows the position");
         std::memcpy(static_cast<void*>(out), &p, sizeof(p));
         out->color = in.color;
         out->texCoord = in.texCoord;

@@ -26,7 +26,9 @@ uint32_t makeBuffer(uint32_t target, int64_t bytes) {
     return name;
 }
 
-bool inRange(int begin, int count, int total) { return begin >= 0 && count >= 0 && count <= total - begin; }
+bool inRange(int begin, int count, int total) {
+    return begin >= 0 && count >= 0 && count <= total - begin;
+}
 
 } // namespace
 
@@ -63,7 +65,8 @@ IndexBuffer* IndexBuffer::create(IndexType type, int indexCount) {
     auto* buffer = new (std::nothrow) IndexBuffer();
     if (!buffer) return nullptr;
     buffer->type_ = type;
-    buffer->vbo_ = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<int64_t>(buffer->getSizePerIndex()) * indexCount);
+    buffer->vbo_ =
+        makeBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<int64_t>(buffer->getSizePerIndex()) * indexCount);
     if (!buffer->vbo_) {
         delete buffer;
         return nullptr;
@@ -128,7 +131,8 @@ void VertexData::use() const {
         const Stream& stream = entry.second;
         glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->getVBO());
         glVertexAttribPointer(stream.attribute.attributeIndex, stream.attribute.size, stream.attribute.type,
-                              stream.attribute.normalize ? GL_TRUE : GL_FALSE, stream.buffer->getSizePerVertex(),
+                              stream.attribute.normalize ? GL_TRUE : GL_FALSE,
+                              stream.buffer->getSizePerVertex(),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.attribute.offset)));
     }
 }
@@ -163,10 +167,12 @@ bool Primitive::draw() const {
     vertexData_->use();
     if (indices_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->getVBO());
-        const GLenum type = indices_->getType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32 ? GL_UNSIGNED_INT
-                                                                                          : GL_UNSIGNED_SHORT;
-        glDrawElements(type_, count_, type,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start_) * indices_->getSizePerIndex()));
+        const GLenum type = indices_->getType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32
+                                ? GL_UNSIGNED_INT
+                                : GL_UNSIGNED_SHORT;
+        glDrawElements(
+            type_, count_, type,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(start_) * indices_->getSizePerIndex()));
     } else {
         glDrawArrays(type_, start_, count_);
     }

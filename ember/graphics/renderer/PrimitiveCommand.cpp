@@ -13,7 +13,8 @@ namespace ember {
 PrimitiveCommand::PrimitiveCommand() : RenderCommand(Kind::PRIMITIVE) {}
 
 void PrimitiveCommand::init(float globalOrder, uint32_t textureName, GLProgramState* programState,
-                            const BlendFunc& blend, Primitive* primitive, const Mat4& modelView, uint32_t flags) {
+                            const BlendFunc& blend, Primitive* primitive, const Mat4& modelView,
+                            uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
     primitive_ = primitive;
     modelView_ = modelView;
@@ -32,7 +33,8 @@ void PrimitiveCommand::execute(Renderer* renderer) const {
     if (!renderer) renderer = FrameContext::current()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(static_cast<uint64_t>(primitive_->getCount() > 0 ? primitive_->getCount() : 0));
+        renderer->addDrawnVertices(
+            static_cast<uint64_t>(primitive_->getCount() > 0 ? primitive_->getCount() : 0));
     }
 }
 

@@ -33,8 +33,8 @@ public:
     // the matrix, like the quads, must live unchanged until the end of the
     // next render: for a node passing its own model-view matrix.
     void initReferencing(float globalOrder, uint32_t textureName, GLProgramState* programState,
-                         const BlendFunc& blend, const ColorTexQuad* quads, ssize_t quadCount, const Mat4& modelView,
-                         uint32_t flags) {
+                         const BlendFunc& blend, const ColorTexQuad* quads, ssize_t quadCount,
+                         const Mat4& modelView, uint32_t flags) {
         RenderCommand::init(globalOrder, modelView, flags);
         quads_ = quads;
         quadCount_ = quadCount;

@@ -19,7 +19,9 @@ void RenderCommand::init3D(const Mat4& modelView) {
     if (const Mat4* view = getCameraPassView()) depth_ = depthInView(*view, modelView);
 }
 
-const Mat4* RenderCommand::getCameraPassView() { return cameraPassOpen ? &cameraPassView : nullptr; }
+const Mat4* RenderCommand::getCameraPassView() {
+    return cameraPassOpen ? &cameraPassView : nullptr;
+}
 
 void RenderCommand::setCameraPassView(const Mat4* view) {
     cameraPassOpen = view != nullptr;

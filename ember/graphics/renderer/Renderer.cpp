@@ -177,7 +177,8 @@ bool Renderer::setupBuffers() {
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
         if (set.fixedIndices)
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.fixedIndices, GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(uint16_t) * INDEX_VBO_SIZE, set.fixedIndices,
+                         GL_STATIC_DRAW);
         if (usesVAO_) GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -614,8 +615,8 @@ const Size* Renderer::getCullingWindowOutsidePasses() {
 }
 
 bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
-    return MovingQuad::isInWindow(MovingQuad::windowTestBox(modelView, contentSize), modelView.m[12], modelView.m[13],
-                                  winSize);
+    return MovingQuad::isInWindow(MovingQuad::windowTestBox(modelView, contentSize), modelView.m[12],
+                                  modelView.m[13], winSize);
 }
 
 } // namespace ember

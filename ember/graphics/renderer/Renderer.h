@@ -186,8 +186,7 @@ private:
 
     // The arrays are written before they are read, so their storage is left
     // uninitialised: a page that is never drawn from is never touched.
-    template <typename T, size_t N>
-    struct RawArray {
+    template <typename T, size_t N> struct RawArray {
         static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
                       "raw storage holds plain values only");
         alignas(T) unsigned char bytes[sizeof(T) * N];

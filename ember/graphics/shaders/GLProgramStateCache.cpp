@@ -17,7 +17,8 @@ GLProgramStateCache* instance = nullptr;
 GLProgramStateCache* GLProgramStateCache::getInstance() {
     if (!instance) {
         instance = new (std::nothrow) GLProgramStateCache();
-        if (instance) host::ProcessState::add("ember.GLProgramStateCache", &GLProgramStateCache::destroyInstance);
+        if (instance)
+            host::ProcessState::add("ember.GLProgramStateCache", &GLProgramStateCache::destroyInstance);
     }
     return instance;
 }

@@ -9,13 +9,9 @@ namespace {
 
 // A NUL-terminated text joined at compile time, so shared pieces of GLSL
 // are written once and the sources stay constant-initialised.
-template <size_t N>
-struct Text {
-    char chars[N];
-};
+template <size_t N> struct Text { char chars[N]; };
 
-template <size_t A, size_t B>
-constexpr Text<A + B - 1> join(const char (&a)[A], const char (&b)[B]) {
+template <size_t A, size_t B> constexpr Text<A + B - 1> join(const char (&a)[A], const char (&b)[B]) {
     Text<A + B - 1> out{};
     for (size_t i = 0; i + 1 < A; ++i)
         out.chars[i] = a[i];

@@ -568,7 +568,8 @@ void Sprite::sortAllChildren() {
 // Drawing
 
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visitMoved(renderer, parentTransform, parentFlags)) Node::visit(renderer, parentTransform, parentFlags);
+    if (!visitMoved(renderer, parentTransform, parentFlags))
+        Node::visit(renderer, parentTransform, parentFlags);
 }
 
 inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -579,7 +580,8 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
     const Size* window;
     if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(&window))
         return false;
-    if (!movingQuad_.canRequeue(globalZOrder_, texture_ ? texture_->getName() : 0, glProgramState_, blendFunc_))
+    if (!movingQuad_.canRequeue(globalZOrder_, texture_ ? texture_->getName() : 0, glProgramState_,
+                                blendFunc_))
         return false;
     uint32_t flags;
     if (!processMoveOnly(parentTransform, parentFlags, &flags)) return false;
@@ -623,9 +625,11 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     QuadCommand& command = movingQuad_.commandForOtherUse();
     // The node's own matrix lives as long as the quad: no copy needed.
     if (&transform == &modelViewTransform_) {
-        command.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
+        command.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1,
+                                transform, flags);
     } else {
-        command.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform, flags);
+        command.init(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1, transform,
+                     flags);
     }
     renderer->addCommand(&command);
 }

@@ -157,8 +157,8 @@ struct LevelStore {
     int& count;
 };
 
-using LevelDecoder = std::function<bool(const unsigned char* in, size_t length, int width, int height,
-                                        unsigned char* rgba)>;
+using LevelDecoder =
+    std::function<bool(const unsigned char* in, size_t length, int width, int height, unsigned char* rgba)>;
 
 // Block-compressed levels: copied as they are for a GPU that takes the format,
 // else decoded one after another into a single RGBA8888 block.
@@ -179,7 +179,8 @@ bool storeCompressedLevels(LevelStore store, const unsigned char* levelsStart, u
     }
 
     uint64_t total = 0;
-    for (int i = 0; i < levels; ++i) total += static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
+    for (int i = 0; i < levels; ++i)
+        total += static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
     store.data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
     if (!store.data) return false;
     store.dataLen = static_cast<ssize_t>(total);
@@ -329,7 +330,8 @@ bool Image::unpackAndDecode(const unsigned char* data, ssize_t dataLen, const ch
         *reason = "corrupt, truncated or too large compressed container";
         return false;
     }
-    const bool decoded = decodeData(unpacked, unpackedLen) || failed(detectFormat(unpacked, unpackedLen), reason);
+    const bool decoded =
+        decodeData(unpacked, unpackedLen) || failed(detectFormat(unpacked, unpackedLen), reason);
     std::free(unpacked);
     return decoded;
 }
@@ -679,11 +681,11 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     premultipliedAlpha_ = false;
 
     LevelStore store{data_, dataLen_, renderFormat_, mipmaps_, numberOfMipmaps_};
-    return storeCompressedLevels(store, pixels, available, spans, levels, Configuration::getInstance()->supportsS3TC(),
-                                 gpuFormat, [format](const unsigned char* in, size_t length, int w, int h,
-                                                     unsigned char* out) {
-                                     return decodeS3TC(in, length, w, h, format, out);
-                                 });
+    return storeCompressedLevels(
+        store, pixels, available, spans, levels, Configuration::getInstance()->supportsS3TC(), gpuFormat,
+        [format](const unsigned char* in, size_t length, int w, int h, unsigned char* out) {
+            return decodeS3TC(in, length, w, h, format, out);
+        });
 }
 
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
@@ -732,11 +734,11 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     premultipliedAlpha_ = false;
 
     LevelStore store{data_, dataLen_, renderFormat_, mipmaps_, numberOfMipmaps_};
-    return storeCompressedLevels(store, levelsStart, available, spans, levels,
-                                 Configuration::getInstance()->supportsATITC(), gpuFormat,
-                                 [format](const unsigned char* in, size_t length, int w, int h, unsigned char* out) {
-                                     return decodeATITC(in, length, w, h, format, out);
-                                 });
+    return storeCompressedLevels(
+        store, levelsStart, available, spans, levels, Configuration::getInstance()->supportsATITC(),
+        gpuFormat, [format](const unsigned char* in, size_t length, int w, int h, unsigned char* out) {
+            return decodeATITC(in, length, w, h, format, out);
+        });
 }
 
 bool Image::initWithTGAData(const unsigned char* data, ssize_t dataLen) {

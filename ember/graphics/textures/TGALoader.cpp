@@ -116,8 +116,8 @@ TGAImage loadTGA(const uint8_t* buffer, size_t length) {
     // The file must be able to hold the pixels before they are allocated: a
     // header alone may ask for a gigabyte. Run-length data needs at least one
     // packet (count byte and one pixel) per 128 pixels.
-    const size_t leastSource = image.type == 10 ? (pixelCount + 127) / 128 * (1 + bytesPerPixel)
-                                                : pixelCount * bytesPerPixel;
+    const size_t leastSource =
+        image.type == 10 ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
     if (srcLength < leastSource) return fail(image, TGAStatus::READ_ERROR);
     image.pixelsLength = pixelCount * bytesPerPixel;
     image.pixels = static_cast<uint8_t*>(std::malloc(image.pixelsLength));

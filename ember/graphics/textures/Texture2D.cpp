@@ -74,8 +74,7 @@ struct Rgba {
 // The formats are template arguments so that each conversion compiles to a
 // loop of its own with no per-pixel switch: a room's 1280x540 background
 // goes from RGB888 to RGBA8888 at every room change.
-template <PixelFormat From>
-Rgba readPixel(const unsigned char* in) {
+template <PixelFormat From> Rgba readPixel(const unsigned char* in) {
     switch (From) {
     case PixelFormat::I8:
         return {in[0], in[0], in[0], 255};
@@ -88,8 +87,7 @@ Rgba readPixel(const unsigned char* in) {
     }
 }
 
-template <PixelFormat To>
-void writePixel(const Rgba& p, unsigned char* out) {
+template <PixelFormat To> void writePixel(const Rgba& p, unsigned char* out) {
     uint16_t word = 0;
     switch (To) {
     case PixelFormat::RGBA8888:
@@ -132,8 +130,7 @@ void convertPixels(const unsigned char* in, unsigned char* out, ssize_t pixels) 
         writePixel<To>(readPixel<From>(in + i * inBytes), out + i * outBytes);
 }
 
-template <PixelFormat From>
-PixelConverter converterFrom(PixelFormat to) {
+template <PixelFormat From> PixelConverter converterFrom(PixelFormat to) {
     switch (to) {
     case PixelFormat::RGBA8888:
         return convertPixels<From, PixelFormat::RGBA8888>;

@@ -98,7 +98,9 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     return true;
 }
 
-void TextureAtlas::fillIndices() { fillQuadIndices(indices_, static_cast<size_t>(capacity_)); }
+void TextureAtlas::fillIndices() {
+    fillQuadIndices(indices_, static_cast<size_t>(capacity_));
+}
 
 bool TextureAtlas::setupBuffers() {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();

@@ -93,8 +93,10 @@ private:
     Acceleration acceleration_;
 };
 
-static_assert(Device::kAlignLeft == TextDrawing::kAlignLeft && Device::kAlignRight == TextDrawing::kAlignRight &&
-                  Device::kAlignHCenter == TextDrawing::kAlignHCenter && Device::kAlignTop == TextDrawing::kAlignTop &&
+static_assert(Device::kAlignLeft == TextDrawing::kAlignLeft &&
+                  Device::kAlignRight == TextDrawing::kAlignRight &&
+                  Device::kAlignHCenter == TextDrawing::kAlignHCenter &&
+                  Device::kAlignTop == TextDrawing::kAlignTop &&
                   Device::kAlignBottom == TextDrawing::kAlignBottom &&
                   Device::kAlignVCenter == TextDrawing::kAlignVCenter,
               "the engine's alignment codes are the device's");
@@ -108,9 +110,10 @@ public:
 
 class DeviceTextDrawing : public TextDrawing {
 public:
-    Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, uint32_t align, int& width,
-                               int& height, bool& hasPremultipliedAlpha) override {
-        return Device::getTextureDataForText(text, textDefinition, align, width, height, hasPremultipliedAlpha);
+    Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, uint32_t align,
+                               int& width, int& height, bool& hasPremultipliedAlpha) override {
+        return Device::getTextureDataForText(text, textDefinition, align, width, height,
+                                             hasPremultipliedAlpha);
     }
     Size measureText(const char* text, const FontDefinition& font, const Size& maxSize) override {
         return Device::measureText(text, font, maxSize);

@@ -15,7 +15,9 @@ GCControllerConnectionEventHandler* s_instance = nullptr;
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance() {
     if (s_instance == nullptr) {
         s_instance = new (std::nothrow) GCControllerConnectionEventHandler();
-        if (s_instance) host::ProcessState::add("ember.GCControllerConnectionEventHandler", &GCControllerConnectionEventHandler::destroyInstance);
+        if (s_instance)
+            host::ProcessState::add("ember.GCControllerConnectionEventHandler",
+                                    &GCControllerConnectionEventHandler::destroyInstance);
     }
     return s_instance;
 }

@@ -112,8 +112,8 @@ TEST_F(FrameRulesTest, SpritesOfOneTextureAllocateNothingAndDrawInOneCall) {
 TEST_F(FrameRulesTest, EachRunOfOneTextureIsOneDrawCall) {
     struct Case {
         const char* name;
-        int runs;        // runs of sprites sharing a texture, in scene order
-        int spritesEach; // sprites per run
+        int runs;         // runs of sprites sharing a texture, in scene order
+        int spritesEach;  // sprites per run
         int textureCount; // textures taken in turn inside a run
     };
     const Case cases[] = {

@@ -162,7 +162,7 @@ TEST_F(ParticleSystemTest, AutoRemoveLeavesTheParentInTheUpdateTheLastParticleDi
     system->setEmissionRate(100);
     system->setDuration(0.05f);
     scene->addChild(system); // the scene holds the only reference
-    tick();                   // emits, then stops
+    tick();                  // emits, then stops
     EXPECT_EQ(system->getParent(), scene);
     EXPECT_GT(system->getParticleCount(), 0);
     tick();
@@ -272,7 +272,8 @@ TEST_F(ParticleSystemTest, ASeededFireIsDeterministic) {
         sumSize += fire->getParticles()[i].size;
     }
     char summary[128];
-    std::snprintf(summary, sizeof(summary), "%d %.1f %.1f %.1f", fire->getParticleCount(), sumX, sumY, sumSize);
+    std::snprintf(summary, sizeof(summary), "%d %.1f %.1f %.1f", fire->getParticleCount(), sumX, sumY,
+                  sumSize);
     EXPECT_EQ(std::string(summary), "166 -197.9 9858.6 8877.4") << "actual: " << summary;
 }
 

@@ -146,7 +146,8 @@ TEST_F(TransitionCrossFadeTest, ACrossFadeReplacedMidFadeNeverFinishesLater) {
     outgoing->retain();
     Scene* green = colouredScene("green", Color4B(0, 255, 0, 255), &trace_);
     director()->replaceScene(green);
-    for (int frame = 0; frame < 8; ++frame) tick();
+    for (int frame = 0; frame < 8; ++frame)
+        tick();
     EXPECT_EQ(director()->getRunningScene(), green);
     EXPECT_EQ(director()->getActionManager()->getNumberOfRunningActionsInTarget(outgoing), 0u);
     EXPECT_TRUE(centre().near({0, 255, 0, 255})) << centre();
@@ -157,11 +158,13 @@ TEST_F(TransitionCrossFadeTest, ACrossFadeReplacedMidFadeNeverFinishesLater) {
 // behind not running: no updates, no touches, nothing drawn.
 TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
     TransitionCrossFade* made = nullptr;
-    std::vector<std::string> lines = test::captureLog([&] { made = TransitionCrossFade::create(0.5f, red_); });
+    std::vector<std::string> lines =
+        test::captureLog([&] { made = TransitionCrossFade::create(0.5f, red_); });
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(lines.size(), 1u);
     if (made) director()->replaceScene(made);
-    for (int frame = 0; frame < 8; ++frame) tick();
+    for (int frame = 0; frame < 8; ++frame)
+        tick();
     EXPECT_EQ(director()->getRunningScene(), red_);
     EXPECT_TRUE(red_->isRunning());
 
@@ -173,7 +176,8 @@ TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(lines.size(), 1u);
     if (made) director()->replaceScene(made);
-    for (int frame = 0; frame < 8; ++frame) tick();
+    for (int frame = 0; frame < 8; ++frame)
+        tick();
     EXPECT_EQ(director()->getRunningScene(), blue_);
     EXPECT_TRUE(blue_->isRunning());
     EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
@@ -194,10 +198,12 @@ TEST_F(TransitionCrossFadeTest, TheNewestOfTwoCrossFadesWins) {
         tick();
         trace_.clear();
         director()->replaceScene(TransitionCrossFade::create(0.5f, second));
-        for (int frame = 0; frame < framesBefore; ++frame) tick();
+        for (int frame = 0; frame < framesBefore; ++frame)
+            tick();
         ASSERT_NE(director()->getRunningScene(), second);
         director()->replaceScene(TransitionCrossFade::create(0.5f, third));
-        for (int frame = 0; frame < 12; ++frame) tick();
+        for (int frame = 0; frame < 12; ++frame)
+            tick();
 
         EXPECT_EQ(director()->getRunningScene(), third);
         EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
@@ -266,7 +272,8 @@ TEST_F(TransitionCrossFadeTest, ADurationThatIsNotPositiveAndFiniteIsACut) {
         trace_.clear();
         Scene* second = colouredScene("second", Color4B(0, 0, 255, 255), &trace_);
         director()->replaceScene(TransitionCrossFade::create(duration, second));
-        for (int frame = 0; frame < 3; ++frame) tick();
+        for (int frame = 0; frame < 3; ++frame)
+            tick();
         EXPECT_EQ(director()->getRunningScene(), second);
         EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
         EXPECT_EQ(countOf(trace_, "second.onEnter"), 1);

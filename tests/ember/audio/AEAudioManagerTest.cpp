@@ -29,11 +29,11 @@ TEST_F(AEAudioManagerTest, TheModeDecidesTheCategoryAndWhetherMusicMayPlay) {
         bool music;
     };
     const Case cases[] = {
-        {0, false, Category::Ambient, false},       {0, true, Category::Ambient, false},
-        {1, false, Category::SoloAmbient, true},    {1, true, Category::SoloAmbient, true},
-        {2, false, Category::SoloAmbient, true},    {2, true, Category::Ambient, false},
-        {3, true, Category::Playback, true},        {4, true, Category::PlayAndRecord, true},
-        {7, false, Category::SoloAmbient, true},    {7, true, Category::Ambient, false},
+        {0, false, Category::Ambient, false},    {0, true, Category::Ambient, false},
+        {1, false, Category::SoloAmbient, true}, {1, true, Category::SoloAmbient, true},
+        {2, false, Category::SoloAmbient, true}, {2, true, Category::Ambient, false},
+        {3, true, Category::Playback, true},     {4, true, Category::PlayAndRecord, true},
+        {7, false, Category::SoloAmbient, true}, {7, true, Category::Ambient, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " other " << c.otherAudio);
@@ -227,7 +227,8 @@ TEST(AEAudioManagerDeathTest, ASecondManagerIsFatal) {
             AEAudioManager::sharedManager();
             AEAudioManager::alloc(2);
         },
-        "Assertion failure in \\+\\[AEAudioManager alloc\\], object AEAudioManager, file ember/audio/ios/AEAudioManager, line 318: "
+        "Assertion failure in \\+\\[AEAudioManager alloc\\], object AEAudioManager, file "
+        "ember/audio/ios/AEAudioManager, line 318: "
         "Attempted to allocate a second instance of a singleton\\.");
 }
 

@@ -13,7 +13,9 @@ using namespace audio_testing;
 
 class AESoundEngineOutputTest : public SoundEngineTest {
 protected:
-    int load(double seconds) { return buffers_->bufferForFile(tone("t" + std::to_string(seconds) + ".wav", seconds), true); }
+    int load(double seconds) {
+        return buffers_->bufferForFile(tone("t" + std::to_string(seconds) + ".wav", seconds), true);
+    }
 };
 
 TEST_F(AESoundEngineOutputTest, GainScalesTheSound) {
@@ -81,8 +83,10 @@ TEST_F(AESoundEngineOutputTest, StoppingMutingAndZeroVolumeAreSilent) {
     const Case cases[] = {
         {"stop all", [](AESoundEngine& e, ALuint) { e.stopAllSounds(); }, [](AESoundEngine&) {}},
         {"stop one", [](AESoundEngine& e, ALuint s) { e.stopSound(s); }, [](AESoundEngine&) {}},
-        {"mute", [](AESoundEngine& e, ALuint) { e.setMute(true); }, [](AESoundEngine& e) { e.setMute(false); }},
-        {"volume 0", [](AESoundEngine& e, ALuint) { e.setMasterGain(0); }, [](AESoundEngine& e) { e.setMasterGain(1); }},
+        {"mute", [](AESoundEngine& e, ALuint) { e.setMute(true); },
+         [](AESoundEngine& e) { e.setMute(false); }},
+        {"volume 0", [](AESoundEngine& e, ALuint) { e.setMasterGain(0); },
+         [](AESoundEngine& e) { e.setMasterGain(1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

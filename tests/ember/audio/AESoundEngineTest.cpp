@@ -19,7 +19,6 @@ using namespace audio_testing;
 
 class AESoundEngineTest : public SoundEngineTest {
 protected:
-
     ALint state(ALuint source) {
         ALint value = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &value);
@@ -65,7 +64,8 @@ TEST_F(AESoundEngineTest, AnEffectWithAValueOpenALRefusesIsRefusedAndCutsNothing
     struct Case {
         float pitch, pan, gain;
     };
-    for (const Case& c : {Case{nan, 0, 1}, Case{-1, 0, 1}, Case{1, nan, 1}, Case{1, INFINITY, 1}, Case{1, 0, nan}}) {
+    for (const Case& c :
+         {Case{nan, 0, 1}, Case{-1, 0, 1}, Case{1, nan, 1}, Case{1, INFINITY, 1}, Case{1, 0, nan}}) {
         SCOPED_TRACE(testing::Message() << c.pitch << " " << c.pan << " " << c.gain);
         EXPECT_EQ(engine_->playSound(id, 0, c.pitch, c.pan, c.gain, false), kAESoundIdRefused);
         EXPECT_EQ(state(first), AL_PLAYING);

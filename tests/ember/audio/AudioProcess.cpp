@@ -30,7 +30,8 @@ bool replaced(const std::string& name) {
 } // namespace
 
 ProcessRun runAudioProcess(const host::testing::TempFolder& folder, const std::string& program,
-                           const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
     std::vector<std::string> variables = environment;
     variables.push_back("HOME=" + folder.path());
     variables.push_back("XDG_CONFIG_HOME=" + folder.path());

@@ -33,7 +33,8 @@ TEST(NoSoundDevice, IsSaidOnceWithNothingFromTheLibrariesAndTheDeviceIsNotAskedA
     // ALSA with a configuration of its own whose default names a card that
     // no machine has: ALSA and OpenAL Soft both complain on every open.
     const std::string alsaConf = folder / "asound.conf";
-    ASSERT_TRUE(host::testing::writeFixture(alsaConf, "pcm.!default { type plug slave.pcm \"hw:nosuchcard\" }\n"));
+    ASSERT_TRUE(
+        host::testing::writeFixture(alsaConf, "pcm.!default { type plug slave.pcm \"hw:nosuchcard\" }\n"));
     struct Case {
         std::vector<std::string> environment;
         bool openALSpeaks;
@@ -46,7 +47,8 @@ TEST(NoSoundDevice, IsSaidOnceWithNothingFromTheLibrariesAndTheDeviceIsNotAskedA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment.back());
-        const audio_testing::ProcessRun run = runAudioProcess(folder, NO_DEVICE_PLAYER, {effect, music, other}, c.environment);
+        const audio_testing::ProcessRun run =
+            runAudioProcess(folder, NO_DEVICE_PLAYER, {effect, music, other}, c.environment);
         ASSERT_EQ(run.status, 0) << run.errors;
         if (c.openALSpeaks) {
             EXPECT_NE(run.errors.find("AL lib: (EE)"), std::string::npos) << run.errors;

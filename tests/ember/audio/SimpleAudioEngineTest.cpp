@@ -32,7 +32,8 @@ TEST_F(SimpleAudioEngineTest, VolumesAreClampedToOne) {
         float got;
     };
     // Not a number leaves the volume as it was.
-    for (const Case& c : {Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}, Case{0.25f, 0.25f}, Case{std::nanf(""), 0.25f}}) {
+    for (const Case& c :
+         {Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}, Case{0.25f, 0.25f}, Case{std::nanf(""), 0.25f}}) {
         audio()->setEffectsVolume(c.set);
         EXPECT_FLOAT_EQ(audio()->getEffectsVolume(), c.got);
         ALfloat listener = -1;
@@ -141,7 +142,8 @@ TEST(SimpleAudioEngineDeathTest, ASecondAudioSingletonIsFatal) {
             ::SimpleAudioEngine::sharedEngine();
             ::SimpleAudioEngine::alloc();
         },
-        "Assertion failure in \\+\\[SimpleAudioEngine alloc\\], object SimpleAudioEngine, file ember/audio/ios/SimpleAudioEngine_objc, line 47: "
+        "Assertion failure in \\+\\[SimpleAudioEngine alloc\\], object SimpleAudioEngine, file "
+        "ember/audio/ios/SimpleAudioEngine_objc, line 47: "
         "Attempted to allocate a second instance of a singleton\\.");
 }
 

@@ -49,7 +49,8 @@ TEST(WaveCapture, EffectAndLoopingMusicSoundForTheirLengthAndStopSilencesThem) {
     const std::string music = folder / "bg.wav";
     // 440 Hz fits the 0.2 s loop exactly (88 periods), so a seam without a
     // gap is a smooth sine.
-    ASSERT_TRUE(host::testing::writeTone(effect, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.30, 1000, 0.5));
+    ASSERT_TRUE(
+        host::testing::writeTone(effect, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.30, 1000, 0.5));
     ASSERT_TRUE(host::testing::writeTone(music, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0.20, 440, 0.5));
 
     const audio_testing::ProcessRun run =

@@ -20,7 +20,8 @@ FntFont sampleFont() {
     font.lineHeight = 18;
     font.padding[0] = 1, font.padding[1] = 2, font.padding[2] = 3, font.padding[3] = 4;
     font.page = "sample.png";
-    font.chars = {{65, 0, 0, 10, 12, 1, 2, 11}, {86, 10, 0, 9, 12, -1, 2, 10}, {0x4E00, 20, 0, 16, 16, 0, 0, 17}};
+    font.chars = {
+        {65, 0, 0, 10, 12, 1, 2, 11}, {86, 10, 0, 9, 12, -1, 2, 10}, {0x4E00, 20, 0, 16, 16, 0, 0, 17}};
     font.kernings = {{65, 86, -2}};
     return font;
 }
@@ -35,17 +36,19 @@ protected:
 
 // What a configuration holds, in one line, for comparing the two forms.
 std::string summary(const BMFontConfiguration& c) {
-    std::string out = "line " + std::to_string(c.getLineHeight()) + " pad " + std::to_string(c.getPadding().top) +
-                      "," + std::to_string(c.getPadding().right) + "," + std::to_string(c.getPadding().bottom) +
-                      "," + std::to_string(c.getPadding().left) + " |";
+    std::string out = "line " + std::to_string(c.getLineHeight()) + " pad " +
+                      std::to_string(c.getPadding().top) + "," + std::to_string(c.getPadding().right) + "," +
+                      std::to_string(c.getPadding().bottom) + "," + std::to_string(c.getPadding().left) +
+                      " |";
     for (const BMFontCharDef& d : c.getFontDefinitions()) {
-        out += " " + std::to_string(d.charId) + ":" + std::to_string(static_cast<int>(d.rect.origin.x)) + "," +
-               std::to_string(static_cast<int>(d.rect.origin.y)) + "," +
+        out += " " + std::to_string(d.charId) + ":" + std::to_string(static_cast<int>(d.rect.origin.x)) +
+               "," + std::to_string(static_cast<int>(d.rect.origin.y)) + "," +
                std::to_string(static_cast<int>(d.rect.size.width)) + "x" +
                std::to_string(static_cast<int>(d.rect.size.height)) + "/" + std::to_string(d.xOffset) + "," +
                std::to_string(d.yOffset) + "," + std::to_string(d.xAdvance);
     }
-    out += " | AV " + std::to_string(c.kerningAmount(65, 86)) + " VA " + std::to_string(c.kerningAmount(86, 65));
+    out +=
+        " | AV " + std::to_string(c.kerningAmount(65, 86)) + " VA " + std::to_string(c.kerningAmount(86, 65));
     return out;
 }
 
@@ -70,15 +73,19 @@ TEST_F(BMFontConfigurationTest, TextLinesAsTheFormReadsThem) {
         std::string text;
         std::string expected;
     };
-    const std::string head = "common lineHeight=20 base=1 scaleW=8 scaleH=8 pages=1\npage id=0 file=\"p.png\"\n";
+    const std::string head =
+        "common lineHeight=20 base=1 scaleW=8 scaleH=8 pages=1\npage id=0 file=\"p.png\"\n";
     const Case cases[] = {
         {"no final line feed loses the last line",
-         head + "char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\nkerning first=65 second=66 amount=3",
+         head + "char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\nkerning first=65 "
+                "second=66 amount=3",
          "line 20 pad 0,0,0,0 | 65:1,2,3x4/5,6,7 | AV 0 VA 0"},
-        {"a chars count line is not a character", head + "chars count=1\nchar id=66 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=2\n",
+        {"a chars count line is not a character",
+         head + "chars count=1\nchar id=66 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=2\n",
          "line 20 pad 0,0,0,0 | 66:1,1,1x1/0,0,2 | AV 0 VA 0"},
         {"a later definition of an id replaces the earlier in place",
-         head + "char id=65 x=1 y=1 width=1 height=1\nchar id=86 x=2 y=2 width=2 height=2\nchar id=65 x=9 y=9 width=9 height=9\n",
+         head + "char id=65 x=1 y=1 width=1 height=1\nchar id=86 x=2 y=2 width=2 height=2\nchar id=65 x=9 "
+                "y=9 width=9 height=9\n",
          "line 20 pad 0,0,0,0 | 65:9,9,9x9/0,0,0 86:2,2,2x2/0,0,0 | AV 0 VA 0"},
         {"missing keys keep their values; junk numbers read as far as they go",
          head + "char id=65 x=abc width=5\n", "line 20 pad 0,0,0,0 | 65:0,0,5x0/0,0,0 | AV 0 VA 0"},
@@ -164,8 +171,10 @@ TEST_F(BMFontConfigurationTest, UnreadableDescriptionsGiveNullAndOneLogLine) {
     const Case cases[] = {
         {"missing", "missing.fnt", false, "", "missing or empty"},
         {"empty", "empty.fnt", true, "", "missing or empty"},
-        {"no characters", "none.fnt", true, "info face=\"x\"\ncommon lineHeight=10\n", "defines no characters"},
-        {"starts with a zero byte", "zero.fnt", true, std::string("\0char id=65\n", 12), "defines no characters"},
+        {"no characters", "none.fnt", true, "info face=\"x\"\ncommon lineHeight=10\n",
+         "defines no characters"},
+        {"starts with a zero byte", "zero.fnt", true, std::string("\0char id=65\n", 12),
+         "defines no characters"},
     };
     for (const Case& c : cases) {
         if (c.exists) writeFile(c.file, c.contents);

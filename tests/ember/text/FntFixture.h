@@ -27,10 +27,12 @@ struct FntFont {
 
 inline std::string fntText(const FntFont& font) {
     std::string out;
-    out += "info face=\"Test\" size=16 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=" +
+    out += "info face=\"Test\" size=16 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+           "padding=" +
            std::to_string(font.padding[0]) + "," + std::to_string(font.padding[1]) + "," +
            std::to_string(font.padding[2]) + "," + std::to_string(font.padding[3]) + " spacing=1,1\n";
-    out += "common lineHeight=" + std::to_string(font.lineHeight) + " base=12 scaleW=256 scaleH=256 pages=1 packed=0\n";
+    out += "common lineHeight=" + std::to_string(font.lineHeight) +
+           " base=12 scaleW=256 scaleH=256 pages=1 packed=0\n";
     out += "page id=0 file=\"" + font.page + "\"\n";
     out += "chars count=" + std::to_string(font.chars.size()) + "\n";
     for (const FntChar& c : font.chars) {
@@ -52,7 +54,8 @@ inline void putU16(std::string& out, int v) {
     out += static_cast<char>((v >> 8) & 0xFF);
 }
 inline void putU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 inline void putBlock(std::string& out, int type, const std::string& body) {
     out += static_cast<char>(type);
@@ -64,11 +67,12 @@ inline std::string fntBinary(const FntFont& font) {
     std::string out = "BMF";
     out += static_cast<char>(3);
     std::string info;
-    putU16(info, 16);                  // font size
-    info += std::string(5, '\0');      // bit field, charset, stretchH, aa
-    for (int p : font.padding) info += static_cast<char>(p);
-    info += std::string(2, '\1');      // spacing
-    info += '\0';                      // outline
+    putU16(info, 16);             // font size
+    info += std::string(5, '\0'); // bit field, charset, stretchH, aa
+    for (int p : font.padding)
+        info += static_cast<char>(p);
+    info += std::string(2, '\1');       // spacing
+    info += '\0';                       // outline
     info += std::string("Test") + '\0'; // name
     putBlock(out, 1, info);
     std::string common;
@@ -115,8 +119,10 @@ inline FntFont monospaceFont(const std::string& page, const std::u16string& extr
     font.lineHeight = 16;
     font.page = page;
     std::u16string codes = u" .,!";
-    for (char16_t c = u'a'; c <= u'z'; ++c) codes += c;
-    for (char16_t c = u'A'; c <= u'Z'; ++c) codes += c;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        codes += c;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        codes += c;
     codes += extra;
     for (size_t i = 0; i < codes.size(); ++i) {
         const int column = static_cast<int>(i % 16), row = static_cast<int>(i / 16);

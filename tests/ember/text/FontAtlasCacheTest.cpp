@@ -44,7 +44,8 @@ TEST_F(FontAtlasCacheTest, SameOutlineFontIsSharedWhateverItsCollection) {
     EXPECT_EQ(FontAtlasCache::size(), 2u);
 
     // A distance-field atlas is made at 50 points whatever is asked.
-    FontAtlas* field = FontAtlasCache::atlasForTTF(TTFConfig(font.c_str(), 13, GlyphCollection::DYNAMIC, nullptr, true));
+    FontAtlas* field =
+        FontAtlasCache::atlasForTTF(TTFConfig(font.c_str(), 13, GlyphCollection::DYNAMIC, nullptr, true));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(FontAtlasCache::find(font + "_DYNAMIC_df50_outline_0"), field);
     // An outline turns distance fields off.
@@ -58,7 +59,8 @@ TEST_F(FontAtlasCacheTest, SameOutlineFontIsSharedWhateverItsCollection) {
     EXPECT_TRUE(FontAtlasCache::releaseAtlas(first));
     EXPECT_EQ(FontAtlasCache::find(font + "_DYNAMIC_20_outline_0"), nullptr);
     EXPECT_FALSE(FontAtlasCache::releaseAtlas(nullptr));
-    for (FontAtlas* atlas : {bigger, field, outlined}) EXPECT_TRUE(FontAtlasCache::releaseAtlas(atlas));
+    for (FontAtlas* atlas : {bigger, field, outlined})
+        EXPECT_TRUE(FontAtlasCache::releaseAtlas(atlas));
     EXPECT_EQ(FontAtlasCache::size(), 0u);
 }
 

@@ -61,12 +61,14 @@ TEST_F(FontCharMapTest, CellsOfNoSizeAndMissingImagesAreRefusedWithOneLogLine) {
     };
     const Case cases[] = {
         {"zero width", [] { return FontAtlasCache::atlasForCharMap("cells.png", 0, 8, 48); }, "cells.png"},
-        {"negative height", [] { return FontAtlasCache::atlasForCharMap("cells.png", 8, -8, 48); }, "cells.png"},
-        {"zero width in a property list", [] { return FontAtlasCache::atlasForCharMap("zero.plist"); }, "zero.plist"},
+        {"negative height", [] { return FontAtlasCache::atlasForCharMap("cells.png", 8, -8, 48); },
+         "cells.png"},
+        {"zero width in a property list", [] { return FontAtlasCache::atlasForCharMap("zero.plist"); },
+         "zero.plist"},
         {"missing image", [] { return FontAtlasCache::atlasForCharMap("none.png", 8, 8, 48); }, "none.png"},
         {"missing property list", [] { return FontAtlasCache::atlasForCharMap("none.plist"); }, "none.plist"},
-        {"null texture", [] { return FontAtlasCache::atlasForCharMap(static_cast<Texture2D*>(nullptr), 8, 8, 48); },
-         nullptr},
+        {"null texture",
+         [] { return FontAtlasCache::atlasForCharMap(static_cast<Texture2D*>(nullptr), 8, 8, 48); }, nullptr},
     };
     for (const Case& c : cases) {
         FontAtlas* atlas = reinterpret_cast<FontAtlas*>(1);
@@ -119,7 +121,8 @@ TEST_F(FontCharMapTest, PropertyListImagesOutsideTheBundleAreRefusedWithOneLogLi
     for (const Case& c : cases) {
         writeFile("maps/cells.plist", std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
-<key>textureFilename</key><string>)") + c.image + R"(</string>
+<key>textureFilename</key><string>)") + c.image +
+                                          R"(</string>
 <key>itemWidth</key><integer>8</integer>
 <key>itemHeight</key><integer>8</integer>
 <key>firstChar</key><integer>48</integer>

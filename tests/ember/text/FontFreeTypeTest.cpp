@@ -77,7 +77,8 @@ TEST_F(FontFreeTypeTest, FullRowsWrapAndFullPagesOpenTheNext) {
     const float lineHeight = fonts->getLineHeight();
     ASSERT_GT(lineHeight, 100);
     std::u16string text;
-    for (char16_t c = u'A'; c <= u'Z'; ++c) text += c;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        text += c;
     ASSERT_TRUE(fonts->prepareLetters(text));
 
     // Walk the letters in order: each is right of the previous one, or
@@ -148,7 +149,8 @@ TEST_F(FontFreeTypeTest, GlyphsTallerThanTheRestOfAPageNeverWritePastIt) {
 
 TEST_F(FontFreeTypeTest, OutlinedGlyphsCarryOutlineAndGlyphInTwoChannels) {
     FontFreeType* plain = FontFreeType::create(test::kDejaVuSans, 40, GlyphCollection::DYNAMIC, nullptr);
-    FontFreeType* outlined = FontFreeType::create(test::kDejaVuSans, 40, GlyphCollection::DYNAMIC, nullptr, false, 3);
+    FontFreeType* outlined =
+        FontFreeType::create(test::kDejaVuSans, 40, GlyphCollection::DYNAMIC, nullptr, false, 3);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(outlined, nullptr);
     long pw = 0, ph = 0, ow = 0, oh = 0;
@@ -194,16 +196,17 @@ TEST(DistanceFieldTest, InsideIsAboveTheEdgeAndFarOutsideIsZero) {
     const int side = 20;
     std::vector<unsigned char> square(side * side, 0);
     for (int y = 2; y < 18; ++y)
-        for (int x = 2; x < 18; ++x) square[y * side + x] = (x == 2 || x == 17 || y == 2 || y == 17) ? 128 : 255;
+        for (int x = 2; x < 18; ++x)
+            square[y * side + x] = (x == 2 || x == 17 || y == 2 || y == 17) ? 128 : 255;
     const std::vector<unsigned char> field = makeDistanceField(square.data(), side, side);
     const int w = side + 6;
     ASSERT_EQ(field.size(), static_cast<size_t>(w * w));
     auto at = [&](int x, int y) { return static_cast<int>(field[static_cast<size_t>((y + 3) * w + x + 3)]); };
-    EXPECT_GT(at(10, 10), 200);                 // deep inside
-    EXPECT_NEAR(at(2, 10), 128, 12);            // on the edge
-    EXPECT_LT(at(0, 10), 128);                  // just outside
-    EXPECT_LT(field[0], 32);                    // far corner, 7 pixels out
-    EXPECT_GT(at(10, 10), at(5, 10));           // rising inwards
+    EXPECT_GT(at(10, 10), 200);       // deep inside
+    EXPECT_NEAR(at(2, 10), 128, 12);  // on the edge
+    EXPECT_LT(at(0, 10), 128);        // just outside
+    EXPECT_LT(field[0], 32);          // far corner, 7 pixels out
+    EXPECT_GT(at(10, 10), at(5, 10)); // rising inwards
     EXPECT_TRUE(makeDistanceField(square.data(), 0, 5).empty());
 }
 

@@ -42,10 +42,11 @@ TEST_F(LabelAtlasTest, OutlineFontLettersAppearInTheirBox) {
     const Size size = label->getContentSize();
     EXPECT_GT(size.width, 80);
     EXPECT_GE(size.height, 40);
-    const int inside = countPixels(10, 100, 10 + static_cast<int>(size.width), 100 + static_cast<int>(size.height), white);
+    const int inside =
+        countPixels(10, 100, 10 + static_cast<int>(size.width), 100 + static_cast<int>(size.height), white);
     EXPECT_GT(inside, 200);
     EXPECT_EQ(countPixels(0, 0, kSide, kSide, lit), countPixels(10, 100, 11 + static_cast<int>(size.width),
-                                                               101 + static_cast<int>(size.height), lit));
+                                                                101 + static_cast<int>(size.height), lit));
     EXPECT_EQ(label->getLabelType(), Label::LabelType::TTF);
 }
 
@@ -79,7 +80,8 @@ TEST_F(LabelAtlasTest, ChineseAndLatinInOutlineAndBitmapFonts) {
     const float width = outline->getContentSize().width;
     EXPECT_GT(width, 120);
     EXPECT_GT(countPixels(10, 150, 10 + static_cast<int>(width / 2), 200, white), 100);
-    EXPECT_GT(countPixels(10 + static_cast<int>(width / 2), 150, 10 + static_cast<int>(width), 200, white), 50);
+    EXPECT_GT(countPixels(10 + static_cast<int>(width / 2), 150, 10 + static_cast<int>(width), 200, white),
+              50);
     EXPECT_EQ(bitmap->getContentSize(), Size(7 * 8, 16));
     EXPECT_EQ(countPixels(10, 50, 66, 66, white), 7 * 6 * 14); // the space has a cell too
 }
@@ -96,7 +98,8 @@ TEST_F(LabelAtlasTest, OutlineGlowAndShadowAreVisiblyPresent) {
     glowing->enableGlow(Color4B(255, 0, 0, 255));
     glowing->setPosition(Vec2(4, 10));
     auto* node = Layer::create();
-    for (Label* l : {outlined, shadowed, glowing}) node->addChild(l);
+    for (Label* l : {outlined, shadowed, glowing})
+        node->addChild(l);
     render(node);
     saveWindow("ttf-outline-shadow-glow");
 
@@ -122,9 +125,8 @@ TEST_F(LabelAtlasTest, BitmapFontAndCharacterMapLabelsDraw) {
     bitmap->setAnchorPoint(Vec2::ZERO);
     bitmap->setPosition(Vec2(20, 20));
 
-    writePng("digits.png", 80, 16, [](int x, int) {
-        return (x % 8 == 0) ? Color4B(0, 0, 0, 0) : Color4B(255, 0, 0, 255);
-    });
+    writePng("digits.png", 80, 16,
+             [](int x, int) { return (x % 8 == 0) ? Color4B(0, 0, 0, 0) : Color4B(255, 0, 0, 255); });
     Label* digits = Label::create();
     ASSERT_TRUE(digits->setCharMap("digits.png", 8, 16, '0'));
     digits->setString("2048");
@@ -147,13 +149,15 @@ TEST_F(LabelAtlasTest, BitmapFontAndCharacterMapLabelsDraw) {
 TEST_F(LabelAtlasTest, LettersOnLaterPagesAreDrawnFromTheirPage) {
     // At 120 points the capitals fill more than one 512 x 512 page.
     std::string text;
-    for (char c = 'A'; c <= 'Z'; ++c) text += c;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        text += c;
     Label* label = ttf(text, 120);
     label->getContentSize();
     ASSERT_GT(label->getFontAtlas()->getPageCount(), 1);
     Sprite* z = label->getLetter(25);
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->getTexture(), label->getFontAtlas()->getPageTexture(label->getFontAtlas()->getPageCount() - 1));
+    EXPECT_EQ(z->getTexture(),
+              label->getFontAtlas()->getPageTexture(label->getFontAtlas()->getPageCount() - 1));
     // Put the last letter in the window and look for its ink.
     label->setPosition(Vec2(-(z->getPositionX() - 60), 40));
     render(label);
@@ -238,7 +242,8 @@ TEST_F(LabelAtlasTest, PurgeAndResetEventsDropAndRemakeTheAtlas) {
     label->setString("Reset");
     EXPECT_GT(label->getContentSize().width, 0);
 
-    director()->getEventDispatcher()->dispatchCustomEvent(FontAtlas::EVENT_PURGE_FONTATLAS, label->getFontAtlas());
+    director()->getEventDispatcher()->dispatchCustomEvent(FontAtlas::EVENT_PURGE_FONTATLAS,
+                                                          label->getFontAtlas());
     EXPECT_EQ(label->getFontAtlas(), nullptr);
     EXPECT_EQ(FontAtlasCache::size(), 0u);
     scene->onExit();
@@ -247,13 +252,15 @@ TEST_F(LabelAtlasTest, PurgeAndResetEventsDropAndRemakeTheAtlas) {
 // A text with more glyphs than one draw call can index (16,384 quads)
 // must draw every glyph in its place.
 TEST_F(LabelAtlasTest, TextLongerThanOneDrawCallDrawsEveryGlyphInItsPlace) {
-    writePng("cells.png", 16, 8, [](int x, int) { return x < 8 ? Color4B(0, 0, 0, 0) : Color4B(255, 255, 255, 255); });
+    writePng("cells.png", 16, 8,
+             [](int x, int) { return x < 8 ? Color4B(0, 0, 0, 0) : Color4B(255, 255, 255, 255); });
     Label* label = Label::create();
     ASSERT_TRUE(label->setCharMap("cells.png", 8, 8, '0'));
     // 600 lines of 31 glyphs: 18,600 quads. Blank cells but for the last
     // line, whose quads lie past the first 16,384.
     std::string text;
-    for (int line = 0; line < 599; ++line) text += std::string(31, '0') + "\n";
+    for (int line = 0; line < 599; ++line)
+        text += std::string(31, '0') + "\n";
     text += std::string(31, '1');
     label->setString(text);
     label->setAnchorPoint(Vec2::ZERO);

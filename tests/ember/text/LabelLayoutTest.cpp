@@ -63,7 +63,8 @@ protected:
             // Cells hold the font's codes in order: recover the letter from
             // its cell for the golden.
             const int cell = static_cast<int>(rect.origin.y / 16) * 16 + static_cast<int>(rect.origin.x / 8);
-            const std::u16string codes = u" .,!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" + kChinese;
+            const std::u16string codes =
+                u" .,!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" + kChinese;
             std::string utf8;
             StringUtils::UTF16ToUTF8(codes.substr(static_cast<size_t>(cell), 1), utf8);
             lines += utf8;
@@ -92,7 +93,8 @@ TEST_F(LabelLayoutTest, GoldenLayouts) {
         {"latin breaks between words, dropping the spaces at the line's end", "ab cd efgh", Size(40, 0), L, T,
          "ab cd|efgh: a0,32 b8,32  16,32 c24,32 d32,32 e0,16 f8,16 g16,16 h24,16 / 40x32"},
         {"a word wider than the line stays whole on its own line", "abcdefghijkl mn", Size(40, 0), L, T,
-         "abcdefghijkl|mn: a0,32 b8,32 c16,32 d24,32 e32,32 f40,32 g48,32 h56,32 i64,32 j72,32 k80,32 l88,32 m0,16 "
+         "abcdefghijkl|mn: a0,32 b8,32 c16,32 d24,32 e32,32 f40,32 g48,32 h56,32 i64,32 j72,32 k80,32 l88,32 "
+         "m0,16 "
          "n8,16 / 96x32"},
         {"chinese breaks before the character that overflows", "一二三四五六", Size(24, 0), L, T,
          "一二三|四五六: 一0,32 二8,32 三16,32 四0,16 五8,16 六16,16 / 24x32"},
@@ -100,7 +102,8 @@ TEST_F(LabelLayoutTest, GoldenLayouts) {
          "一二ab|cd: 一0,32 二8,32 a16,32 b24,32 c0,16 d8,16 / 32x32"},
         {"right alignment meets the width", "ab\ncdef", Size(64, 0), R, T,
          "ab|cdef: a48,32 b56,32 c32,16 d40,16 e48,16 f56,16 / 64x32"},
-        {"centred lines", "ab\ncdef", Size::ZERO, C, T, "ab|cdef: a8,32 b16,32 c0,16 d8,16 e16,16 f24,16 / 32x32"},
+        {"centred lines", "ab\ncdef", Size::ZERO, C, T,
+         "ab|cdef: a8,32 b16,32 c0,16 d8,16 e16,16 f24,16 / 32x32"},
         {"two and a half lines show two, from the top", "a\nb\nc\nd", Size(0, 40), L, T,
          "a|b||||: a0,40 b0,24 / 8x40"},
         {"two and a half lines show two, centred", "a\nb\nc\nd", Size(0, 40), L, M,
@@ -181,7 +184,8 @@ TEST_F(LabelLayoutTest, ALetterSpriteFollowsItsGlyphToAnotherPage) {
 
     // At this size the capitals fill the first page and open the second.
     std::string capitals;
-    for (char c = 'A'; c <= 'Z'; ++c) capitals += c;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        capitals += c;
     label->setString(capitals);
     label->getContentSize();
     FontAtlas* atlas = label->getFontAtlas();
@@ -205,7 +209,8 @@ TEST_F(LabelLayoutTest, ALetterSpriteFollowsItsGlyphToAnotherPage) {
     int spritesOfTheLetter = 0;
     for (Node* child : label->getChildren()) {
         if (child->getTag() == 0) ++spritesOfTheLetter;
-        for (Node* grandchild : child->getChildren()) spritesOfTheLetter += grandchild->getTag() == 0 ? 1 : 0;
+        for (Node* grandchild : child->getChildren())
+            spritesOfTheLetter += grandchild->getTag() == 0 ? 1 : 0;
     }
     EXPECT_EQ(spritesOfTheLetter, 1);
     // b's quad on the first page is still b's own.

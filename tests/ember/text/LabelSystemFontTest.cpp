@@ -60,9 +60,8 @@ TEST_F(LabelSystemFontTest, GameFontsDrawChineseAndLatinText) {
         EXPECT_GT(inside, static_cast<int>(c.size * 10)) << c.shot;
         EXPECT_EQ(outside, 0) << c.shot;
         // White text on black: no colour cast.
-        const int white = countPixels(0, 0, kSide, kSide, [](const Color4B& p) {
-            return p.r > 200 && p.r == p.g && p.g == p.b;
-        });
+        const int white = countPixels(0, 0, kSide, kSide,
+                                      [](const Color4B& p) { return p.r > 200 && p.r == p.g && p.g == p.b; });
         EXPECT_GT(white, 20) << c.shot;
     }
 }
@@ -97,7 +96,8 @@ TEST_F(LabelSystemFontTest, TextIsAlignedWithinItsDimensions) {
 
 TEST_F(LabelSystemFontTest, WidthWrapsTheTextIntoLines) {
     Label* one = place(Label::createWithSystemFont("桃木剑 桃木剑 桃木剑", "宋体", 20), 4, 150);
-    Label* wrapped = place(Label::createWithSystemFont("桃木剑 桃木剑 桃木剑", "宋体", 20, Size(100, 0)), 4, 20);
+    Label* wrapped =
+        place(Label::createWithSystemFont("桃木剑 桃木剑 桃木剑", "宋体", 20, Size(100, 0)), 4, 20);
     const float lineHeight = one->getContentSize().height;
     EXPECT_GT(one->getContentSize().width, 100);
     EXPECT_EQ(wrapped->getContentSize().width, 100);
@@ -165,7 +165,8 @@ TEST_F(LabelSystemFontTest, ChangesRedrawOnceAtTheNextVisitNeverEveryFrame) {
         const unsigned before = label->getContentUpdateCount();
         step.change();
         EXPECT_EQ(label->getContentUpdateCount(), before) << step.name << ": drawn before the visit";
-        for (int frame = 0; frame < 3; ++frame) render(label);
+        for (int frame = 0; frame < 3; ++frame)
+            render(label);
         EXPECT_EQ(label->getContentUpdateCount() - before, step.redraws) << step.name;
     }
     // The red text, faded and tinted by the node colour (green): what the

@@ -32,7 +32,8 @@ protected:
         host::Clock::install(&clock_);
         TextTest::SetUp();
         if (IsSkipped()) return;
-        for (const char* name : {assetgen::kStatsDigitsName, kRoom, kIcons[0], kIcons[1]}) copyFromBundle(name);
+        for (const char* name : {assetgen::kStatsDigitsName, kRoom, kIcons[0], kIcons[1]})
+            copyFromBundle(name);
         // After the view: the director makes its labels at the first frame
         // that shows them.
         LabelAtlas::installStatsLabelFactory();
@@ -122,7 +123,8 @@ protected:
     }
 
     static bool inkBetween(int y0, int y1) {
-        return countPixels(0, y0, 180, y1, [](const Color4B& p) { return p.r > 200 && p.g > 200 && p.b > 200; }) > 50;
+        return countPixels(0, y0, 180, y1,
+                           [](const Color4B& p) { return p.r > 200 && p.g > 200 && p.b > 200; }) > 50;
     }
 
     host::VirtualClock clock_;
@@ -143,7 +145,8 @@ TEST_F(StatsDisplayTest, ShowFrameRateDrawCallsAndVerticesWhenSwitchedOn) {
     };
     const Way ways[] = {
         {"setDisplayStats", [](bool on) { director()->setDisplayStats(on); }},
-        {"console fps", [](bool on) {
+        {"console fps",
+         [](bool on) {
              std::string reply;
              EXPECT_TRUE(director()->getConsole()->runCommand(on ? "fps on" : "fps off", reply));
          }},
@@ -156,7 +159,8 @@ TEST_F(StatsDisplayTest, ShowFrameRateDrawCallsAndVerticesWhenSwitchedOn) {
         EXPECT_TRUE(inkBetween(0, 32) && inkBetween(32, 54) && inkBetween(54, 76)) << way.name;
         saveWindow(std::string("stats-over-scene-") + (way.name[0] == 's' ? "set" : "console"));
         const std::vector<uint8_t> shown = window();
-        EXPECT_TRUE(shown == expected("60.0 / 0.000", counts("GL calls:%6lu", calls), counts("GL verts:%6lu", verts)))
+        EXPECT_TRUE(shown ==
+                    expected("60.0 / 0.000", counts("GL calls:%6lu", calls), counts("GL verts:%6lu", verts)))
             << way.name << ": the statistics differ from their texts";
         way.turn(false);
         frames(1);
@@ -205,7 +209,8 @@ TEST_F(StatsDisplayTest, ANewDesignResolutionKeepsTheShownTexts) {
     frames(1);
     ASSERT_TRUE(inkBetween(32, 54));
     const std::vector<uint8_t> shown = window();
-    EXPECT_TRUE(shown == expected("60.0 / 0.000", counts("GL calls:%6lu", calls), counts("GL verts:%6lu", verts)));
+    EXPECT_TRUE(shown ==
+                expected("60.0 / 0.000", counts("GL calls:%6lu", calls), counts("GL verts:%6lu", verts)));
 }
 
 // Without a scene nothing is drawn before the statistics: their own draws of
@@ -239,7 +244,8 @@ TEST_F(StatsDisplayTest, ADirectorMadeAfterAPurgeShowsItsOwnCounts) {
     const std::vector<uint8_t> shown = window();
     unsigned long calls = 0, verts = 0;
     sceneCounts(calls, verts);
-    EXPECT_TRUE(shown == expected("60.0 / 0.000", counts("GL calls:%6lu", calls), counts("GL verts:%6lu", verts)));
+    EXPECT_TRUE(shown ==
+                expected("60.0 / 0.000", counts("GL calls:%6lu", calls), counts("GL verts:%6lu", verts)));
 }
 
 } // namespace

@@ -29,10 +29,14 @@ using Type = Widget::TouchEventType;
 
 const char* typeName(Type type) {
     switch (type) {
-    case Type::BEGAN: return "began";
-    case Type::MOVED: return "moved";
-    case Type::ENDED: return "ended";
-    case Type::CANCELED: return "canceled";
+    case Type::BEGAN:
+        return "began";
+    case Type::MOVED:
+        return "moved";
+    case Type::ENDED:
+        return "ended";
+    case Type::CANCELED:
+        return "canceled";
     }
     return "?";
 }
@@ -106,8 +110,8 @@ TEST_F(ButtonTest, TouchSequencesReportTheirPhasesAndClickOnlyWhenLiftedOnTheBut
          {"intercept:began", "began", "intercept:ended", "ended", "click"}},
         {"out and back before the release",
          {{DOWN, on}, {MOVE, off}, {MOVE, on}, {UP, on}},
-         {"intercept:began", "began", "intercept:moved", "moved", "intercept:moved", "moved", "intercept:ended",
-          "ended", "click"}},
+         {"intercept:began", "began", "intercept:moved", "moved", "intercept:moved", "moved",
+          "intercept:ended", "ended", "click"}},
         {"released outside",
          {{DOWN, on}, {MOVE, off}, {UP, off}},
          {"intercept:began", "began", "intercept:moved", "moved", "intercept:ended", "canceled"}},
@@ -116,7 +120,8 @@ TEST_F(ButtonTest, TouchSequencesReportTheirPhasesAndClickOnlyWhenLiftedOnTheBut
          {{DOWN, on}, {UP, off}},
          {"intercept:began", "began", "intercept:ended", "ended", "click"}},
         {"cancelled", {{DOWN, on}, {CANCEL, on}}, {"intercept:began", "began", "canceled"}},
-        {"the top-right corner hits", {{DOWN, edge}, {UP, edge}},
+        {"the top-right corner hits",
+         {{DOWN, edge}, {UP, edge}},
          {"intercept:began", "began", "intercept:ended", "ended", "click"}},
         {"a miss", {{DOWN, off}, {UP, off}}, {}},
     };

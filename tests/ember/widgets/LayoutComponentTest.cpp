@@ -120,7 +120,8 @@ TEST_F(LayoutComponentTest, EdgesPercentsAndStretchesPlaceTheOwner) {
         component->refreshLayout();
         const float position = row.vertical ? owner->getPosition().y : owner->getPosition().x;
         const float length = row.vertical ? owner->getContentSize().height : owner->getContentSize().width;
-        EXPECT_FLOAT_EQ(position, row.position) << row.name << ": actual " << position << ", length " << length;
+        EXPECT_FLOAT_EQ(position, row.position)
+            << row.name << ": actual " << position << ", length " << length;
         EXPECT_FLOAT_EQ(length, row.length) << row.name << ": actual " << length << ", position " << position;
     }
 }

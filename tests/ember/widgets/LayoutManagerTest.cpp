@@ -13,10 +13,10 @@ namespace ember {
 namespace {
 
 using ui::Layout;
+using ui::LayoutParameter;
 using ui::LinearLayoutParameter;
 using ui::Margin;
 using ui::RelativeLayoutParameter;
-using ui::LayoutParameter;
 using ui::Widget;
 using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
@@ -38,10 +38,10 @@ struct Placed {
 
 void expectPlaced(const std::vector<Placed>& rows) {
     for (const Placed& row : rows) {
-        EXPECT_NEAR(row.actual.x, row.expected.x, 1e-4f) << row.name << ": actual (" << row.actual.x << ", "
-                                                          << row.actual.y << ")";
-        EXPECT_NEAR(row.actual.y, row.expected.y, 1e-4f) << row.name << ": actual (" << row.actual.x << ", "
-                                                          << row.actual.y << ")";
+        EXPECT_NEAR(row.actual.x, row.expected.x, 1e-4f)
+            << row.name << ": actual (" << row.actual.x << ", " << row.actual.y << ")";
+        EXPECT_NEAR(row.actual.y, row.expected.y, 1e-4f)
+            << row.name << ": actual (" << row.actual.x << ", " << row.actual.y << ")";
     }
 }
 
@@ -139,16 +139,33 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsPlaceInTheParentOrAgainstASibling) {
         Vec2 expected;
     };
     const Row rows[] = {
-        {0, "base", Vec2(11, 93)},   {1, "base", Vec2(11, 93)},   {2, "base", Vec2(100, 93)},
-        {3, "base", Vec2(187, 93)},  {4, "base", Vec2(11, 50)},   {5, "base", Vec2(100, 50)},
-        {6, "base", Vec2(187, 50)},  {7, "base", Vec2(11, 9)},    {8, "base", Vec2(100, 9)},
-        {9, "base", Vec2(187, 9)},   {10, "base", Vec2(91, 69)},  {11, "base", Vec2(100, 69)},
-        {12, "base", Vec2(107, 69)}, {13, "base", Vec2(67, 53)},  {14, "base", Vec2(67, 50)},
-        {15, "base", Vec2(67, 49)},  {16, "base", Vec2(131, 53)}, {17, "base", Vec2(131, 50)},
-        {18, "base", Vec2(131, 49)}, {19, "base", Vec2(91, 33)},  {20, "base", Vec2(100, 33)},
-        {21, "base", Vec2(107, 33)}, {22, "base", Vec2(0, 0)},    {-1, "base", Vec2(0, 0)},
+        {0, "base", Vec2(11, 93)},
+        {1, "base", Vec2(11, 93)},
+        {2, "base", Vec2(100, 93)},
+        {3, "base", Vec2(187, 93)},
+        {4, "base", Vec2(11, 50)},
+        {5, "base", Vec2(100, 50)},
+        {6, "base", Vec2(187, 50)},
+        {7, "base", Vec2(11, 9)},
+        {8, "base", Vec2(100, 9)},
+        {9, "base", Vec2(187, 9)},
+        {10, "base", Vec2(91, 69)},
+        {11, "base", Vec2(100, 69)},
+        {12, "base", Vec2(107, 69)},
+        {13, "base", Vec2(67, 53)},
+        {14, "base", Vec2(67, 50)},
+        {15, "base", Vec2(67, 49)},
+        {16, "base", Vec2(131, 53)},
+        {17, "base", Vec2(131, 50)},
+        {18, "base", Vec2(131, 49)},
+        {19, "base", Vec2(91, 33)},
+        {20, "base", Vec2(100, 33)},
+        {21, "base", Vec2(107, 33)},
+        {22, "base", Vec2(0, 0)},
+        {-1, "base", Vec2(0, 0)},
         // A sibling that does not exist: the parent's origin plus margins.
-        {11, "nobody", Vec2(0, 4)},  {19, "", Vec2(1, -2)},
+        {11, "nobody", Vec2(0, 4)},
+        {19, "", Vec2(1, -2)},
     };
     std::vector<Placed> placed;
     for (const Row& row : rows) {
@@ -171,8 +188,8 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsPlaceInTheParentOrAgainstASibling) {
         layout->requestDoLayout();
         EXPECT_EQ(base->getPosition(), Vec2(100, 50));
         EXPECT_TRUE(childParameter->isPlaced()) << row.align;
-        placed.push_back({"align " + std::to_string(row.align) + " to \"" + row.relativeTo + "\"", row.expected,
-                          child->getPosition()});
+        placed.push_back({"align " + std::to_string(row.align) + " to \"" + row.relativeTo + "\"",
+                          row.expected, child->getPosition()});
     }
     expectPlaced(placed);
 }

@@ -89,11 +89,12 @@ protected:
         Rgba expected;
     };
 
-    void expectProbes(const test::WidgetPixels& pixels, const std::string& name, const std::vector<Probe>& probes) {
+    void expectProbes(const test::WidgetPixels& pixels, const std::string& name,
+                      const std::vector<Probe>& probes) {
         for (const Probe& p : probes) {
             const Rgba actual = pixels.pixel(static_cast<int>(p.at.x), static_cast<int>(p.at.y));
-            EXPECT_TRUE(actual.near(p.expected)) << name << " at (" << p.at.x << ", " << p.at.y << "): " << actual
-                                                 << ", expected " << p.expected;
+            EXPECT_TRUE(actual.near(p.expected)) << name << " at (" << p.at.x << ", " << p.at.y
+                                                 << "): " << actual << ", expected " << p.expected;
         }
     }
 };
@@ -315,8 +316,8 @@ TEST_F(LayoutTest, ClippingRectanglesAreCutByTheNearestClippingAncestor) {
         scene_->addChild(outer);
         const Rect actual = inner->getClippingRect();
         EXPECT_TRUE(actual.equals(row.expected))
-            << row.name << ": actual (" << actual.origin.x << ", " << actual.origin.y << ", " << actual.size.width
-            << ", " << actual.size.height << ")";
+            << row.name << ": actual (" << actual.origin.x << ", " << actual.origin.y << ", "
+            << actual.size.width << ", " << actual.size.height << ")";
         outer->removeFromParent();
     }
 }
@@ -561,8 +562,9 @@ TEST_F(LayoutTest, StencilClipsDeeperThanTheStencilBitsClipByScissorAndSaySo) {
             said += line.find("stencil") != std::string::npos;
         EXPECT_EQ(said, depth - 8) << depth << " levels: one line for each level past the 8 bits";
         const int x = static_cast<int>(insetOuter), y = static_cast<int>(inset + 10);
-        expectProbes(pixels, std::to_string(depth) + " levels",
-                     {{{inset + 10, inset + 10}, red}, {{static_cast<float>(x), static_cast<float>(y)}, black}});
+        expectProbes(
+            pixels, std::to_string(depth) + " levels",
+            {{{inset + 10, inset + 10}, red}, {{static_cast<float>(x), static_cast<float>(y)}, black}});
         EXPECT_EQ(Layout::getStencilLayer(), -1);
         const std::vector<std::string> again = test::captureLog([&] {
             frame();
@@ -587,13 +589,14 @@ TEST_F(LayoutTest, AScissorClipFollowsTheLayoutsAnchor) {
     scene_->addChild(layout);
     frame();
     const Rect clip = layout->getClippingRect();
-    EXPECT_TRUE(clip.equals(Rect(100, 110, 100, 80)))
-        << "(" << clip.origin.x << ", " << clip.origin.y << ", " << clip.size.width << ", " << clip.size.height << ")";
+    EXPECT_TRUE(clip.equals(Rect(100, 110, 100, 80))) << "(" << clip.origin.x << ", " << clip.origin.y << ", "
+                                                      << clip.size.width << ", " << clip.size.height << ")";
     test::WidgetPixels pixels(480, 320);
     ASSERT_TRUE(pixels.isComplete());
     pixels.render({scene_});
-    expectProbes(pixels, "centred anchor",
-                 {{{150, 150}, red}, {{195, 185}, red}, {{105, 115}, red}, {{95, 150}, black}, {{150, 195}, black}});
+    expectProbes(
+        pixels, "centred anchor",
+        {{{150, 150}, red}, {{195, 185}, red}, {{105, 115}, red}, {{95, 150}, black}, {{150, 195}, black}});
 }
 
 // A moved clipping layout clips where it now is.
@@ -644,8 +647,8 @@ TEST_F(LayoutTest, ALayoutTakenOutOfAClippingLayoutForgetsIt) {
     inner->release();
     scene_->addChild(holder);
     const Rect own = inner->getClippingRect();
-    EXPECT_TRUE(own.equals(Rect(10, 10, 100, 100)))
-        << "(" << own.origin.x << ", " << own.origin.y << ", " << own.size.width << ", " << own.size.height << ")";
+    EXPECT_TRUE(own.equals(Rect(10, 10, 100, 100))) << "(" << own.origin.x << ", " << own.origin.y << ", "
+                                                    << own.size.width << ", " << own.size.height << ")";
 }
 
 } // namespace

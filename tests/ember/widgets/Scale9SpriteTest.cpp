@@ -22,9 +22,9 @@ using ui::Scale9Sprite;
 
 // Nine colours, one per cell of a 3 x 3 grid, row by row from the top-left.
 const Color4B kCells[9] = {
-    {255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},   // top: red, green, blue
-    {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}, // middle: yellow, magenta, cyan
-    {255, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255},   // bottom: white, maroon, dark green
+    {255, 0, 0, 255},     {0, 255, 0, 255},   {0, 0, 255, 255},   // top: red, green, blue
+    {255, 255, 0, 255},   {255, 0, 255, 255}, {0, 255, 255, 255}, // middle: yellow, magenta, cyan
+    {255, 255, 255, 255}, {128, 0, 0, 255},   {0, 128, 0, 255},   // bottom: white, maroon, dark green
 };
 Rgba rgba(const Color4B& c) {
     return {c.r, c.g, c.b, c.a};
@@ -40,8 +40,8 @@ protected:
     // The colour seen at the middle of each of the nine parts of the box
     // (x0, y0, w, h) in target pixels, with the caps l, r (left and right)
     // and t, b (top and bottom) wide: rows from the top.
-    static std::vector<Rgba> parts(const test::WidgetPixels& pixels, int x0, int y0, int w, int h, int l, int r,
-                                   int t, int b) {
+    static std::vector<Rgba> parts(const test::WidgetPixels& pixels, int x0, int y0, int w, int h, int l,
+                                   int r, int t, int b) {
         const int xs[3] = {x0 + l / 2, x0 + l + (w - l - r) / 2, x0 + w - r / 2};
         const int ys[3] = {y0 + h - t / 2, y0 + b + (h - t - b) / 2, y0 + b / 2};
         std::vector<Rgba> seen;
@@ -197,8 +197,10 @@ TEST_F(Scale9SpriteTest, StretchedFlippedWholeAndGreyImagesAsDrawn) {
     };
     const Case cases[] = {
         {"scale9_stretched", [](Scale9Sprite*) {}, cells({0, 1, 2, 3, 4, 5, 6, 7, 8})},
-        {"scale9_flipped_x", [](Scale9Sprite* s) { s->setFlippedX(true); }, cells({2, 1, 0, 5, 4, 3, 8, 7, 6})},
-        {"scale9_flipped_y", [](Scale9Sprite* s) { s->setFlippedY(true); }, cells({6, 7, 8, 3, 4, 5, 0, 1, 2})},
+        {"scale9_flipped_x", [](Scale9Sprite* s) { s->setFlippedX(true); },
+         cells({2, 1, 0, 5, 4, 3, 8, 7, 6})},
+        {"scale9_flipped_y", [](Scale9Sprite* s) { s->setFlippedY(true); },
+         cells({6, 7, 8, 3, 4, 5, 0, 1, 2})},
     };
     for (const Case& c : cases) {
         Scale9Sprite* s = Scale9Sprite::create("grid.png", Rect::ZERO, Rect(10, 10, 10, 10));
@@ -237,7 +239,8 @@ TEST_F(Scale9SpriteTest, StretchedFlippedWholeAndGreyImagesAsDrawn) {
     for (int i = 0; i < 9; ++i) {
         const Color4B c = kCells[i];
         const int luma = static_cast<int>(0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b);
-        EXPECT_TRUE(seen[static_cast<size_t>(i)].near({luma, luma, luma, 255}, 3)) << "part " << i << ": " << seen[static_cast<size_t>(i)];
+        EXPECT_TRUE(seen[static_cast<size_t>(i)].near({luma, luma, luma, 255}, 3))
+            << "part " << i << ": " << seen[static_cast<size_t>(i)];
     }
     // Back to normal: the colours return; the grey program was made once.
     const size_t programs = GLProgramCache::getInstance()->size();
@@ -303,8 +306,8 @@ TEST_F(Scale9SpriteTest, InsetsPastTheFrameCutNoSliceOutsideIt) {
     ASSERT_TRUE(pixels.isComplete());
     const Rect insets[] = {Rect(5, 5, 30, 30), Rect(25, 25, 5, 5)};
     for (const Rect& inset : insets) {
-        SCOPED_TRACE(testing::Message() << inset.origin.x << ", " << inset.origin.y << ", " << inset.size.width
-                                        << ", " << inset.size.height);
+        SCOPED_TRACE(testing::Message() << inset.origin.x << ", " << inset.origin.y << ", "
+                                        << inset.size.width << ", " << inset.size.height);
         Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(frame, inset);
         ASSERT_NE(s, nullptr);
         for (Node* slice : s->getSlices()) {

@@ -41,7 +41,9 @@ namespace ember::test {
 class ScissorView : public SurfacelessView {
 public:
     using SurfacelessView::SurfacelessView;
-    void setScissorInPoints(float x, float y, float w, float h) override { GLView::setScissorInPoints(x, y, w, h); }
+    void setScissorInPoints(float x, float y, float w, float h) override {
+        GLView::setScissorInPoints(x, y, w, h);
+    }
 };
 
 // Widgets and menus in a running scene of a fresh director, over a 480 x 320
@@ -103,10 +105,18 @@ protected:
     void play(const TouchSteps& steps) {
         for (const auto& [step, at] : steps) {
             switch (step) {
-            case DOWN: down(at); break;
-            case MOVE: move(at); break;
-            case UP: up(at); break;
-            case CANCEL: cancel(at); break;
+            case DOWN:
+                down(at);
+                break;
+            case MOVE:
+                move(at);
+                break;
+            case UP:
+                up(at);
+                break;
+            case CANCEL:
+                cancel(at);
+                break;
             }
         }
     }

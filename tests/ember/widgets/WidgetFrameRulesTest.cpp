@@ -130,7 +130,8 @@ TEST_F(WidgetFrameRulesTest, LayoutsAndTheirClipsAllocateNothingOnceShown) {
     ui::Layout* clipped = column;
     for (int level = 0; level < 10; ++level) {
         ui::Layout* inner = ui::Layout::create();
-        inner->setLayoutType(level % 2 ? ui::Layout::LayoutType::HORIZONTAL : ui::Layout::LayoutType::RELATIVE);
+        inner->setLayoutType(level % 2 ? ui::Layout::LayoutType::HORIZONTAL
+                                       : ui::Layout::LayoutType::RELATIVE);
         inner->setContentSize(Size(200.0f - 10 * level, 200.0f - 10 * level));
         inner->setBackgroundColorType(ui::Layout::BackgroundColorType::SOLID);
         if (level == 3) inner->setClippingType(ui::Layout::ClippingType::SCISSOR);

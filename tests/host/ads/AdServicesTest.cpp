@@ -21,8 +21,8 @@ TEST(AdKeys, OnlyThirtyTwoHexDigitsAreAKey) {
     };
     const Case cases[] = {
         {kKey, true},
-        {kKey.substr(1), false},           // 31 digits
-        {kKey + "0", false},               // 33: would overrun a 33-byte buffer
+        {kKey.substr(1), false}, // 31 digits
+        {kKey + "0", false},     // 33: would overrun a 33-byte buffer
         {"0123456789abcdefABCDEF012345678g", false},
         {std::string(32, ' '), false},
         {"", false},
@@ -52,7 +52,8 @@ TEST(AdBannerView, MakesABannerForAValidRequestAndRecordsEveryRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key + " " + std::to_string(c.adType) + " " + std::to_string(c.positionType));
-        std::unique_ptr<AdBannerView> banner = AdBannerView::create(c.key, c.adType, nullptr, c.positionType, false);
+        std::unique_ptr<AdBannerView> banner =
+            AdBannerView::create(c.key, c.adType, nullptr, c.positionType, false);
         EXPECT_EQ(banner != nullptr, c.made);
         if (banner) {
             EXPECT_EQ(AdBannerView::liveCount(), 1);
@@ -106,7 +107,9 @@ public:
 
     void presentAdvert(AdInterstitial*) override { events.push_back("present"); }
     void dismissAdvert(AdInterstitial*) override { events.push_back("dismiss"); }
-    AdPresenter* presenterForInterstitial(AdInterstitial*) override { return offerPresenter ? this : nullptr; }
+    AdPresenter* presenterForInterstitial(AdInterstitial*) override {
+        return offerPresenter ? this : nullptr;
+    }
     void interstitialDidFail(AdInterstitial*, const std::string&) override { events.push_back("failed"); }
     void interstitialWillPresent(AdInterstitial*) override { events.push_back("will present"); }
     void interstitialWasDismissed(AdInterstitial*) override { events.push_back("dismissed"); }

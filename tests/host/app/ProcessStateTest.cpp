@@ -13,9 +13,15 @@ std::vector<std::string>& undone() {
     return list;
 }
 
-void undoA() { undone().push_back("a"); }
-void undoB() { undone().push_back("b"); }
-void undoC() { undone().push_back("c"); }
+void undoA() {
+    undone().push_back("a");
+}
+void undoB() {
+    undone().push_back("b");
+}
+void undoC() {
+    undone().push_back("c");
+}
 // Undoing it makes another piece of state, as a teardown that reads a
 // singleton after it was reset would.
 void undoRemaking() {

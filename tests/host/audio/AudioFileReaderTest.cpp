@@ -19,7 +19,7 @@ struct ReadCase {
     const char* name;
     int format;
     int channels;
-    bool raw;      // read as stored PCM, else converted
+    bool raw; // read as stored PCM, else converted
     bool accepted;
     int bits;
 };
@@ -33,7 +33,8 @@ TEST_P(AudioFileReaderTest, ReadsWhatItAcceptsAtTheRightSize) {
     const std::string path = folder / (std::string(c.name) + ".snd");
     ASSERT_TRUE(writeTone(path, c.format, c.channels, 8000, 0.1));
     PcmAudio pcm;
-    const bool read = c.raw ? AudioFileReader::readPcmWave(path, pcm) : AudioFileReader::readConverted(path, pcm);
+    const bool read =
+        c.raw ? AudioFileReader::readPcmWave(path, pcm) : AudioFileReader::readConverted(path, pcm);
     ASSERT_EQ(read, c.accepted);
     if (!c.accepted) {
         EXPECT_TRUE(pcm.bytes.empty());
@@ -83,8 +84,10 @@ TEST(AudioFileReader, HeaderClaimingMoreThanTheFileReadsWhatIsThere) {
     const std::string path = folder / "liar.wav";
     ASSERT_TRUE(writeFixture(path, waveBytes(1, 16, 8000, std::string(200, '\x10'), 0x7ffffff0u)));
     PcmAudio pcm;
-    if (AudioFileReader::readPcmWave(path, pcm)) EXPECT_LE(pcm.bytes.size(), 200u);
-    else EXPECT_TRUE(pcm.bytes.empty());
+    if (AudioFileReader::readPcmWave(path, pcm))
+        EXPECT_LE(pcm.bytes.size(), 200u);
+    else
+        EXPECT_TRUE(pcm.bytes.empty());
 }
 
 TEST(AudioFileReader, RefusesWhatLibsndfileCannotRead) {

@@ -34,7 +34,8 @@ TEST(Clock, InstallReplacesAndNullRestoresTheMonotonicClock) {
     TimeStamp first, second;
     ASSERT_TRUE(Clock::current().now(first));
     ASSERT_TRUE(Clock::current().now(second));
-    EXPECT_GE(second.seconds * 1'000'000 + second.microseconds, first.seconds * 1'000'000 + first.microseconds);
+    EXPECT_GE(second.seconds * 1'000'000 + second.microseconds,
+              first.seconds * 1'000'000 + first.microseconds);
 }
 
 } // namespace

@@ -235,12 +235,9 @@ TEST(RemoveStaleTemporaryFiles, InAFolderRemovesTheLeftoversOfEveryTarget) {
         bool removed;
     };
     const Case cases[] = {
-        {"a.bin.tmp." + gone + ".0", true},
-        {"b.tmp." + gone + ".12", true},
-        {"a.bin.tmp." + own + ".1", false},
-        {".tmp." + gone + ".1", false}, // no target
-        {"a.bin.tmp." + gone + ".1.bak", false},
-        {"a.bin", false},
+        {"a.bin.tmp." + gone + ".0", true},      {"b.tmp." + gone + ".12", true},
+        {"a.bin.tmp." + own + ".1", false},      {".tmp." + gone + ".1", false}, // no target
+        {"a.bin.tmp." + gone + ".1.bak", false}, {"a.bin", false},
     };
     for (const Case& c : cases)
         ASSERT_TRUE(writeFixture(temp / c.name, "x")) << c.name;

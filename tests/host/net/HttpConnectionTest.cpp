@@ -346,12 +346,33 @@ TEST_F(HttpConnectionTest, ARedirectToAnotherOriginLeavesTheCallersHeadersAndBod
     };
     const Case cases[] = {
         {"GET moved away", "/302", "GET", "", false, {"response", "data", "finish"}, "GET", false, false},
-        {"POST seen other", "/303", "POST", "secret body", false, {"response", "data", "finish"}, "GET", false,
+        {"POST seen other",
+         "/303",
+         "POST",
+         "secret body",
+         false,
+         {"response", "data", "finish"},
+         "GET",
+         false,
          false},
         {"POST moved as POST", "/307", "POST", "secret body", false, {"fail"}, "", false, false},
-        {"POST moved as POST, asked to carry", "/308", "POST", "secret body", true,
-         {"response", "data", "finish"}, "POST", true, true},
-        {"GET moved away, asked to carry", "/301", "GET", "", true, {"response", "data", "finish"}, "GET", true,
+        {"POST moved as POST, asked to carry",
+         "/308",
+         "POST",
+         "secret body",
+         true,
+         {"response", "data", "finish"},
+         "POST",
+         true,
+         true},
+        {"GET moved away, asked to carry",
+         "/301",
+         "GET",
+         "",
+         true,
+         {"response", "data", "finish"},
+         "GET",
+         true,
          false},
     };
     for (const Case& c : cases) {
@@ -419,8 +440,8 @@ TEST_F(HttpConnectionTest, OnlyTheFiveRedirectStatusesWithALocationAreFollowed) 
         std::string body;
     };
     const Case cases[] = {
-        {"/300", 300, "body"}, {"/304", 304, ""},   {"/305", 305, "body"},       {"/306", 306, "body"},
-        {"/301", 200, "end"},  {"/302", 200, "end"}, {"/303", 200, "end"},        {"/307", 200, "end"},
+        {"/300", 300, "body"}, {"/304", 304, ""},           {"/305", 305, "body"},      {"/306", 306, "body"},
+        {"/301", 200, "end"},  {"/302", 200, "end"},        {"/303", 200, "end"},       {"/307", 200, "end"},
         {"/308", 200, "end"},  {"/302-empty", 302, "body"}, {"/301-none", 301, "body"},
     };
     for (const Case& c : cases) {

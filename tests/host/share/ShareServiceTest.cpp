@@ -32,9 +32,8 @@ protected:
 
     void configure() {
         ASSERT_TRUE(service().registerApp("5a1c9e3b7d20", false));
-        ASSERT_TRUE(service().setPlatformConfig(ShareService::kCopy, {{"app_id", "copy"},
-                                                                       {"app_secret", "copy"},
-                                                                       {"redirect_uri", kRedirect}}));
+        ASSERT_TRUE(service().setPlatformConfig(
+            ShareService::kCopy, {{"app_id", "copy"}, {"app_secret", "copy"}, {"redirect_uri", kRedirect}}));
     }
 
     ShareFields content() const {
@@ -69,11 +68,19 @@ TEST_F(ShareServiceTest, APlatformNeedsItsThreeSettingsInOrder) {
     };
     const Case cases[] = {
         {ShareService::kSms, {{"app_id", "sms"}, {"app_secret", "sms"}, {"redirect_uri", kRedirect}}, true},
-        {ShareService::kQQ, {{"app_id", "1100000000"}, {"app_secret", ""}, {"redirect_uri", kRedirect}}, false},
-        {ShareService::kEmail, {{"app_secret", "email"}, {"app_id", "email"}, {"redirect_uri", kRedirect}}, false},
+        {ShareService::kQQ,
+         {{"app_id", "1100000000"}, {"app_secret", ""}, {"redirect_uri", kRedirect}},
+         false},
+        {ShareService::kEmail,
+         {{"app_secret", "email"}, {"app_id", "email"}, {"redirect_uri", kRedirect}},
+         false},
         {ShareService::kCopy, {{"app_id", "copy"}, {"app_secret", "copy"}}, false},
-        {ShareService::kCopy, {{"app_id", "copy"}, {"app_secret", "copy"}, {"redirect_uri", "http://x.org"}}, false},
-        {ShareService::kCopy, {{"app_id", "copy"}, {"app_secret", "copy"}, {"redirect_uri", "https://"}}, false},
+        {ShareService::kCopy,
+         {{"app_id", "copy"}, {"app_secret", "copy"}, {"redirect_uri", "http://x.org"}},
+         false},
+        {ShareService::kCopy,
+         {{"app_id", "copy"}, {"app_secret", "copy"}, {"redirect_uri", "https://"}},
+         false},
         {20, {{"app_id", "x"}, {"app_secret", "x"}, {"redirect_uri", kRedirect}}, false},
     };
     for (const Case& c : cases) {
@@ -91,8 +98,9 @@ TEST_F(ShareServiceTest, SecretsStayOutOfTheLog) {
     const std::string secret = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
     setServiceDetailsShown(true);
     ::testing::internal::CaptureStderr();
-    service().setPlatformConfig(ShareService::kChatSession,
-                                {{"app_id", "wx3f8a2c6e9b1d4f70"}, {"app_secret", secret}, {"redirect_uri", kRedirect}});
+    service().setPlatformConfig(
+        ShareService::kChatSession,
+        {{"app_id", "wx3f8a2c6e9b1d4f70"}, {"app_secret", secret}, {"redirect_uri", kRedirect}});
     const std::string log = ::testing::internal::GetCapturedStderr();
     setServiceDetailsShown(false);
     EXPECT_NE(log.find("wx3f8a2c6e9b1d4f70"), std::string::npos) << log;
@@ -147,7 +155,8 @@ TEST_F(ShareServiceTest, TheMenuRefusesContentItCannotShare) {
         with("image", "Icon-120.png"),
         with("type", "two"),
     };
-    for (const ShareFields& fields : cases) EXPECT_FALSE(service().showShareMenu(fields, 100, 100, 4, handler));
+    for (const ShareFields& fields : cases)
+        EXPECT_FALSE(service().showShareMenu(fields, 100, 100, 4, handler));
     EXPECT_FALSE(service().showShareMenu(content(), 100, 100, 4, nullptr));
     RunLoop::main().runOnce();
     EXPECT_EQ(calls, 0);

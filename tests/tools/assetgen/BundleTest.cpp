@@ -209,7 +209,9 @@ std::vector<std::string> pngChunks(const std::string& bytes) {
     if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return chunks;
     size_t at = 8;
     while (at + 12 <= bytes.size()) {
-        const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        const auto byte = [&](size_t i) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]));
+        };
         const uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
         if (length > bytes.size() - at - 12) return {};
         chunks.push_back(bytes.substr(at + 4, 4));

@@ -72,13 +72,16 @@ TEST(ResourceTableTest, SizesKeepTheRoomsTouchAreasWorking) {
         {"the first room's door area ends left of the bag", doorArea.right < bagLeft},
         {"the branch close-up's hit area leaves the bag's two right columns free",
          closeUpHitArea.right < bagTwoColumnsLeft},
-        {"the story's burn spot lies left of the bag's two right columns", burnSpot.right < bagTwoColumnsLeft},
+        {"the story's burn spot lies left of the bag's two right columns",
+         burnSpot.right < bagTwoColumnsLeft},
         {"the third room's coin spot lies inside the door close-up",
-         doorCloseUp.contains(coinSpot.left, coinSpot.bottom) && doorCloseUp.contains(coinSpot.right, coinSpot.top)},
+         doorCloseUp.contains(coinSpot.left, coinSpot.bottom) &&
+             doorCloseUp.contains(coinSpot.right, coinSpot.top)},
         {"the coin spot stays clear of the fifth ghost's centre", !coinSpot.contains(499, 175)},
         {"the open calendar stays on screen", bigCalendar.bottom >= 0 && bigCalendar.top <= 540},
         {"the back button stays clear of the bag", back.right < bagLeft},
-        {"the music item stays on screen (centre y 440 + h)", 440 + 1.5 * findImage("UI/sy.png")->height <= 540},
+        {"the music item stays on screen (centre y 440 + h)",
+         440 + 1.5 * findImage("UI/sy.png")->height <= 540},
         {"the reset item stays on screen (centre y 170 - h_rate - h/2)",
          170 - findImage("UI/pl.png")->height - findImage("UI/cz.png")->height >= 0},
     };
@@ -86,13 +89,16 @@ TEST(ResourceTableTest, SizesKeepTheRoomsTouchAreasWorking) {
         EXPECT_TRUE(c.holds) << c.rule;
 
     // Every bun's centre hits its own box only, and all lie over the open steamer.
-    const double buns[5][2] = {{152.22, 123.36}, {168.76, 123.36}, {179.534, 136.29}, {186, 127.96}, {163.72, 136.29}};
+    const double buns[5][2] = {
+        {152.22, 123.36}, {168.76, 123.36}, {179.534, 136.29}, {186, 127.96}, {163.72, 136.29}};
     for (int i = 0; i < 5; ++i) {
         const std::string name = "2/mantdt" + std::to_string(i + 1) + ".png";
         EXPECT_TRUE(steamer.contains(buns[i][0], buns[i][1])) << name;
         for (int j = 0; j < 5; ++j) {
-            const Box other = boxOf(("2/mantdt" + std::to_string(j + 1) + ".png").c_str(), buns[j][0], buns[j][1], 0.5, 0.5);
-            EXPECT_EQ(other.contains(buns[i][0], buns[i][1]), i == j) << "bun " << i + 1 << " in bun " << j + 1;
+            const Box other = boxOf(("2/mantdt" + std::to_string(j + 1) + ".png").c_str(), buns[j][0],
+                                    buns[j][1], 0.5, 0.5);
+            EXPECT_EQ(other.contains(buns[i][0], buns[i][1]), i == j)
+                << "bun " << i + 1 << " in bun " << j + 1;
         }
     }
 }

@@ -76,7 +76,8 @@ TEST_F(ConfigurationTest, GPUInformationBecomesEntriesLimitsAndFlags) {
     info.renderer = "Renderer";
     info.version = "OpenGL ES 2.0";
     info.hasExtensions = true;
-    info.extensions = "GL_EXT_texture_compression_s3tc GL_EXT_texture_format_BGRA8888 GL_OES_vertex_array_object";
+    info.extensions =
+        "GL_EXT_texture_compression_s3tc GL_EXT_texture_format_BGRA8888 GL_OES_vertex_array_object";
     info.maxTextureSize = 4096;
     info.maxTextureUnits = 16;
     info.maxSamples = 4;

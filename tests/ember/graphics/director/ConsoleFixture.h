@@ -54,7 +54,6 @@ private:
 // A console beside a fresh director, purged after each test.
 class ConsoleTest : public test::FreshDirectorTest {
 protected:
-
     // The reply of one command line; fails the test for an unknown name.
     std::string run(const std::string& line) {
         std::string reply;

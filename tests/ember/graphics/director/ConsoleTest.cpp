@@ -199,9 +199,10 @@ TEST_F(ConsoleTest, SceneGraphListsEveryNodeByDepthInChildOrder) {
 
     // Every scene owns a default camera, its first child.
     Node* camera = scene->getChildren().at(0);
-    const std::string expected = "\n " + scene->getDescription() + "\n" + "- " + camera->getDescription() + "\n" +
-                                 "- " + first->getDescription() + "\n" + "-- " + inner->getDescription() + "\n" +
-                                 "- " + second->getDescription() + "\n" + "Total Nodes: 5\n> ";
+    const std::string expected = "\n " + scene->getDescription() + "\n" + "- " + camera->getDescription() +
+                                 "\n" + "- " + first->getDescription() + "\n" + "-- " +
+                                 inner->getDescription() + "\n" + "- " + second->getDescription() + "\n" +
+                                 "Total Nodes: 5\n> ";
     EXPECT_EQ(console_.takeQueuedReplies(), expected);
 }
 

@@ -54,7 +54,6 @@ private:
 
 class DirectorTest : public test::FreshDirectorTest {
 protected:
-
     // One display-link tick after the given time has passed.
     void tick(int64_t microseconds = host::VirtualClock::kMicrosecondsPerFrameAt60Hz) {
         clock_.advanceMicroseconds(microseconds);
@@ -121,7 +120,7 @@ TEST_F(DirectorTest, ReadsFrameRateAndProjectionFromTheConfiguration) {
     const Case cases[] = {
         {Value(30), "2d", 1.0 / 30, Director::PROJECTION_2D},
         {Value(60), "custom", 1.0 / 60, Director::PROJECTION_CUSTOM},
-        {Value(0), "3d", 1.0 / 60, Director::PROJECTION_3D},       // a zero rate keeps 60
+        {Value(0), "3d", 1.0 / 60, Director::PROJECTION_3D},        // a zero rate keeps 60
         {Value(-5), "sideways", 1.0 / 60, Director::PROJECTION_3D}, // unknown text changes nothing
     };
     for (const Case& c : cases) {
@@ -161,8 +160,8 @@ TEST_F(DirectorTest, AFrameUpdatesThenSwitchesScenesThenRenders) {
     recordCustomEvent(Director::EVENT_AFTER_VISIT);
     recordCustomEvent(Director::EVENT_AFTER_DRAW);
     int updateTarget = 0;
-    director()->getScheduler()->schedulePerFrame([this](float) { trace_.push_back("update"); }, &updateTarget, 0,
-                                                 false);
+    director()->getScheduler()->schedulePerFrame([this](float) { trace_.push_back("update"); }, &updateTarget,
+                                                 0, false);
     director()->runWithScene(scene("a"));
     tick();
     EXPECT_EQ(trace_, (Trace{"update", "director_after_update", "a.onEnter", "a.onEnterTransitionDidFinish",
@@ -174,8 +173,8 @@ TEST_F(DirectorTest, AFrameUpdatesThenSwitchesScenesThenRenders) {
 TEST_F(DirectorTest, APausedDirectorDrawsWithoutUpdating) {
     recordCustomEvent(Director::EVENT_AFTER_UPDATE);
     int updateTarget = 0;
-    director()->getScheduler()->schedulePerFrame([this](float) { trace_.push_back("update"); }, &updateTarget, 0,
-                                                 false);
+    director()->getScheduler()->schedulePerFrame([this](float) { trace_.push_back("update"); }, &updateTarget,
+                                                 0, false);
     director()->runWithScene(scene("a"));
     director()->pause();
     trace_.clear();

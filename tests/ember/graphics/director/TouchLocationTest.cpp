@@ -21,9 +21,7 @@ protected:
         Director::getInstance()->setProjection(Director::PROJECTION_2D);
     }
 
-    void TearDown() override {
-        host::ProcessState::resetAll();
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 };
 
 TEST_F(TouchLocationTest, LocationsAreInSceneCoordinatesAndTheFirstDeltaIsZero) {

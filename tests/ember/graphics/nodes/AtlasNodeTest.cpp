@@ -60,7 +60,7 @@ TEST_F(AtlasNodeTest, RefusesItemSizesAndCountsThatMakeNoGrid) {
         bool made;
     };
     const Case cases[] = {
-        {8, 8, 2, true}, {0, 8, 2, false}, {8, 0, 2, false}, {-8, 8, 2, false},
+        {8, 8, 2, true}, {0, 8, 2, false},  {8, 0, 2, false},    {-8, 8, 2, false},
         {8, 8, 0, true}, {8, 8, -1, false}, {8, 8, 16385, true},
     };
     for (const Case& c : cases) {

@@ -127,7 +127,7 @@ TEST_F(LayerTest, TheAccelerometerRunsWhileEnabledAndTakesIntervalsOnlyWhenRunni
         RecordingAccelerometer sensor;
         layer->setAccelerometerInterval(0.25); // disabled
         layer->setAccelerometerEnabled(true);
-        layer->setAccelerometerEnabled(true); // no change, no call
+        layer->setAccelerometerEnabled(true);  // no change, no call
         layer->setAccelerometerInterval(0.25); // enabled but not running
         layer->onEnter();
         layer->setAccelerometerInterval(0.5);

@@ -53,7 +53,7 @@ TEST_F(RenderTextureTest, DrawsWhatIsVisitedBetweenBeginAndEnd) {
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->getWidth(), 64);
     ASSERT_EQ(image->getHeight(), 32);
-    EXPECT_EQ(imagePixel(image, 5, 31), (Rgba{255, 0, 0, 255})); // bottom-left
+    EXPECT_EQ(imagePixel(image, 5, 31), (Rgba{255, 0, 0, 255}));  // bottom-left
     EXPECT_EQ(imagePixel(image, 5, 5), (Rgba{0, 0, 255, 255}));   // top-left
     EXPECT_EQ(imagePixel(image, 60, 31), (Rgba{0, 0, 255, 255})); // bottom-right
 }
@@ -77,13 +77,15 @@ TEST_F(RenderTextureTest, SavesAPngThatReadsBackAsDrawn) {
     host::testing::TempFolder folder;
     const std::string path = folder / "picture.png";
     std::string saved;
-    ASSERT_TRUE(texture->saveToFile(path, [&saved](RenderTexture*, const std::string& file) { saved = file; }));
+    ASSERT_TRUE(
+        texture->saveToFile(path, [&saved](RenderTexture*, const std::string& file) { saved = file; }));
     renderer()->render();
     EXPECT_EQ(saved, path);
     EXPECT_TRUE(texture->lastSaveSucceeded());
 
     std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
     Image readBack;
     ASSERT_TRUE(readBack.initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size())));
     ASSERT_EQ(readBack.getWidth(), 64);
@@ -109,8 +111,13 @@ TEST_F(RenderTextureTest, RefusesSizesThatAreNoTexture) {
         bool made;
     };
     const Case cases[] = {
-        {16, 8, true}, {0, 8, false},        {8, -1, false},         {max, 1, true},
-        {max + 1, 1, false}, {1, max + 1, false}, {INT_MAX, INT_MAX, false},
+        {16, 8, true},
+        {0, 8, false},
+        {8, -1, false},
+        {max, 1, true},
+        {max + 1, 1, false},
+        {1, max + 1, false},
+        {INT_MAX, INT_MAX, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);

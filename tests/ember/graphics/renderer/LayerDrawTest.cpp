@@ -29,7 +29,6 @@ protected:
         layer->draw(renderer_.get(), modelView, 0);
         renderer_->render();
     }
-
 };
 
 TEST_F(LayerDrawTest, ColourLayerFillsItsRectangleWithStraightAlpha) {

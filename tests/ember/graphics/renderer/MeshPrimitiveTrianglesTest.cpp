@@ -193,8 +193,8 @@ TEST_F(RenderCommandsTest, MeshesOfOneMaterialShareTheirSetUpAndRestoreTheRender
     for (int i = 0; i < 3; ++i) {
         Mat4 moved;
         Mat4::createTranslation(20.0f * i, 0, 0, &moved);
-        meshes[i].init(0, 0, state, BlendFunc::OFF, buffers[0], buffers[1], GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
-                       moved, 0);
+        meshes[i].init(0, 0, state, BlendFunc::OFF, buffers[0], buffers[1], GL_TRIANGLES, GL_UNSIGNED_SHORT,
+                       6, moved, 0);
         meshes[i].setDisplayColor(Vec4(1, 0, 0, 1));
         meshes[i].setCullFaceEnabled(true);
         meshes[i].setCullFace(GL_FRONT_AND_BACK);
@@ -216,8 +216,8 @@ TEST_F(RenderCommandsTest, MeshesOfOneMaterialShareTheirSetUpAndRestoreTheRender
     EXPECT_EQ(renderer_->getDrawnBatches(), 3u);
     for (int x : {7, 27, 47})
         EXPECT_EQ(pixel(x, 7), (Rgba{255, 0, 0, 255})) << x;
-    EXPECT_NE(meshes[0].getVAO(), 0u);  // built by the batch's set-up
-    EXPECT_EQ(meshes[1].getVAO(), 0u);  // the batch's others drew through it
+    EXPECT_NE(meshes[0].getVAO(), 0u); // built by the batch's set-up
+    EXPECT_EQ(meshes[1].getVAO(), 0u); // the batch's others drew through it
     for (MeshCommand& mesh : meshes)
         mesh.releaseVAO();
     glDeleteBuffers(2, buffers);
@@ -243,7 +243,8 @@ TEST_F(RenderCommandsTest, PrimitivesWithARangeOutsideTheirBuffersAreRefused) {
         fixture.primitive->setStart(c.start);
         fixture.primitive->setCount(c.count);
         PrimitiveCommand command;
-        command.init(0, 0, GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR),
+        command.init(0, 0,
+                     GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR),
                      BlendFunc::OFF, fixture.primitive, Mat4::IDENTITY, 0);
         renderer_->clearDrawStats();
         renderer_->addCommand(&command);

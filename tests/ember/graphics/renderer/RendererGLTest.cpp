@@ -21,7 +21,6 @@ namespace {
 
 class RendererGLTest : public test::RendererTest {
 protected:
-
     // A custom command that writes its name into the trace when drawn.
     CustomCommand* traced(const char* name, float globalOrder) {
         commands_.push_back(std::make_unique<CustomCommand>());

@@ -33,7 +33,8 @@ std::string text(const test::Bytes& bytes) {
 }
 
 // Exactly one line, naming the file and saying why.
-void expectOneLine(const std::vector<std::string>& lines, const std::string& name, const std::string& reason) {
+void expectOneLine(const std::vector<std::string>& lines, const std::string& name,
+                   const std::string& reason) {
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
     EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
@@ -57,7 +58,8 @@ TEST_F(LoadFailureLogTest, EveryWayInReportsABadImageFileOnce) {
              image->release();
              return loaded;
          }},
-        {"TextureCache::addImage", [](const std::string& file) { return textures()->addImage(file) != nullptr; }},
+        {"TextureCache::addImage",
+         [](const std::string& file) { return textures()->addImage(file) != nullptr; }},
         {"Sprite::create", [](const std::string& file) { return Sprite::create(file) != nullptr; }},
         {"Sprite::setTexture",
          [](const std::string& file) {

@@ -220,8 +220,8 @@ TEST_F(SpritePixelTest, AMovedSpriteIsDrawnWhereItIsAfterAnyOtherChange) {
     // Upper-left, upper-right, lower-left, lower-right of a 64 x 64 box
     // centred at (128 + dx, 128 + dy).
     auto quadrantsAt = [](int dx, int dy) {
-        return std::vector<Color4B>{pixel(112 + dx, 144 + dy), pixel(144 + dx, 144 + dy), pixel(112 + dx, 112 + dy),
-                                    pixel(144 + dx, 112 + dy)};
+        return std::vector<Color4B>{pixel(112 + dx, 144 + dy), pixel(144 + dx, 144 + dy),
+                                    pixel(112 + dx, 112 + dy), pixel(144 + dx, 112 + dy)};
     };
     const std::vector<Color4B> upright{kRed, kGreen, kBlue, kWhite};
     const std::vector<Color4B> turned{kBlue, kRed, kWhite, kGreen}; // a quarter clockwise
@@ -244,10 +244,12 @@ TEST_F(SpritePixelTest, AMovedSpriteIsDrawnWhereItIsAfterAnyOtherChange) {
         {"nothing but moves", [] {}, upright},
         {"turned", [sprite] { sprite->setRotation(90); }, turned},
         // With a child it is visited as any node, and may change there.
-        {"turned back with a child", [sprite, child] {
+        {"turned back with a child",
+         [sprite, child] {
              sprite->addChild(child);
              sprite->setRotation(0);
-         }, upright},
+         },
+         upright},
         {"without the child", [sprite, child] { sprite->removeChild(child); }, upright},
     };
     for (const Step& step : steps) {

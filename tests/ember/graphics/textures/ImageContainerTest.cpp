@@ -352,9 +352,11 @@ TEST_F(ImageAlphaTest, OnlyPremultipliedSourcesAreFlaggedPremultiplied) {
         {"DXT1 decoded in software", makeDds(4, 4, 1, "DXT1", kRedDxt1Block), false},
         {"ATC explicit alpha decoded in software", makeKtx(0x8C93, 4, 4, 1, {Bytes(16, 0x40)}), false},
         {"ATC interpolated alpha decoded in software", makeKtx(0x87EE, 4, 4, 1, {Bytes(16, 0x40)}), false},
-        {"PVR 3 PVRTC without the flag", makePvrV3(8, 8, 3, 1, 0, {}, repeatBlock(kWhitePvrtcBlock, 4)), false},
+        {"PVR 3 PVRTC without the flag", makePvrV3(8, 8, 3, 1, 0, {}, repeatBlock(kWhitePvrtcBlock, 4)),
+         false},
         {"PVR 3 PVRTC with the flag", makePvrV3(8, 8, 3, 1, 2, {}, repeatBlock(kWhitePvrtcBlock, 4)), true},
-        {"PVR 3 RGBA8888 without the flag", makePvrV3(2, 1, 0x0808080861626772ull, 1, 0, {}, sequence(8)), false},
+        {"PVR 3 RGBA8888 without the flag", makePvrV3(2, 1, 0x0808080861626772ull, 1, 0, {}, sequence(8)),
+         false},
     };
     for (const auto& c : cases) {
         bool ok = false;

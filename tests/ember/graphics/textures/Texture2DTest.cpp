@@ -149,8 +149,8 @@ TEST(Texture2DTest, ConvertsEveryPixelOfARunBetweenEveryConvertiblePair) {
             run.insert(run.end(), c.pixel.begin(), c.pixel.end());
         unsigned char* out = nullptr;
         ssize_t outLen = 0;
-        const PixelFormat result = Texture2D::convertDataToFormat(run.data(), static_cast<ssize_t>(run.size()),
-                                                                  c.from, c.to, &out, &outLen);
+        const PixelFormat result = Texture2D::convertDataToFormat(
+            run.data(), static_cast<ssize_t>(run.size()), c.from, c.to, &out, &outLen);
         ASSERT_EQ(result, c.to);
         ASSERT_NE(out, run.data());
         const size_t outBytes = c.word >= 0 ? 2 : c.expected.size();

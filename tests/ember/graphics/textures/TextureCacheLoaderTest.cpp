@@ -144,7 +144,8 @@ TEST_F(TextureCacheLoaderTest, ShuttingDownWithRequestsQueuedStopsTheLoaderBefor
     {
         // The loader is inside its first read, with nineteen more queued.
         std::unique_lock<std::mutex> lock(log_.mutex);
-        ASSERT_TRUE(log_.changed.wait_for(lock, std::chrono::seconds(30), [this] { return log_.waiting > 0; }));
+        ASSERT_TRUE(
+            log_.changed.wait_for(lock, std::chrono::seconds(30), [this] { return log_.waiting > 0; }));
     }
     std::thread opener([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -314,8 +314,8 @@ class FixedTextDrawing : public TextDrawing {
 public:
     FixedTextDrawing() { TextDrawing::install(this); }
     ~FixedTextDrawing() override { TextDrawing::install(nullptr); }
-    Data getTextureDataForText(const char*, const FontDefinition& font, uint32_t align, int& width, int& height,
-                               bool& premultiplied) override {
+    Data getTextureDataForText(const char*, const FontDefinition& font, uint32_t align, int& width,
+                               int& height, bool& premultiplied) override {
         aligns.push_back(align);
         fontSizes.push_back(font.fontSize);
         Data data;

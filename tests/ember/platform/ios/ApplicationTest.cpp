@@ -147,7 +147,8 @@ TEST_F(ApplicationTest, LanguageCodesOfTwoOrThreeLettersAndNothingLonger) {
         const char* locale;
         const char* code;
     };
-    const Case cases[] = {{"zh-Hans", "zh"}, {"fil-PH", "fil"}, {"yue", "yue"}, {"abcd-EF", ""}, {"en_GB", "en"}};
+    const Case cases[] = {
+        {"zh-Hans", "zh"}, {"fil-PH", "fil"}, {"yue", "yue"}, {"abcd-EF", ""}, {"en_GB", "en"}};
     for (const Case& c : cases) {
         platform.language = c.locale;
         EXPECT_STREQ(app.getCurrentLanguageCode(), c.code) << c.locale;
