@@ -7,6 +7,7 @@
 #include "ember/widgets/LayoutComponent.h"
 #include "ember/widgets/LayoutParameter.h"
 #include "ember/widgets/Scale9Sprite.h"
+#include "tests/ember/widgets/LayoutChildren.h"
 #include "tests/ember/widgets/WidgetFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -42,14 +43,6 @@ Layout* panel(const Size& size, const Color3B& colour) {
     layout->setBackgroundColorType(Layout::BackgroundColorType::SOLID);
     layout->setBackgroundColor(colour);
     return layout;
-}
-
-LinearLayoutParameter* linear(Widget* widget, Gravity gravity, const Margin& margin) {
-    auto* parameter = dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
-    if (!parameter) return nullptr;
-    parameter->setGravity(gravity);
-    parameter->setMargin(margin);
-    return parameter;
 }
 
 RelativeLayoutParameter* relative(Widget* widget, Align align, const std::string& name, const std::string& to,
@@ -130,9 +123,9 @@ TEST_F(LayoutTest, EachLayoutKindAsDrawn) {
              Layout* c = panel(Size(60, 20), kBlue);
              for (Layout* child : {a, b, c})
                  r->addChild(child);
-             linear(a, Gravity::NONE, Margin(0, 10, 0, 0));
-             linear(b, Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0));
-             linear(c, Gravity::RIGHT, Margin(0, 10, 0, 0));
+             test::setLinear(a, Gravity::NONE, Margin(0, 10, 0, 0));
+             test::setLinear(b, Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0));
+             test::setLinear(c, Gravity::RIGHT, Margin(0, 10, 0, 0));
              return r;
          },
          {{{90, 250}, red}, {{240, 205}, green}, {{410, 170}, blue}, {{90, 225}, grey}, {{240, 275}, grey}}},
@@ -144,9 +137,9 @@ TEST_F(LayoutTest, EachLayoutKindAsDrawn) {
              Layout* c = panel(Size(40, 40), kBlue);
              for (Layout* child : {a, b, c})
                  r->addChild(child);
-             linear(a, Gravity::CENTER_VERTICAL, Margin(10, 0, 0, 0));
-             linear(b, Gravity::BOTTOM, Margin(10, 0, 0, 0));
-             linear(c, Gravity::NONE, Margin(10, 0, 0, 0));
+             test::setLinear(a, Gravity::CENTER_VERTICAL, Margin(10, 0, 0, 0));
+             test::setLinear(b, Gravity::BOTTOM, Margin(10, 0, 0, 0));
+             test::setLinear(c, Gravity::NONE, Margin(10, 0, 0, 0));
              return r;
          },
          {{{90, 160}, red}, {{170, 90}, green}, {{230, 260}, blue}, {{135, 160}, grey}, {{90, 120}, grey}}},
@@ -377,6 +370,46 @@ TEST_F(LayoutTest, SwitchingTheClippingTypeKeepsClippingOn) {
     }
 }
 
+// A visit places the children again after anything changed them, with no
+// request: the size, a child added or taken away, the type.
+TEST_F(LayoutTest, AVisitPlacesTheChildrenAgainAfterAChange) {
+    Layout* layout = Layout::create();
+    layout->setLayoutType(Layout::LayoutType::VERTICAL);
+    layout->setContentSize(Size(100, 100));
+    Widget* a = test::box(Size(20, 20));
+    Widget* b = test::box(Size(20, 30));
+    layout->addChild(a);
+    layout->addChild(b);
+    scene_->addChild(layout);
+    Widget* added = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        Vec2 a, b;
+    };
+    const Step steps[] = {
+        {"the first visit", [] {}, Vec2(0, 80), Vec2(0, 50)},
+        {"taller", [&] { layout->setContentSize(Size(100, 150)); }, Vec2(0, 130), Vec2(0, 100)},
+        {"a child added before them",
+         [&] {
+             added = test::box(Size(20, 10));
+             layout->addChild(added, -1);
+         },
+         Vec2(0, 120), Vec2(0, 90)},
+        {"that child taken away", [&] { layout->removeChild(added); }, Vec2(0, 130), Vec2(0, 100)},
+        {"horizontal", [&] { layout->setLayoutType(Layout::LayoutType::HORIZONTAL); }, Vec2(0, 130),
+         Vec2(20, 120)},
+    };
+    for (const Step& step : steps) {
+        step.make();
+        frame();
+        EXPECT_EQ(a->getPosition(), step.a)
+            << step.change << ": a at (" << a->getPosition().x << ", " << a->getPosition().y << ")";
+        EXPECT_EQ(b->getPosition(), step.b)
+            << step.change << ": b at (" << b->getPosition().x << ", " << b->getPosition().y << ")";
+    }
+}
+
 TEST_F(LayoutTest, TheFactoryMakesLayoutsByName) {
     ObjectFactory* factory = ObjectFactory::getInstance();
     ASSERT_TRUE(factory->hasType("Layout"));
@@ -399,7 +432,7 @@ TEST_F(LayoutTest, ACloneHasTheBackgroundsTypeClippingAndChildrenWithTheirParame
     source->setLoopFocus(true);
     Layout* child = panel(Size(20, 10), kRed);
     source->addChild(child);
-    linear(child, Gravity::RIGHT, Margin(1, 2, 3, 4));
+    test::setLinear(child, Gravity::RIGHT, Margin(1, 2, 3, 4));
 
     auto* copy = dynamic_cast<Layout*>(source->clone());
     ASSERT_NE(copy, nullptr);
