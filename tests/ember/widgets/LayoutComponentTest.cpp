@@ -1,12 +1,14 @@
 #include "ember/widgets/LayoutComponent.h"
 
 #include "ember/graphics/nodes/Layer.h"
+#include "ember/widgets/Layout.h"
 #include "ember/widgets/Widget.h"
 #include "tests/ember/widgets/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace ember {
 namespace {
@@ -123,6 +125,65 @@ TEST_F(LayoutComponentTest, EdgesPercentsAndStretchesPlaceTheOwner) {
         EXPECT_FLOAT_EQ(position, row.position)
             << row.name << ": actual " << position << ", length " << length;
         EXPECT_FLOAT_EQ(length, row.length) << row.name << ": actual " << length << ", position " << position;
+    }
+}
+
+// Two panels in a 400 x 240 layout, each 1 x 1 at the layout's corner until
+// its component is set up and refreshed; each row expects the panel's
+// rectangle in the layout after a frame.
+TEST_F(LayoutComponentTest, PercentSizesEdgesAndStretchesPlacePanelsInALayout) {
+    struct Row {
+        const char* name;
+        std::function<void(LayoutComponent*)> configure;
+        Rect expected;
+    };
+    const Row rows[] = {
+        {"half the size at the top right",
+         [](LayoutComponent* c) {
+             // Setting a percent size takes the margins from where the
+             // panel stands: margins after it.
+             c->setPercentSizeEnabled(true);
+             c->setPercentSize(Vec2(0.5f, 0.5f));
+             c->setHorizontalEdge(HEdge::EDGE_RIGHT);
+             c->setVerticalEdge(VEdge::EDGE_TOP);
+             c->setRightMargin(10);
+             c->setTopMargin(10);
+         },
+         Rect(190, 110, 200, 120)},
+        {"a quarter high at the bottom, stretched between side margins",
+         [](LayoutComponent* c) {
+             c->setPercentHeightEnabled(true);
+             c->setPercentHeight(0.25f);
+             c->setHorizontalEdge(HEdge::EDGE_CENTER);
+             c->setStretchWidthEnabled(true);
+             c->setLeftMargin(20);
+             c->setRightMargin(20);
+             c->setVerticalEdge(VEdge::EDGE_BOTTOM);
+             c->setBottomMargin(10);
+         },
+         Rect(20, 10, 360, 60)},
+    };
+    ui::Layout* layout = ui::Layout::create();
+    layout->setContentSize(Size(400, 240));
+    layout->setPosition(Vec2(40, 40));
+    scene_->addChild(layout);
+    std::vector<ui::Layout*> panels;
+    for (const Row& row : rows) {
+        ui::Layout* panel = ui::Layout::create();
+        panel->setContentSize(Size(1, 1));
+        layout->addChild(panel);
+        LayoutComponent* component = LayoutComponent::bindLayoutComponent(panel);
+        ASSERT_NE(component, nullptr) << row.name;
+        row.configure(component);
+        component->refreshLayout();
+        panels.push_back(panel);
+    }
+    frame();
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const Rect actual(panels[i]->getPosition(), panels[i]->getContentSize());
+        EXPECT_TRUE(actual.equals(rows[i].expected))
+            << rows[i].name << ": actual (" << actual.origin.x << ", " << actual.origin.y << ", "
+            << actual.size.width << ", " << actual.size.height << ")";
     }
 }
 

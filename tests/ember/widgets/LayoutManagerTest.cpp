@@ -1,11 +1,14 @@
 #include "ember/widgets/LayoutManager.h"
 
+#include "ember/graphics/nodes/Layer.h"
 #include "ember/widgets/Layout.h"
 #include "ember/widgets/LayoutParameter.h"
+#include "tests/ember/widgets/LayoutChildren.h"
 #include "tests/ember/widgets/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,15 +23,6 @@ using ui::RelativeLayoutParameter;
 using ui::Widget;
 using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
-
-// A widget of a fixed size that shows nothing.
-Widget* box(const Size& size, const Vec2& anchor) {
-    Widget* widget = Widget::create();
-    widget->ignoreContentAdaptWithSize(false);
-    widget->setContentSize(size);
-    widget->setAnchorPoint(anchor);
-    return widget;
-}
 
 struct Placed {
     std::string name;
@@ -45,86 +39,163 @@ void expectPlaced(const std::vector<Placed>& rows) {
     }
 }
 
-// A child of a linear layout: its size, anchor and parameter, and where
+// How a child joins its layout, as a caller has it join.
+using Join = std::function<void(Layout*, Widget*)>;
+
+// Added, then the linear parameter the layout gave it set up.
+Join linear(Gravity gravity, const Margin& margin) {
+    return [=](Layout* layout, Widget* widget) {
+        layout->addChild(widget);
+        EXPECT_NE(test::setLinear(widget, gravity, margin), nullptr) << "the layout gives a linear parameter";
+    };
+}
+
+// Given a linear parameter of its own, then added.
+Join ownLinear(Gravity gravity, const Margin& margin) {
+    return [=](Layout* layout, Widget* widget) {
+        auto* parameter = LinearLayoutParameter::create();
+        parameter->setGravity(gravity);
+        parameter->setMargin(margin);
+        widget->setLayoutParameter(parameter);
+        layout->addChild(widget);
+        EXPECT_EQ(widget->getLayoutParameter(), parameter) << "a fitting parameter is kept";
+    };
+}
+
+// Added, then the relative parameter the layout gave it set up.
+Join relative(Align align, const std::string& name, const std::string& relativeTo, const Margin& margin) {
+    return [=](Layout* layout, Widget* widget) {
+        layout->addChild(widget);
+        EXPECT_NE(test::setRelative(widget, align, name, relativeTo, margin), nullptr)
+            << "the layout gives a relative parameter";
+    };
+}
+
+// Put somewhere, then added.
+Join at(const Vec2& position) {
+    return [=](Layout* layout, Widget* widget) {
+        widget->setPosition(position);
+        layout->addChild(widget);
+    };
+}
+
+// A child of a case: its size and anchor, how it joins the layout, and where
 // the layout must put it.
-struct LinearChild {
+struct Child {
     const char* name;
     Size size;
     Vec2 anchor;
-    Gravity gravity;
-    Margin margin;
+    Join join;
     Vec2 expected;
 };
 
-template <size_t N>
-void expectLinearPlaced(const LinearChild (&children)[N], const std::vector<Widget*>& widgets) {
-    ASSERT_EQ(widgets.size(), N);
-    std::vector<Placed> rows;
-    for (size_t i = 0; i < N; ++i)
-        rows.push_back({children[i].name, children[i].expected, widgets[i]->getPosition()});
-    expectPlaced(rows);
-}
+struct Case {
+    const char* name;
+    Layout::LayoutType type;
+    Size size;
+    std::vector<Child> children;
+};
 
 using LayoutManagerTest = test::WidgetTest;
 
-// Three children with top margins of 10 stack down from the top edge, each
-// below the previous one's bottom edge and bottom margin; x by gravity. A
-// node without a parameter is passed over.
-TEST_F(LayoutManagerTest, AVerticalLayoutStacksDownFromTheTop) {
-    Layout* layout = Layout::create();
-    layout->setLayoutType(Layout::LayoutType::VERTICAL);
-    layout->setContentSize(Size(200, 150));
-    const LinearChild children[] = {
-        {"centre anchor, default side", Size(40, 20), Vec2(0.5f, 0.5f), Gravity::NONE, Margin(0, 10, 0, 0),
-         Vec2(20, 130)},
-        {"right", Size(60, 30), Vec2(0, 0), Gravity::RIGHT, Margin(5, 10, 0, 4), Vec2(145, 80)},
-        {"centre horizontal, top-right anchor", Size(50, 20), Vec2(1, 1), Gravity::CENTER_HORIZONTAL,
-         Margin(0, 10, 0, 0), Vec2(125, 66)},
+// Each case lays a layout out as a caller does: the children join it, then
+// it is asked to place them. Stacks start at the top (vertical) or the left
+// (horizontal) edge, each child past the previous one's edge and margins,
+// and the other axis by gravity. A node without a parameter, added after the
+// first child, is passed over; placing changes no child's size.
+TEST_F(LayoutManagerTest, EachTypePlacesTheChildrenByTheirParameters) {
+    const Vec2 corner = Vec2::ZERO, centre(0.5f, 0.5f);
+    const Case cases[] = {
+        {"absolute",
+         Layout::LayoutType::ABSOLUTE,
+         Size(400, 240),
+         {
+             {"near the corner", Size(80, 60), corner, at(Vec2(20, 20)), Vec2(20, 20)},
+             {"further in", Size(60, 40), corner, at(Vec2(300, 150)), Vec2(300, 150)},
+         }},
+        {"vertical with anchors",
+         Layout::LayoutType::VERTICAL,
+         Size(200, 150),
+         {
+             {"centre anchor, default side", Size(40, 20), centre, linear(Gravity::NONE, Margin(0, 10, 0, 0)),
+              Vec2(20, 130)},
+             {"right", Size(60, 30), corner, linear(Gravity::RIGHT, Margin(5, 10, 0, 4)), Vec2(145, 80)},
+             {"centre horizontal, top-right anchor", Size(50, 20), Vec2(1, 1),
+              linear(Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0)), Vec2(125, 66)},
+         }},
+        {"vertical with top margins",
+         Layout::LayoutType::VERTICAL,
+         Size(400, 240),
+         {
+             {"default side", Size(100, 40), corner, linear(Gravity::NONE, Margin(0, 10, 0, 0)),
+              Vec2(0, 190)},
+             {"centre horizontal", Size(160, 30), corner,
+              linear(Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0)), Vec2(120, 150)},
+             {"right", Size(60, 20), corner, linear(Gravity::RIGHT, Margin(0, 10, 0, 0)), Vec2(340, 120)},
+         }},
+        {"horizontal with anchors and parameters of their own",
+         Layout::LayoutType::HORIZONTAL,
+         Size(200, 100),
+         {
+             {"centre vertical", Size(40, 20), centre,
+              ownLinear(Gravity::CENTER_VERTICAL, Margin(5, 0, 3, 0)), Vec2(25, 50)},
+             {"bottom", Size(30, 40), corner, ownLinear(Gravity::BOTTOM, Margin(0, 2, 0, 0)), Vec2(48, -2)},
+             {"default top, top-left anchor", Size(20, 10), Vec2(0, 1),
+              ownLinear(Gravity::NONE, Margin(0, 4, 0, 0)), Vec2(78, 96)},
+         }},
+        {"horizontal with left margins",
+         Layout::LayoutType::HORIZONTAL,
+         Size(400, 240),
+         {
+             {"centre vertical", Size(80, 60), corner, linear(Gravity::CENTER_VERTICAL, Margin(10, 0, 0, 0)),
+              Vec2(10, 90)},
+             {"bottom", Size(60, 100), corner, linear(Gravity::BOTTOM, Margin(10, 0, 0, 0)), Vec2(100, 0)},
+             {"default top", Size(40, 40), corner, linear(Gravity::NONE, Margin(10, 0, 0, 0)),
+              Vec2(170, 200)},
+         }},
+        // The first child is placed against a sibling added after it.
+        {"relative",
+         Layout::LayoutType::RELATIVE,
+         Size(400, 240),
+         {
+             {"above mid", Size(60, 30), corner,
+              relative(Align::ABOVE_CENTER, "", "mid", Margin(0, 0, 0, 10)), Vec2(170, 160)},
+             {"mid", Size(100, 60), corner, relative(Align::PARENT_CENTER, "mid", "", Margin()),
+              Vec2(150, 90)},
+             {"bottom-right corner", Size(40, 40), corner,
+              relative(Align::PARENT_BOTTOM_RIGHT, "", "", Margin(0, 0, 10, 10)), Vec2(350, 10)},
+             {"right of mid", Size(50, 50), corner,
+              relative(Align::RIGHT_OF_CENTER, "", "mid", Margin(20, 0, 0, 0)), Vec2(270, 95)},
+         }},
     };
-    std::vector<Widget*> widgets;
-    for (const LinearChild& c : children) {
-        Widget* widget = box(c.size, c.anchor);
-        layout->addChild(widget);
-        auto* parameter = dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
-        ASSERT_NE(parameter, nullptr) << c.name << ": the layout gives a linear parameter";
-        parameter->setGravity(c.gravity);
-        parameter->setMargin(c.margin);
-        widgets.push_back(widget);
-        if (widgets.size() == 1) {
-            Node* plain = Layer::create();
-            plain->setPosition(Vec2(7, 7));
-            layout->addChild(plain);
+    for (const Case& c : cases) {
+        Layout* layout = Layout::create();
+        layout->setLayoutType(c.type);
+        layout->setContentSize(c.size);
+        std::vector<Widget*> widgets;
+        Node* plain = nullptr;
+        for (const Child& child : c.children) {
+            SCOPED_TRACE(std::string(c.name) + ", " + child.name);
+            Widget* widget = test::box(child.size, child.anchor);
+            child.join(layout, widget);
+            widgets.push_back(widget);
+            if (!plain) {
+                plain = Layer::create();
+                plain->setPosition(Vec2(7, 7));
+                layout->addChild(plain);
+            }
         }
+        layout->requestDoLayout();
+        std::vector<Placed> placed;
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            const std::string name = std::string(c.name) + ", " + c.children[i].name;
+            placed.push_back({name, c.children[i].expected, widgets[i]->getPosition()});
+            EXPECT_EQ(widgets[i]->getContentSize(), c.children[i].size) << name;
+        }
+        expectPlaced(placed);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->getPosition(), Vec2(7, 7)) << c.name;
     }
-    layout->requestDoLayout();
-    expectLinearPlaced(children, widgets);
-    EXPECT_EQ(layout->getChildren().at(1)->getPosition(), Vec2(7, 7));
-}
-
-TEST_F(LayoutManagerTest, AHorizontalLayoutStacksRightwardsFromTheLeft) {
-    Layout* layout = Layout::create();
-    layout->setLayoutType(Layout::LayoutType::HORIZONTAL);
-    layout->setContentSize(Size(200, 100));
-    const LinearChild children[] = {
-        {"centre vertical", Size(40, 20), Vec2(0.5f, 0.5f), Gravity::CENTER_VERTICAL, Margin(5, 0, 3, 0),
-         Vec2(25, 50)},
-        {"bottom", Size(30, 40), Vec2(0, 0), Gravity::BOTTOM, Margin(0, 2, 0, 0), Vec2(48, -2)},
-        {"default top, top-left anchor", Size(20, 10), Vec2(0, 1), Gravity::NONE, Margin(0, 4, 0, 0),
-         Vec2(78, 96)},
-    };
-    std::vector<Widget*> widgets;
-    for (const LinearChild& c : children) {
-        Widget* widget = box(c.size, c.anchor);
-        auto* parameter = LinearLayoutParameter::create();
-        parameter->setGravity(c.gravity);
-        parameter->setMargin(c.margin);
-        widget->setLayoutParameter(parameter);
-        layout->addChild(widget);
-        EXPECT_EQ(widget->getLayoutParameter(), parameter) << c.name << ": a fitting parameter is kept";
-        widgets.push_back(widget);
-    }
-    layout->requestDoLayout();
-    expectLinearPlaced(children, widgets);
 }
 
 // Every alignment with its margins (1, 2, 3, 4 for left, top, right,
@@ -172,8 +243,8 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsPlaceInTheParentOrAgainstASibling) {
         Layout* layout = Layout::create();
         layout->setLayoutType(Layout::LayoutType::RELATIVE);
         layout->setContentSize(Size(200, 100));
-        Widget* child = box(Size(20, 10), Vec2(0.5f, 0.5f));
-        Widget* base = box(Size(40, 20), Vec2(0.5f, 0.5f));
+        Widget* child = test::box(Size(20, 10), Vec2(0.5f, 0.5f));
+        Widget* base = test::box(Size(40, 20), Vec2(0.5f, 0.5f));
         layout->addChild(child);
         layout->addChild(base);
         auto* childParameter = dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter());
@@ -200,8 +271,8 @@ TEST_F(LayoutManagerTest, ACycleOfSiblingsEndsUnplaced) {
     Layout* layout = Layout::create();
     layout->setLayoutType(Layout::LayoutType::RELATIVE);
     layout->setContentSize(Size(200, 100));
-    Widget* a = box(Size(20, 10), Vec2::ZERO);
-    Widget* b = box(Size(20, 10), Vec2::ZERO);
+    Widget* a = test::box(Size(20, 10), Vec2::ZERO);
+    Widget* b = test::box(Size(20, 10), Vec2::ZERO);
     a->setPosition(Vec2(5, 6));
     b->setPosition(Vec2(7, 8));
     layout->addChild(a);
@@ -225,7 +296,7 @@ TEST_F(LayoutManagerTest, ACycleOfSiblingsEndsUnplaced) {
 // the old one is kept under its own kind.
 TEST_F(LayoutManagerTest, ChangingTheTypeSuppliesFittingParameters) {
     Layout* layout = Layout::create();
-    Widget* child = box(Size(10, 10), Vec2::ZERO);
+    Widget* child = test::box(Size(10, 10), Vec2::ZERO);
     layout->addChild(child);
     EXPECT_EQ(child->getLayoutParameter(), nullptr) << "absolute layouts give none";
     layout->setLayoutType(Layout::LayoutType::VERTICAL);

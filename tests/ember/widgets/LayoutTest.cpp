@@ -4,7 +4,6 @@
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/nodes/LayerGradient.h"
 #include "ember/widgets/Button.h"
-#include "ember/widgets/LayoutComponent.h"
 #include "ember/widgets/LayoutParameter.h"
 #include "ember/widgets/Scale9Sprite.h"
 #include "tests/ember/widgets/LayoutChildren.h"
@@ -22,17 +21,12 @@ namespace {
 
 using test::Rgba;
 using ui::Layout;
-using ui::LayoutComponent;
 using ui::LinearLayoutParameter;
 using ui::Margin;
-using ui::RelativeLayoutParameter;
 using ui::Widget;
 using Gravity = LinearLayoutParameter::LinearGravity;
-using Align = RelativeLayoutParameter::RelativeAlign;
-using Edge = LayoutComponent::HorizontalEdge;
-using VEdge = LayoutComponent::VerticalEdge;
 
-const Color3B kRed(200, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 200), kYellow(200, 200, 0), kGrey(40, 40, 40);
+const Color3B kRed(200, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 200), kGrey(40, 40, 40);
 const Rgba red{200, 0, 0, 255}, green{0, 160, 0, 255}, blue{0, 0, 200, 255}, yellow{200, 200, 0, 255},
     grey{40, 40, 40, 255}, black{0, 0, 0, 255};
 
@@ -43,27 +37,6 @@ Layout* panel(const Size& size, const Color3B& colour) {
     layout->setBackgroundColorType(Layout::BackgroundColorType::SOLID);
     layout->setBackgroundColor(colour);
     return layout;
-}
-
-RelativeLayoutParameter* relative(Widget* widget, Align align, const std::string& name, const std::string& to,
-                                  const Margin& margin) {
-    auto* parameter = dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter());
-    if (!parameter) return nullptr;
-    parameter->setAlign(align);
-    parameter->setRelativeName(name);
-    parameter->setRelativeToWidgetName(to);
-    parameter->setMargin(margin);
-    return parameter;
-}
-
-// A layout stretched by its percent layout component.
-Layout* percentPanel(Layout* parent, const Color3B& colour,
-                     const std::function<void(LayoutComponent*)>& configure) {
-    Layout* child = panel(Size(1, 1), colour);
-    parent->addChild(child);
-    LayoutComponent* component = LayoutComponent::bindLayoutComponent(child);
-    if (component) configure(component);
-    return child;
 }
 
 class LayoutTest : public test::WidgetTest {
@@ -92,9 +65,11 @@ protected:
     }
 };
 
-// Each kind of layout as drawn; with EMBER_TEST_SHOTS set, one picture
-// each (layout-<kind>.png).
-TEST_F(LayoutTest, EachLayoutKindAsDrawn) {
+// A layout drawn with its background under its children and nothing
+// outside it, and clipping layouts nested in it; with EMBER_TEST_SHOTS set,
+// one picture each (layout-<case>.png). Where the layout managers place
+// children is LayoutManagerTest's.
+TEST_F(LayoutTest, AbsoluteAndClippingLayoutsAsDrawn) {
     test::WidgetPixels pixels(480, 320);
     ASSERT_TRUE(pixels.isComplete());
     struct Case {
@@ -115,83 +90,6 @@ TEST_F(LayoutTest, EachLayoutKindAsDrawn) {
              return r;
          },
          {{{100, 90}, red}, {{370, 210}, green}, {{200, 150}, grey}, {{20, 20}, black}}},
-        {"vertical",
-         [&] {
-             Layout* r = root(Layout::LayoutType::VERTICAL);
-             Layout* a = panel(Size(100, 40), kRed);
-             Layout* b = panel(Size(160, 30), kGreen);
-             Layout* c = panel(Size(60, 20), kBlue);
-             for (Layout* child : {a, b, c})
-                 r->addChild(child);
-             test::setLinear(a, Gravity::NONE, Margin(0, 10, 0, 0));
-             test::setLinear(b, Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0));
-             test::setLinear(c, Gravity::RIGHT, Margin(0, 10, 0, 0));
-             return r;
-         },
-         {{{90, 250}, red}, {{240, 205}, green}, {{410, 170}, blue}, {{90, 225}, grey}, {{240, 275}, grey}}},
-        {"horizontal",
-         [&] {
-             Layout* r = root(Layout::LayoutType::HORIZONTAL);
-             Layout* a = panel(Size(80, 60), kRed);
-             Layout* b = panel(Size(60, 100), kGreen);
-             Layout* c = panel(Size(40, 40), kBlue);
-             for (Layout* child : {a, b, c})
-                 r->addChild(child);
-             test::setLinear(a, Gravity::CENTER_VERTICAL, Margin(10, 0, 0, 0));
-             test::setLinear(b, Gravity::BOTTOM, Margin(10, 0, 0, 0));
-             test::setLinear(c, Gravity::NONE, Margin(10, 0, 0, 0));
-             return r;
-         },
-         {{{90, 160}, red}, {{170, 90}, green}, {{230, 260}, blue}, {{135, 160}, grey}, {{90, 120}, grey}}},
-        {"relative",
-         [&] {
-             Layout* r = root(Layout::LayoutType::RELATIVE);
-             Layout* above = panel(Size(60, 30), kGreen);
-             Layout* mid = panel(Size(100, 60), kRed);
-             Layout* corner = panel(Size(40, 40), kBlue);
-             Layout* right = panel(Size(50, 50), kYellow);
-             for (Layout* child : {above, mid, corner, right})
-                 r->addChild(child);
-             relative(above, Align::ABOVE_CENTER, "", "mid", Margin(0, 0, 0, 10));
-             relative(mid, Align::PARENT_CENTER, "mid", "", Margin());
-             relative(corner, Align::PARENT_BOTTOM_RIGHT, "", "", Margin(0, 0, 10, 10));
-             relative(right, Align::RIGHT_OF_CENTER, "", "mid", Margin(20, 0, 0, 0));
-             return r;
-         },
-         {{{240, 160}, red},
-          {{240, 215}, green},
-          {{410, 70}, blue},
-          {{335, 160}, yellow},
-          {{240, 195}, grey},
-          {{300, 160}, grey}}},
-        {"percent",
-         [&] {
-             Layout* r = root(Layout::LayoutType::ABSOLUTE);
-             percentPanel(r, kRed, [](LayoutComponent* c) {
-                 // Setting a percent size takes the margins from where the
-                 // panel stands: margins after it.
-                 c->setPercentSizeEnabled(true);
-                 c->setPercentSize(Vec2(0.5f, 0.5f));
-                 c->setHorizontalEdge(Edge::EDGE_RIGHT);
-                 c->setVerticalEdge(VEdge::EDGE_TOP);
-                 c->setRightMargin(10);
-                 c->setTopMargin(10);
-                 c->refreshLayout();
-             });
-             percentPanel(r, kBlue, [](LayoutComponent* c) {
-                 c->setPercentHeightEnabled(true);
-                 c->setPercentHeight(0.25f);
-                 c->setHorizontalEdge(Edge::EDGE_CENTER);
-                 c->setStretchWidthEnabled(true);
-                 c->setLeftMargin(20);
-                 c->setRightMargin(20);
-                 c->setVerticalEdge(VEdge::EDGE_BOTTOM);
-                 c->setBottomMargin(10);
-                 c->refreshLayout();
-             });
-             return r;
-         },
-         {{{330, 210}, red}, {{240, 80}, blue}, {{100, 200}, grey}, {{50, 80}, grey}, {{460, 300}, black}}},
         {"clipping-nested",
          [&] {
              Layout* r = root(Layout::LayoutType::ABSOLUTE);
