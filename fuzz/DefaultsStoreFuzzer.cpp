@@ -2,7 +2,6 @@
 // start: a store that loads must take a new key and come back with it and with
 // everything it held; one that does not load must be moved aside, never lost.
 #include "fuzz/FuzzDataFolder.h"
-#include "host/app/ProcessState.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/FileIO.h"
 
@@ -21,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = preferences + "/com.morvane.game.plist";
     if (!fuzzdata::writeFile(path, data, size)) std::abort();
 
-    host::ProcessState::resetAll();
+    fuzzdata::restart();
     host::UserDefaults& store = host::UserDefaults::standard();
     if (!store.isDurable()) std::abort(); // a regular file is either read or moved aside
     std::string left;
@@ -39,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t level = store.integerForKey("level");
     store.setInteger("fuzz_level", 42);
     const bool saved = store.synchronize();
-    host::ProcessState::resetAll();
+    fuzzdata::restart();
     host::UserDefaults& again = host::UserDefaults::standard();
     if (saved && again.integerForKey("fuzz_level") != 42) std::abort();
     if (saved && (again.hasObject("level") != hadLevel || again.integerForKey("level") != level))
         std::abort();
-    host::ProcessState::resetAll();
+    fuzzdata::restart();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/app/ProcessState.h"
 #include "host/files/DataFolders.h"
 
 #include <cstdlib>
@@ -34,6 +35,13 @@ inline bool setUp() {
     root() = pattern;
     std::atexit(removeRoot);
     return host::DataFolders::setUp(root());
+}
+
+// A new process on the same data folder: the process state reset, the data
+// folder chosen again as a start chooses it.
+inline void restart() {
+    host::ProcessState::resetAll();
+    if (!host::DataFolders::setUp(root())) std::abort();
 }
 
 // Empties a folder (files only), so moved-aside stores and the like never pile up.

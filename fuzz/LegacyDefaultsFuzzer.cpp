@@ -3,7 +3,6 @@
 // whatever the legacy file says.
 #include "ember/foundation/config/UserDefault.h"
 #include "fuzz/FuzzDataFolder.h"
-#include "host/app/ProcessState.h"
 #include "host/defaults/UserDefaults.h"
 
 #include <cstddef>
@@ -19,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdata::emptyFolder(host::DataFolders::preferences());
     fuzzdata::emptyFolder(host::DataFolders::caches());
     if (!fuzzdata::writeFile(host::DataFolders::caches() + "/UserDefault.xml", data, size)) std::abort();
-    host::ProcessState::resetAll();
+    fuzzdata::restart();
     ember::UserDefault* defaults = ember::UserDefault::getInstance();
     if (!defaults) std::abort();
 
@@ -34,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     defaults->flush();
     if (defaults->getIntegerForKey("k") != 7) std::abort();
     (void)ember::UserDefault::legacyFileExists();
-    host::ProcessState::resetAll();
+    fuzzdata::restart();
     return 0;
 }

@@ -1,12 +1,23 @@
 #include "host/app/NotificationCenter.h"
 
+#include "host/app/ProcessState.h"
+
 #include <algorithm>
 
 namespace host {
 
-NotificationCenter& NotificationCenter::defaultCenter() {
+NotificationCenter& NotificationCenter::instance() {
     static NotificationCenter center;
     return center;
+}
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    ProcessState::add("host.NotificationCenter", &NotificationCenter::restoreFirstState);
+    return instance();
+}
+
+void NotificationCenter::restoreFirstState() {
+    instance().entries_.clear();
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, Observer observer) {

@@ -24,6 +24,11 @@ public:
     void post(const std::string& name, void* object = nullptr);
 
 private:
+    static NotificationCenter& instance();
+    // The process state's entry for the default centre: no observer left.
+    // Tokens go on counting, so a token kept from before removes nothing new.
+    static void restoreFirstState();
+
     struct Entry {
         Token token;
         std::string name;

@@ -1,8 +1,21 @@
 #include "host/app/RunLoop.h"
 
+#include "host/app/ProcessState.h"
+
 #include <algorithm>
 
 namespace host {
+
+namespace {
+
+// Never destroyed: links and tasks may still refer to it from static
+// destructors at exit.
+RunLoop& mainLoop() {
+    static RunLoop* loop = new RunLoop();
+    return *loop;
+}
+
+} // namespace
 
 DisplayLink::DisplayLink(Callback callback, int frameInterval) : callback_(std::move(callback)) {
     setFrameInterval(frameInterval);
@@ -15,10 +28,14 @@ void DisplayLink::setFrameInterval(int frameInterval) {
 }
 
 RunLoop& RunLoop::main() {
-    // Never destroyed: links and tasks may still refer to it from static
-    // destructors at exit.
-    static RunLoop* loop = new RunLoop();
-    return *loop;
+    ProcessState::add("host.RunLoop", &RunLoop::restoreFirstState);
+    return mainLoop();
+}
+
+void RunLoop::restoreFirstState() {
+    RunLoop& loop = mainLoop();
+    loop.reset();
+    loop.refreshes_ = 0;
 }
 
 DisplayLink* RunLoop::addDisplayLink(DisplayLink::Callback callback, int frameInterval) {

@@ -71,6 +71,9 @@ public:
     void reset();
 
 private:
+    // The process state's entry for main(): reset, and no refresh counted.
+    static void restoreFirstState();
+
     struct Timer {
         uint64_t dueRefresh;
         Task task;

@@ -1,5 +1,7 @@
 #include "host/clock/Clock.h"
 
+#include "host/app/ProcessState.h"
+
 #include <ctime>
 
 namespace host {
@@ -14,6 +16,11 @@ Clock& Clock::current() {
 }
 
 void Clock::install(Clock* clock) {
+    if (clock) {
+        ProcessState::add("host.Clock", [] { installedClock = nullptr; });
+    } else {
+        ProcessState::remove("host.Clock");
+    }
     installedClock = clock;
 }
 

@@ -21,7 +21,8 @@ public:
 
     // The installed clock; the monotonic clock until another is installed.
     static Clock& current();
-    // Not owned. Null reinstalls the monotonic clock.
+    // Not owned. Null reinstalls the monotonic clock, as a reset of the
+    // process state does.
     static void install(Clock* clock);
 };
 

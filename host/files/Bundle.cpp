@@ -1,5 +1,7 @@
 #include "host/files/Bundle.h"
 
+#include "host/app/ProcessState.h"
+
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -30,6 +32,20 @@ bool appendParts(const std::string& relative, std::vector<std::string>& parts) {
     return true;
 }
 
+std::string withoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+// Until the program calls setRoot: MORVANE_RESOURCES when set, else beside the executable.
+std::string firstRoot() {
+    const char* fromEnvironment = std::getenv("MORVANE_RESOURCES");
+    if (fromEnvironment != nullptr && *fromEnvironment == '/') return withoutTrailingSlashes(fromEnvironment);
+    std::string folder = executableFolder();
+    return folder.empty() ? std::string() : folder + "/bundle";
+}
+
 } // namespace
 
 Bundle& Bundle::main() {
@@ -37,21 +53,15 @@ Bundle& Bundle::main() {
     return bundle;
 }
 
-// Until the program calls setRoot: MORVANE_RESOURCES when set, else beside the executable.
-Bundle::Bundle() {
-    const char* fromEnvironment = std::getenv("MORVANE_RESOURCES");
-    if (fromEnvironment != nullptr && *fromEnvironment == '/') {
-        setRoot(fromEnvironment);
-        return;
-    }
-    std::string folder = executableFolder();
-    if (!folder.empty()) root_ = folder + "/bundle";
+Bundle::Bundle() : root_(firstRoot()) {}
+
+void Bundle::restoreFirstState() {
+    main().root_ = firstRoot();
 }
 
 void Bundle::setRoot(const std::string& absoluteFolder) {
-    root_ = absoluteFolder;
-    while (root_.size() > 1 && root_.back() == '/')
-        root_.pop_back();
+    ProcessState::add("host.Bundle", &Bundle::restoreFirstState);
+    root_ = withoutTrailingSlashes(absoluteFolder);
 }
 
 const std::string& Bundle::root() const {

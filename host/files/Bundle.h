@@ -12,7 +12,8 @@ public:
 
     // Absolute folder of the read-only resources. The program sets it from --resources or
     // the MORVANE_RESOURCES environment variable; by default "<folder of the executable>/bundle".
-    // Before setRoot is called, an absolute MORVANE_RESOURCES already counts.
+    // Before setRoot is called, and after a reset of the process state, an absolute
+    // MORVANE_RESOURCES already counts.
     void setRoot(const std::string& absoluteFolder);
     const std::string& root() const;
 
@@ -24,6 +25,8 @@ public:
 
 private:
     Bundle();
+    // The process state's entry: the root a new process starts with.
+    static void restoreFirstState();
 
     std::string root_;
 };

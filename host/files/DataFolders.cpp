@@ -1,5 +1,6 @@
 #include "host/files/DataFolders.h"
 
+#include "host/app/ProcessState.h"
 #include "host/text/PrintableLine.h"
 
 #include <cerrno>
@@ -84,6 +85,7 @@ bool DataFolders::setUp(const std::string& dataDirOption) {
             return false;
         }
     }
+    ProcessState::add("host.DataFolders", [] { dataRoot().clear(); });
     dataRoot() = root;
     return true;
 }

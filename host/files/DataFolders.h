@@ -11,7 +11,8 @@ public:
     // Chooses the data root: the given folder when not empty, else $XDG_DATA_HOME/morvane,
     // else $HOME/.local/share/morvane; creates Documents/, Library/Caches/ and
     // Library/Preferences/ under it. False (and a message on stderr) when it cannot; the
-    // previous root is then kept. May be called again (tests point it at temporary folders).
+    // previous root is then kept. May be called again (tests point it at temporary folders);
+    // a reset of the process state leaves none chosen.
     static bool setUp(const std::string& dataDirOption = "");
 
     // "" until setUp succeeded; every folder below is then "" as well, so nothing is

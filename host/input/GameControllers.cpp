@@ -1,6 +1,7 @@
 #include "host/input/GameControllers.h"
 
 #include "host/app/NotificationCenter.h"
+#include "host/app/ProcessState.h"
 #include "host/app/SdlLibrary.h"
 
 #include <SDL.h>
@@ -15,8 +16,15 @@ GameControllers& GameControllers::shared() {
     return controllers;
 }
 
+void GameControllers::restoreFirstState() {
+    GameControllers& controllers = shared();
+    controllers.stop();
+    controllers.reportedFailure_ = false;
+}
+
 bool GameControllers::start() {
     if (started_) return true;
+    ProcessState::add("host.GameControllers", &GameControllers::restoreFirstState);
     auto fail = [this](const std::string& why) {
         if (!reportedFailure_) std::fprintf(stderr, "host: game controllers unavailable: %s\n", why.c_str());
         reportedFailure_ = true;

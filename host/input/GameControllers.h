@@ -52,6 +52,8 @@ public:
 
 private:
     GameControllers() = default;
+    // The process state's entry: stopped, and a failure to start told again.
+    static void restoreFirstState();
     void connect(int deviceIndex);
     void disconnect(int32_t instanceId);
 

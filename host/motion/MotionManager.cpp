@@ -1,12 +1,23 @@
 #include "host/motion/MotionManager.h"
 
+#include "host/app/ProcessState.h"
+
 #include <utility>
 
 namespace host {
 
-MotionManager& MotionManager::shared() {
+MotionManager& MotionManager::instance() {
     static MotionManager manager;
     return manager;
+}
+
+MotionManager& MotionManager::shared() {
+    ProcessState::add("host.MotionManager", &MotionManager::restoreFirstState);
+    return instance();
+}
+
+void MotionManager::restoreFirstState() {
+    instance() = MotionManager();
 }
 
 void MotionManager::startAccelerometerUpdates(Handler handler) {

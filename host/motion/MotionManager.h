@@ -40,6 +40,10 @@ public:
     bool injectSample(const MotionSample& sample);
 
 private:
+    static MotionManager& instance();
+    // The process state's entry: updates stopped, the settings as at start.
+    static void restoreFirstState();
+
     Handler handler_;
     double interval_ = 0.02;
     int orientation_ = Portrait;

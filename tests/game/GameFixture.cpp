@@ -177,12 +177,12 @@ bool GameTestApp::applicationDidFinishLaunching() {
 
 void GameTest::SetUp() {
     ASSERT_FALSE(data_.path().empty());
-    ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
     // Each case starts as a fresh process does: the adverts start and are
     // counted from nothing, the music is on, the sounds load, the services
     // have recorded nothing, and the legacy key file is looked for in this
     // case's data folder.
     host::ProcessState::resetAll();
+    ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
     TestRoom::made = 0;
 }
 

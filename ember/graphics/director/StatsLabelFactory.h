@@ -22,7 +22,8 @@ public:
     // label is a node this factory made.
     virtual void setString(Node* label, const std::string& text) = 0;
 
-    // Not owned: it must outlive the labels it made. Null removes it.
+    // Not owned: it must outlive the labels it made. Null removes it, as a
+    // reset of the process state does.
     static void install(StatsLabelFactory* factory);
     static StatsLabelFactory* installed();
 };

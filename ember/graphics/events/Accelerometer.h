@@ -11,7 +11,7 @@ public:
     virtual void setEnabled(bool enabled) = 0;
     virtual void setInterval(float seconds) = 0;
 
-    // Not owned; null removes it.
+    // Not owned; null removes it, as a reset of the process state does.
     static void install(Accelerometer* accelerometer);
     static Accelerometer* installed();
 };

@@ -1,5 +1,7 @@
 #include "ember/graphics/textures/TextDrawing.h"
 
+#include "host/app/ProcessState.h"
+
 #include <atomic>
 
 namespace ember {
@@ -9,6 +11,11 @@ std::atomic<TextDrawing*> installedDrawing{nullptr};
 } // namespace
 
 void TextDrawing::install(TextDrawing* drawing) {
+    if (drawing) {
+        host::ProcessState::add("ember.TextDrawing", [] { installedDrawing.store(nullptr); });
+    } else {
+        host::ProcessState::remove("ember.TextDrawing");
+    }
     installedDrawing.store(drawing);
 }
 

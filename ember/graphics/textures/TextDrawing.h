@@ -26,7 +26,7 @@ public:
     // The text's size in whole pixels, wrapped to the maximum width.
     virtual Size measureText(const char* text, const FontDefinition& font, const Size& maxSize) = 0;
 
-    // Not owned; null removes it.
+    // Not owned; null removes it, as a reset of the process state does.
     static void install(TextDrawing* drawing);
     static TextDrawing* installed();
 };

@@ -68,6 +68,9 @@ ApplicationPlatform* Application::getPlatform() {
 }
 
 int Application::run() {
+    // At every run too: a reset of the process state (a restart simulated in
+    // one process) takes them away while the application object lives on.
+    Device::installServices();
     if (!applicationDidFinishLaunching()) return 1;
     if (platformServices) platformServices->startMainLoop();
     return 0;

@@ -38,7 +38,8 @@ public:
     static void setAccelerometerInterval(float interval); // seconds
 
     // Installs the accelerometer and text drawing above for the engine's
-    // layers below the platform. The application does it when it is made.
+    // layers below the platform. The application does it when it is made and
+    // when it runs.
     static void installServices();
 };
 

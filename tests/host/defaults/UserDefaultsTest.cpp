@@ -35,14 +35,17 @@ std::vector<std::string> namesStartingWith(const std::string& folder, const std:
 class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(DataFolders::setUp(temp_.path()));
         ProcessState::resetAll();
+        ASSERT_TRUE(DataFolders::setUp(temp_.path()));
     }
     void TearDown() override { ProcessState::resetAll(); }
 
-    // A simulated restart: the loaded store is dropped unwritten and read again.
+    // A simulated restart: the loaded store is dropped unwritten and read again
+    // from the data folder the new process is started with, the one of now.
     UserDefaults& restart() {
+        const std::string dataFolder = DataFolders::root();
         ProcessState::resetAll();
+        DataFolders::setUp(dataFolder);
         return UserDefaults::standard();
     }
 
@@ -219,8 +222,7 @@ TEST_F(UserDefaultsTest, EveryKeySynchronisedBeforeAKillSurvivesIt) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(channel[0]);
-        ProcessState::resetAll();
-        UserDefaults& defaults = UserDefaults::standard();
+        UserDefaults& defaults = restart();
         for (int i = 0; i < 3000; ++i)
             defaults.setInteger("padding_" + std::to_string(i), i);
         for (int32_t i = 0; i < 100000; ++i) {
@@ -308,13 +310,13 @@ TEST_F(UserDefaultsTest, AStoreThatCannotBeReadIsReportedAndLeftAlone) {
     for (const Case& c : {Case{"too many open files", false}, Case{"a folder in its place", true}}) {
         SCOPED_TRACE(c.why);
         TempFolder temp;
+        ProcessState::resetAll();
         ASSERT_TRUE(DataFolders::setUp(temp.path()));
         if (c.folder) {
             ASSERT_EQ(::mkdir(storePath().c_str(), 0700), 0);
         } else {
             ASSERT_TRUE(writeFixture(storePath(), good));
         }
-        ProcessState::resetAll();
         ::testing::internal::CaptureStderr();
         if (c.folder) {
             UserDefaults::standard();
@@ -342,9 +344,9 @@ TEST_F(UserDefaultsTest, AStoreThatCannotBeReadIsReportedAndLeftAlone) {
 // it is shown escaped, so the report stays one line.
 TEST_F(UserDefaultsTest, TheStoresPathIsReportedOnOneLine) {
     TempFolder temp;
+    ProcessState::resetAll();
     ASSERT_TRUE(DataFolders::setUp(temp / "a\nb"));
     ASSERT_EQ(::mkdir(storePath().c_str(), 0700), 0);
-    ProcessState::resetAll();
     ::testing::internal::CaptureStderr();
     UserDefaults::standard();
     const std::string output = ::testing::internal::GetCapturedStderr();

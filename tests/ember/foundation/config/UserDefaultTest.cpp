@@ -42,8 +42,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.path().empty());
         dataRoot_ = folder_.path();
-        ASSERT_TRUE(host::DataFolders::setUp(dataRoot_));
         host::ProcessState::resetAll();
+        ASSERT_TRUE(host::DataFolders::setUp(dataRoot_));
         store_ = UserDefault::getInstance();
         ASSERT_NE(store_, nullptr);
     }
