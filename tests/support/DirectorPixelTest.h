@@ -56,7 +56,6 @@ protected:
         if (IsSkipped()) return;
         target_.reset(); // pops the director's projection: before the purge
         host::ProcessState::resetAll();
-        host::Clock::install(nullptr);
     }
 
     static Director* director() { return Director::getInstance(); }

@@ -15,10 +15,7 @@ class FreshDirectorTest : public ::testing::Test {
 protected:
     void SetUp() override { host::Clock::install(&clock_); }
 
-    void TearDown() override {
-        host::ProcessState::resetAll();
-        host::Clock::install(nullptr);
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     static Director* director() { return Director::getInstance(); }
 

@@ -35,10 +35,7 @@ protected:
         tick(); // enters the scene
     }
 
-    void TearDown() override {
-        host::ProcessState::resetAll();
-        host::Clock::install(nullptr);
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     void tick() {
         clock_.advanceMicroseconds(kFrame);

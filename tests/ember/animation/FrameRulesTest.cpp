@@ -63,7 +63,6 @@ protected:
         for (Texture2D*& texture : textures_)
             safeRelease(texture);
         Configuration::destroyInstance();
-        host::Clock::install(nullptr);
     }
 
     static Director* director() { return Director::getInstance(); }

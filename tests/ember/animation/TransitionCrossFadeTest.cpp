@@ -10,6 +10,7 @@
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/nodes/RenderTexture.h"
+#include "host/app/ProcessState.h"
 #include "tests/support/DirectorPixelTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingScene.h"
@@ -283,8 +284,7 @@ TEST_F(TransitionCrossFadeTest, ADurationThatIsNotPositiveAndFiniteIsACut) {
 
 TEST_F(TransitionCrossFadeTest, MadeWithoutASceneIsRefusedAndWithoutARunningSceneFadesFromAnEmptyOne) {
     EXPECT_EQ(TransitionCrossFade::create(0.5f, nullptr), nullptr);
-    director()->purgeDirector(); // no running scene now
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    host::ProcessState::resetAll(); // no running scene now
     Scene* scene = Scene::create();
     TransitionCrossFade* fade = TransitionCrossFade::create(0.5f, scene);
     ASSERT_NE(fade, nullptr);

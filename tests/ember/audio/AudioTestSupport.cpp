@@ -4,7 +4,6 @@ namespace audio_testing {
 
 void LoopbackAudioTest::TearDown() {
     host::ProcessState::resetAll();
-    host::RunLoop::main().reset();
 }
 
 } // namespace audio_testing

@@ -33,7 +33,6 @@ protected:
     void SetUp() override {
         host::ProcessState::resetAll();
         host::AudioDevice::useLoopbackForTesting(true);
-        host::RunLoop::main().reset();
     }
     void TearDown() override;
 

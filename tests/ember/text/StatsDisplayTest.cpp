@@ -39,11 +39,7 @@ protected:
         LabelAtlas::installStatsLabelFactory();
     }
 
-    void TearDown() override {
-        TextTest::TearDown();
-        StatsLabelFactory::install(nullptr);
-        host::Clock::install(nullptr);
-    }
+    void TearDown() override { TextTest::TearDown(); }
 
     void copyFromBundle(const char* name) {
         const assetgen::ImageEntry* entry = assetgen::findImage(name);

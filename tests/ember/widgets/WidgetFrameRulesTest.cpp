@@ -56,7 +56,6 @@ protected:
 
     void TearDown() override {
         host::ProcessState::resetAll();
-        host::Clock::install(nullptr);
         bundle_.reset();
     }
 

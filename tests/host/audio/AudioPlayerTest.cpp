@@ -1,7 +1,6 @@
 #include "host/audio/AudioPlayer.h"
 
 #include "host/app/ProcessState.h"
-#include "host/app/RunLoop.h"
 #include "host/audio/AudioDevice.h"
 #include "host/audio/AudioFileReader.h"
 #include "host/audio/AudioSession.h"
@@ -93,12 +92,8 @@ protected:
     void SetUp() override {
         host::ProcessState::resetAll();
         host::AudioDevice::useLoopbackForTesting(true);
-        host::RunLoop::main().reset();
     }
-    void TearDown() override {
-        host::RunLoop::main().reset();
-        host::ProcessState::resetAll();
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     // Renders in lockstep with the players until `done` (LoopbackPump).
     template <class Done> bool pump(Done done) { return host::testing::pumpLoopback(done); }

@@ -1,5 +1,6 @@
 #include "host/files/Bundle.h"
 
+#include "host/app/ProcessState.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,12 @@ protected:
         for (const char* file :
              {"secret.txt", "bundle/a.png", "bundle/images/b.png", "bundle/images/deep/c.png"})
             ASSERT_TRUE(writeFixture(temp_ / file, file));
-        previousRoot_ = Bundle::main().root();
         Bundle::main().setRoot(root_);
     }
-    void TearDown() override { Bundle::main().setRoot(previousRoot_); }
+    void TearDown() override { ProcessState::resetAll(); }
 
     TempFolder temp_;
     std::string root_;
-    std::string previousRoot_;
 };
 
 TEST_F(BundleLookup, FindsFilesInTheRootAndItsFolders) {

@@ -1,5 +1,6 @@
 #include "host/net/HttpConnection.h"
 
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -60,8 +61,8 @@ struct Recorder : host::HttpConnectionDelegate {
 
 class HttpConnectionTest : public ::testing::Test {
 protected:
-    void SetUp() override { host::RunLoop::main().reset(); }
-    void TearDown() override { host::RunLoop::main().reset(); }
+    void SetUp() override { host::ProcessState::resetAll(); }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     // Runs the main loop until the request ends, at most kPatience.
     bool fetch(host::HttpRequest request, Recorder& recorder, std::string* finalUrl = nullptr) {

@@ -19,14 +19,10 @@ class ShareServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ProcessState::resetAll();
-        RunLoop::main().reset();
         icon_ = folder_ / "Icon-120.png";
         ASSERT_TRUE(testing::writeFixture(icon_, "png"));
     }
-    void TearDown() override {
-        ProcessState::resetAll();
-        RunLoop::main().reset();
-    }
+    void TearDown() override { ProcessState::resetAll(); }
 
     static ShareService& service() { return ShareService::shared(); }
 

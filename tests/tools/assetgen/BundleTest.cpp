@@ -99,7 +99,6 @@ TEST(BundleTest, TheStatisticsDigitsFitTheDirectorsGrid) {
 // The game adds its search folders behind the bundle root; every name must resolve
 // to the file the table put it in.
 TEST(BundleTest, TheGamesSearchPathsFindEveryFile) {
-    const std::string previousRoot = host::Bundle::main().root();
     host::Bundle::main().setRoot(kBundle);
     ember::FileUtils::destroyInstance();
     ember::FileUtils* files = ember::FileUtils::getInstance();
@@ -113,8 +112,7 @@ TEST(BundleTest, TheGamesSearchPathsFindEveryFile) {
     for (const SoundEntry& entry : kSounds)
         expectFound(entry.folder, entry.name);
     expectFound(kSheetFolder, kSheetName);
-    ember::FileUtils::destroyInstance();
-    host::Bundle::main().setRoot(previousRoot);
+    host::ProcessState::resetAll();
 }
 
 // The third room loads "L3.plist" by name and animates its two door frames.
@@ -123,7 +121,6 @@ TEST(BundleTest, TheSpriteSheetLoadsThroughTheFrameCache) {
     ASSERT_TRUE(context.isCurrent()) << context.error();
     ember::gatherGPUInfo(ember::Configuration::getInstance());
     ember::GL::invalidateStateCache();
-    const std::string previousRoot = host::Bundle::main().root();
     host::Bundle::main().setRoot(kBundle);
     ember::FileUtils::destroyInstance();
     for (const char* folder : kSearchFolders)
@@ -148,7 +145,6 @@ TEST(BundleTest, TheSpriteSheetLoadsThroughTheFrameCache) {
     }
 
     host::ProcessState::resetAll();
-    host::Bundle::main().setRoot(previousRoot);
 }
 
 std::vector<float> readSound(const std::string& path, SF_INFO* info) {

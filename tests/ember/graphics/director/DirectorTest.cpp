@@ -124,8 +124,7 @@ TEST_F(DirectorTest, ReadsFrameRateAndProjectionFromTheConfiguration) {
         {Value(-5), "sideways", 1.0 / 60, Director::PROJECTION_3D}, // unknown text changes nothing
     };
     for (const Case& c : cases) {
-        director()->purgeDirector();
-        Configuration::destroyInstance();
+        host::ProcessState::resetAll();
         Configuration::getInstance()->setValue("ember.fps", c.fps);
         Configuration::getInstance()->setValue("ember.gl.projection", Value(c.projection));
         EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), c.interval) << c.fps.asString();

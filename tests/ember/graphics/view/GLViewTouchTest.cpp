@@ -70,7 +70,6 @@ protected:
         send(&GLView::handleTouchesCancel, all);
         view_->release();
         host::ProcessState::resetAll();
-        host::Clock::install(nullptr);
     }
 
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }

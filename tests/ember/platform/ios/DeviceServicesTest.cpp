@@ -8,7 +8,6 @@
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/shaders/GPUInfo.h"
 #include "ember/graphics/textures/FontDefinition.h"
-#include "ember/graphics/textures/TextDrawing.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "host/app/ProcessState.h"
 #include "host/motion/MotionManager.h"
@@ -24,11 +23,7 @@ namespace {
 class DeviceServicesTest : public ::testing::Test {
 protected:
     void SetUp() override { Device::installServices(); }
-    void TearDown() override {
-        Accelerometer::install(nullptr);
-        TextDrawing::install(nullptr);
-        host::ProcessState::resetAll();
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     test::HeadlessGLContext context_;
 };
@@ -54,7 +49,6 @@ TEST_F(DeviceServicesTest, TheAccelerometerRunsWhileEnabledAndTakesIntervalsOnly
 
     layer->setAccelerometerEnabled(false);
     EXPECT_FALSE(motion.isAccelerometerActive());
-    motion.setAccelerometerUpdateInterval(originalInterval);
 }
 
 TEST_F(DeviceServicesTest, TextBecomesAPremultipliedTexture) {

@@ -148,11 +148,7 @@ TEST(DeviceTextTest, NothingToDrawGivesEmptyDataAndKeepsTheOutputs) {
 
 class DeviceAccelerometerTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Device::setAccelerometerEnabled(false);
-        host::MotionManager::shared().setStatusBarOrientation(host::MotionManager::Portrait);
-        host::ProcessState::resetAll();
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
 };
 
 TEST_F(DeviceAccelerometerTest, SamplesArriveAsEventsCorrectedForTheOrientation) {

@@ -1,5 +1,6 @@
 #include "ember/platform/ios/GCControllerConnectionEventHandler.h"
 
+#include "host/app/ProcessState.h"
 #include "host/input/GameControllers.h"
 
 #include <SDL.h>
@@ -13,10 +14,7 @@ namespace {
 
 class GCControllerConnectionEventHandlerTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        GCControllerConnectionEventHandler::destroyInstance();
-        host::GameControllers::shared().stop();
-    }
+    void TearDown() override { host::ProcessState::resetAll(); }
     // SDL's virtual joystick plays a controller plugged in and pulled out,
     // with a refresh of the shell after each.
     static void plugInAndOut() {

@@ -1,6 +1,7 @@
 #include "ember/platform/ios/HttpAsynConnection.h"
 
 #include "ember/foundation/base/AutoreleasePool.h"
+#include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -40,11 +41,8 @@ void respond(const std::string& path, const LoopbackHttpServer::Send& send) {
 
 class HttpAsynConnectionTest : public ::testing::Test {
 protected:
-    void SetUp() override { host::RunLoop::main().reset(); }
-    void TearDown() override {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        host::RunLoop::main().reset();
-    }
+    void SetUp() override { host::ProcessState::resetAll(); }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     // As a caller does: start, then run the loop until finish. The time-out
     // and the wait only bound a test that hangs: a loaded machine may be slow.
