@@ -1,5 +1,6 @@
 #include "ember/foundation/files/FileUtilsApple.h"
 
+#include "host/app/ProcessState.h"
 #include "host/files/DataFolders.h"
 #include "host/plist/PropertyList.h"
 #include "tests/support/TempBundle.h"
@@ -39,6 +40,7 @@ std::string readBack(const std::string& path) {
 class FileUtilsAppleTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(bundle_.root().empty()); }
+    void TearDown() override { host::ProcessState::resetAll(); }
 
     FileUtils* files() { return bundle_.files(); }
 
@@ -79,7 +81,7 @@ TEST_F(FileUtilsAppleTest, WritablePathPrefersTheFolderSet) {
 }
 
 TEST_F(FileUtilsAppleTest, WritablePathIsEmptyWithoutDataFolders) {
-    if (!host::DataFolders::root().empty()) GTEST_SKIP() << "data folders already set up in this process";
+    ASSERT_TRUE(host::DataFolders::root().empty());
     EXPECT_EQ(files()->getWritablePath(), "");
 }
 
