@@ -10,6 +10,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace bench {
@@ -46,8 +48,10 @@ public:
 };
 
 std::unique_ptr<HeadlessStage> HeadlessStage::create(int width, int height, std::string* error) {
-    // The heap as the program runs it.
-    host::prepareHeap();
+    // The heap as the program runs it, or glibc's own defaults for measuring
+    // what the settings hide.
+    const char* glibcHeap = std::getenv("BENCH_GLIBC_HEAP");
+    if (!glibcHeap || std::strcmp(glibcHeap, "1") != 0) host::prepareHeap();
     std::unique_ptr<HeadlessStage> stage(new HeadlessStage());
     stage->context_ = host::HeadlessGLContext::create(width, height, error);
     if (!stage->context_) return nullptr;
