@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -123,10 +124,20 @@ void Renderer::deleteBuffers() {
 
 void Renderer::initGLView() {
     if (glViewAssigned_) return;
-    fillQuadIndices(quadIndices_, MAX_QUADS);
+    // The quads' indices never change: they live in the GL buffer, and the
+    // copy they are uploaded from is freed. Freeing a block of that size
+    // (192 KiB, mapped on its own) also makes glibc keep up to twice as much
+    // freed heap before trimming it, so the driver's per-frame blocks reuse
+    // heap pages instead of moving the heap's end every frame.
+    std::unique_ptr<uint16_t[]> quadIndices(new (std::nothrow) uint16_t[INDEX_VBO_SIZE]);
+    if (!quadIndices) {
+        log("Renderer: no memory for the quad indices; nothing will be drawn");
+        return;
+    }
+    fillQuadIndices(quadIndices.get(), MAX_QUADS);
     // Drawing through buffer 0 would make GL read client memory at the
     // buffer offsets; without buffers the renderer stays unassigned.
-    if (!setupBuffers()) {
+    if (!setupBuffers(quadIndices.get())) {
         log("Renderer: GL buffers could not be made; nothing will be drawn");
         deleteBuffers();
         return;
@@ -146,7 +157,7 @@ void Renderer::setupVertexAttribPointers() {
                           reinterpret_cast<const void*>(offsetof(ColorTexVertex, texCoord)));
 }
 
-bool Renderer::setupBuffers() {
+bool Renderer::setupBuffers(const uint16_t* quadIndices) {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
     // The vertex buffers (and the triangles' indices) get their storage from
     // each draw's glBufferData, sized to what is drawn; only the quads' fixed
@@ -156,7 +167,7 @@ bool Renderer::setupBuffers() {
         uint32_t* buffers;
         const uint16_t* fixedIndices;
     };
-    const Set sets[2] = {{&triangleVAO_, triangleBuffers_, nullptr}, {&quadVAO_, quadBuffers_, quadIndices_}};
+    const Set sets[2] = {{&triangleVAO_, triangleBuffers_, nullptr}, {&quadVAO_, quadBuffers_, quadIndices}};
     for (const Set& set : sets) {
         if (usesVAO_) {
             GL::genVertexArrays(1, set.vao);

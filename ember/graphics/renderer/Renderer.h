@@ -161,7 +161,7 @@ private:
     // buffer has room; answers the index of the first command left.
     size_t queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end);
     // False when GL hands out no buffer or vertex array names.
-    bool setupBuffers();
+    bool setupBuffers(const uint16_t* quadIndices);
     void deleteBuffers();
     void setupVertexAttribPointers();
 
@@ -194,7 +194,6 @@ private:
     RawArray<ColorTexVertex, VBO_SIZE> triangleVertexStorage_;
     RawArray<uint16_t, INDEX_VBO_SIZE> triangleIndexStorage_;
     RawArray<ColorTexVertex, VBO_SIZE> quadVertexStorage_;
-    RawArray<uint16_t, INDEX_VBO_SIZE> quadIndexStorage_;
 
     ColorTexVertex* const triangleVertices_ = reinterpret_cast<ColorTexVertex*>(triangleVertexStorage_.bytes);
     uint16_t* const triangleIndices_ = reinterpret_cast<uint16_t*>(triangleIndexStorage_.bytes);
@@ -204,7 +203,6 @@ private:
     int filledIndices_ = 0;
 
     ColorTexVertex* const quadVertices_ = reinterpret_cast<ColorTexVertex*>(quadVertexStorage_.bytes);
-    uint16_t* const quadIndices_ = reinterpret_cast<uint16_t*>(quadIndexStorage_.bytes);
     uint32_t quadVAO_ = 0;
     uint32_t quadBuffers_[2] = {0, 0};
     int pendingQuads_ = 0;
