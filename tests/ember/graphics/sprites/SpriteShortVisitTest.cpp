@@ -1,0 +1,257 @@
+// A sprite that has only moved since its last frame is visited the short
+// way. Every change that the short way must notice, made on a sprite that
+// took it the frame before, is drawn in the next frame: the frame equals
+// the first frame of a new scene built with the change already made.
+
+#include "ember/graphics/sprites/Sprite.h"
+
+#include "ember/foundation/math/Mat4.h"
+#include "ember/graphics/nodes/Layer.h"
+#include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/shaders/GLProgram.h"
+#include "ember/graphics/shaders/GLProgramState.h"
+#include "ember/graphics/sprites/SpriteBatchNode.h"
+#include "ember/graphics/sprites/SpriteFrame.h"
+#include "ember/graphics/view/GLView.h"
+#include "tests/support/SpriteFixture.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ember {
+namespace {
+
+constexpr int kSide = 128;
+
+// A kSide x kSide view over the shared context's pbuffer.
+class PbufferView : public GLView {
+public:
+    PbufferView() {
+        setFrameSize(kSide, kSide);
+        setDesignResolutionSize(kSide, kSide, ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+    void setViewPortInPoints(float x, float y, float w, float h) override {
+        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w),
+                   static_cast<GLsizei>(h));
+    }
+};
+
+const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+
+// The nodes of one scene: the moving sprite under a layer, drawn over a
+// still sibling that it partly covers.
+struct Parts {
+    Scene* scene = nullptr;
+    Layer* layer = nullptr;
+    Sprite* still = nullptr;
+    Sprite* moving = nullptr;
+};
+
+class SpriteShortVisitTest : public test::SpriteTest {
+protected:
+    void SetUp() override {
+        test::SpriteTest::SetUp();
+        if (IsSkipped()) return;
+        auto* view = new PbufferView();
+        director()->setOpenGLView(view);
+        view->release();
+        director()->setProjection(Director::PROJECTION_2D);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        quadrants_ = makeTexture("/quadrants", 4, 4, [](int x, int y) {
+            const bool left = x < 2, top = y < 2;
+            return top ? (left ? kRed : kGreen) : (left ? kBlue : kWhite);
+        });
+        green_ = makeTexture("/green", 4, 4, [](int, int) { return Color4B(0, 160, 0, 255); });
+        ASSERT_NE(quadrants_, nullptr);
+        ASSERT_NE(green_, nullptr);
+        quadrants_->setAliasTexParameters();
+        green_->setAliasTexParameters();
+    }
+
+    // A new running scene; the moving sprite's anchor at `at`.
+    Parts show(const Vec2& at) {
+        Parts parts;
+        parts.scene = Scene::create();
+        parts.layer = Layer::create();
+        parts.scene->addChild(parts.layer);
+        parts.still = Sprite::createWithTexture(green_);
+        parts.still->setScale(6);
+        parts.still->setPosition(Vec2(36, 64));
+        parts.layer->addChild(parts.still);
+        parts.moving = Sprite::createWithTexture(quadrants_);
+        parts.moving->setScale(8);
+        parts.moving->setColor(Color3B(255, 255, 160));
+        parts.moving->setPosition(at);
+        parts.layer->addChild(parts.moving);
+        if (director()->getRunningScene()) {
+            director()->replaceScene(parts.scene);
+        } else {
+            director()->runWithScene(parts.scene);
+        }
+        return parts;
+    }
+
+    // Draws the running scene; answers its pixels.
+    static std::vector<unsigned char> frame() {
+        glClearColor(0, 0, 0, 1);
+        director()->drawScene();
+        std::vector<unsigned char> pixels(kSide * kSide * 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    static int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int count = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+        return count;
+    }
+
+    Texture2D* quadrants_ = nullptr;
+    Texture2D* green_ = nullptr;
+};
+
+TEST_F(SpriteShortVisitTest, EveryChangeToAMovingSpriteIsDrawnInTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Parts&)> change;
+        // Changes that leave the pixels as they were (a child added and
+        // removed again) are only drawn as before.
+        bool changesPixels = true;
+    };
+    Texture2D* green = green_;
+    Mat4 lifted;
+    Mat4::createTranslation(7, 5, 0, &lifted);
+    const Case cases[] = {
+        {"texture", [green](Parts& p) { p.moving->setTexture(green); }},
+        {"texture rect", [](Parts& p) { p.moving->setTextureRect(Rect(0, 0, 2, 2)); }},
+        {"flipped", [](Parts& p) { p.moving->setFlippedY(true); }},
+        {"sprite frame",
+         [green](Parts& p) {
+             p.moving->setSpriteFrame(
+                 SpriteFrame::create(green, Rect(0, 0, 4, 2), false, Vec2::ZERO, Size(4, 4)));
+         }},
+        {"blend", [](Parts& p) { p.moving->setBlendFunc(BlendFunc::ADDITIVE); }},
+        {"program state",
+         [](Parts& p) {
+             p.moving->setGLProgramState(
+                 GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+         }},
+        {"program",
+         [](Parts& p) {
+             p.moving->setGLProgram(
+                 GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE)
+                     ->getGLProgram());
+         }},
+        {"global order below", [](Parts& p) { p.moving->setGlobalZOrder(-1); }},
+        {"global order above", [](Parts& p) { p.still->setGlobalZOrder(1); }},
+        {"local order", [](Parts& p) { p.moving->setLocalZOrder(-1); }},
+        {"reordered by the parent", [](Parts& p) { p.layer->reorderChild(p.moving, -1); }},
+        {"hidden", [](Parts& p) { p.moving->setVisible(false); }},
+        {"parent hidden", [](Parts& p) { p.layer->setVisible(false); }},
+        {"child added",
+         [green](Parts& p) {
+             Sprite* child = Sprite::createWithTexture(green);
+             child->setPosition(Vec2(4, 0));
+             p.moving->addChild(child);
+         }},
+        {"child added and removed",
+         [green](Parts& p) {
+             Sprite* child = Sprite::createWithTexture(green);
+             p.moving->addChild(child);
+             p.moving->removeChild(child);
+         },
+         false},
+        {"into a batch node",
+         [](Parts& p) {
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(p.moving->getTexture());
+             batch->setPosition(Vec2(10, 0));
+             p.layer->addChild(batch);
+             p.moving->retain();
+             p.layer->removeChild(p.moving, false);
+             batch->addChild(p.moving);
+             p.moving->release();
+         }},
+        {"colour", [](Parts& p) { p.moving->setColor(Color3B(255, 0, 0)); }},
+        {"opacity", [](Parts& p) { p.moving->setOpacity(100); }},
+        {"opacity kept out of the colour",
+         [](Parts& p) {
+             p.moving->setOpacity(100);
+             p.moving->setOpacityModifyRGB(false);
+         }},
+        {"parent's colour cascaded",
+         [](Parts& p) {
+             p.layer->setCascadeColorEnabled(true);
+             p.layer->setColor(Color3B(0, 0, 255));
+         }},
+        {"rotation", [](Parts& p) { p.moving->setRotation(90); }},
+        {"skew rotation", [](Parts& p) { p.moving->setRotationSkewX(30); }},
+        {"scale", [](Parts& p) { p.moving->setScale(4); }},
+        {"mirrored", [](Parts& p) { p.moving->setScaleX(-8); }},
+        {"skew", [](Parts& p) { p.moving->setSkewX(20); }},
+        {"anchor", [](Parts& p) { p.moving->setAnchorPoint(Vec2(0, 0)); }},
+        {"anchor ignored", [](Parts& p) { p.moving->setIgnoreAnchorPointForPosition(true); }},
+        {"content size", [](Parts& p) { p.moving->setContentSize(Size(2, 2)); }},
+        {"normalised position", [](Parts& p) { p.moving->setNormalizedPosition(Vec2(0.25f, 0.75f)); }},
+        {"additional transform", [lifted](Parts& p) { p.moving->setAdditionalTransform(lifted); }},
+        {"node-to-parent matrix", [lifted](Parts& p) { p.moving->setNodeToParentTransform(lifted); }},
+        {"parent moved", [](Parts& p) { p.layer->setPosition(Vec2(9, -6)); }},
+        {"parent turned", [](Parts& p) { p.layer->setRotation(10); }},
+        {"parent scaled", [](Parts& p) { p.layer->setScale(0.5f); }},
+        {"camera mask", [](Parts& p) { p.moving->setCameraMask(2); }},
+        {"out of the window", [](Parts& p) { p.moving->setPosition(Vec2(-200, 40)); }},
+    };
+    // Each step's anchor position; the sprite moves every frame.
+    const Vec2 path[] = {Vec2(40, 50), Vec2(44, 52), Vec2(48, 54), Vec2(52, 56), Vec2(57, 55)};
+    for (const Case& c : cases) {
+        for (const bool movesToo : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (movesToo ? ", moving" : ", standing"));
+            // Two frames of moves: the second takes the short way.
+            Parts parts = show(path[0]);
+            frame();
+            for (int i = 1; i <= 2; ++i) {
+                parts.moving->setPosition(path[i]);
+                frame();
+            }
+            const Vec2 at = movesToo ? path[3] : path[2];
+            parts.moving->setPosition(at);
+            c.change(parts);
+            const std::vector<unsigned char> changed = frame();
+            // And after the change, moves only again.
+            parts.moving->setPosition(path[4]);
+            const std::vector<unsigned char> movedOn = frame();
+
+            // New scenes in the same states, in their first frames.
+            show(at);
+            const std::vector<unsigned char> unchanged = frame();
+            Parts fresh = show(at);
+            c.change(fresh);
+            const std::vector<unsigned char> expected = frame();
+            fresh = show(at);
+            c.change(fresh);
+            fresh.moving->setPosition(path[4]);
+            const std::vector<unsigned char> expectedMovedOn = frame();
+
+            if (c.changesPixels) {
+                EXPECT_GT(differingPixels(expected, unchanged), 0) << "the case shows nothing";
+            } else {
+                EXPECT_EQ(differingPixels(expected, unchanged), 0);
+            }
+            EXPECT_EQ(differingPixels(changed, expected), 0);
+            EXPECT_EQ(differingPixels(movedOn, expectedMovedOn), 0);
+            endFrame();
+        }
+    }
+}
+
+} // namespace
+} // namespace ember
