@@ -81,13 +81,16 @@ public:
                const BlendFunc& blend, const ColorTexQuad& quad, const Mat4& modelView,
                const Size& contentSize, uint32_t flags, bool matrixChanged, bool* inside);
     // Whether the command, as the last queue left it, can go again with
-    // only a new translation: the view holds, and the command is 2-D, of
-    // global order 0, and of this material.
-    bool canRequeue(float globalOrder, uint32_t textureName, const GLProgramState* programState,
-                    const BlendFunc& blend) const {
-        return marks_ == (VIEW_HOLDS | REQUEUEABLE) && globalOrder == 0.0f &&
-               command_.hasMaterial(textureName, programState, blend);
+    // only a new translation: the view holds, the command is 2-D and of
+    // global order 0, nothing it was queued with has changed since
+    // (forbidRequeue), and its texture still has this name.
+    bool canRequeue(uint32_t textureName) const {
+        return marks_ == (VIEW_HOLDS | REQUEUEABLE) && command_.getTextureID() == textureName;
     }
+    // After a change of anything queue takes but the matrix and the quad
+    // (the global order, the material, or what decides that the owner
+    // queues the quad this way): the next queue is a whole one.
+    void forbidRequeue() { marks_ &= static_cast<uint8_t>(~REQUEUEABLE); }
     // After canRequeue: queues the command again under the new translation
     // of its matrix, culled against window (null: nothing is culled), into
     // queue (null: nowhere). Answers whether it is inside the window.

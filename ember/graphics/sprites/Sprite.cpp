@@ -131,6 +131,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         quad_.bottomLeft.color = quad_.bottomRight.color = quad_.topLeft.color = quad_.topRight.color = white;
         setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        movingQuad_.forbidRequeue();
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);
@@ -190,6 +191,7 @@ void Sprite::setTexture(Texture2D* texture) {
     if (!texture) texture = whiteTexture();
     if (batchNode_ || texture == texture_) return;
     safeAssign(texture_, texture);
+    movingQuad_.forbidRequeue();
     updateBlendFunc();
 }
 
@@ -350,6 +352,7 @@ void Sprite::showSpriteFrame(Ref* frame) {
 // Blending and colour
 
 void Sprite::updateBlendFunc() {
+    movingQuad_.forbidRequeue();
     if (texture_ && texture_->hasPremultipliedAlpha()) {
         blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
         setOpacityModifyRGB(true);
@@ -450,6 +453,7 @@ void Sprite::setAnchorPoint(const Vec2& anchorPoint) {
 
 void Sprite::setVisible(bool visible) {
     Node::setVisible(visible);
+    movingQuad_.forbidRequeue();
     markDirtyForBatch();
 }
 
@@ -472,10 +476,26 @@ void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
     Node::setIgnoreAnchorPointForPosition(ignore);
 }
 
+void Sprite::setGlobalZOrder(float globalZOrder) {
+    Node::setGlobalZOrder(globalZOrder);
+    movingQuad_.forbidRequeue();
+}
+
+void Sprite::setGLProgramState(GLProgramState* glProgramState) {
+    Node::setGLProgramState(glProgramState);
+    movingQuad_.forbidRequeue();
+}
+
+void Sprite::setGLProgram(GLProgram* program) {
+    Node::setGLProgram(program);
+    movingQuad_.forbidRequeue();
+}
+
 // Batch membership
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     batchNode_ = batchNode;
+    movingQuad_.forbidRequeue();
     if (batchNode_) {
         transformToBatch_ = Mat4::IDENTITY;
         textureAtlas_ = batchNode_->getTextureAtlas();
@@ -509,11 +529,15 @@ void Sprite::setDirtyRecursively(bool value) {
 // Children
 
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
-    if (joinBatch(child)) Node::addChild(child, localZOrder, tag);
+    if (!joinBatch(child)) return;
+    Node::addChild(child, localZOrder, tag);
+    movingQuad_.forbidRequeue();
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (joinBatch(child)) Node::addChild(child, localZOrder, name);
+    if (!joinBatch(child)) return;
+    Node::addChild(child, localZOrder, name);
+    movingQuad_.forbidRequeue();
 }
 
 bool Sprite::joinBatch(Node* child) {
@@ -574,14 +598,15 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 
 inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // Everything is checked before anything changes; processMoveOnly,
-    // last, changes nothing when it answers false.
-    if (!drawsAlone() || !visible_ || !renderer || (parentFlags & FLAGS_RENDER_AS_3D)) return false;
+    // last, changes nothing when it answers false. A requeue that the
+    // moving quad allows was queued by visitContents, so the sprite then
+    // drew alone, visible, at global order 0, with this material.
+    if (!movingQuad_.canRequeue(texture_ ? texture_->getName() : 0) || !renderer ||
+        (parentFlags & FLAGS_RENDER_AS_3D))
+        return false;
     const Camera* camera = Camera::getVisitingCamera();
     const Size* window;
     if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(&window))
-        return false;
-    if (!movingQuad_.canRequeue(globalZOrder_, texture_ ? texture_->getName() : 0, glProgramState_,
-                                blendFunc_))
         return false;
     uint32_t flags;
     if (!processMoveOnly(parentTransform, parentFlags, &flags)) return false;

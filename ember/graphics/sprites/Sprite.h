@@ -84,7 +84,10 @@ public:
     virtual bool isDirty() const { return dirty_; }
     virtual void setDirty(bool dirty) { dirty_ = dirty; }
 
-    void setBlendFunc(const BlendFunc& blendFunc) override { blendFunc_ = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override {
+        blendFunc_ = blendFunc;
+        movingQuad_.forbidRequeue();
+    }
     const BlendFunc& getBlendFunc() const override { return blendFunc_; }
 
     bool init() override;
@@ -130,6 +133,9 @@ public:
     void setRotationSkewX(float rotationX) override;
     void setRotationSkewY(float rotationY) override;
     void setIgnoreAnchorPointForPosition(bool ignore) override;
+    void setGlobalZOrder(float globalZOrder) override;
+    void setGLProgramState(GLProgramState* glProgramState) override;
+    void setGLProgram(GLProgram* program) override;
 
     // While batched, only sprites are taken as children (others are refused
     // and logged), and they join the batch.
@@ -200,7 +206,10 @@ protected:
     // as the last visit left it, while the scene's camera visits: the same
     // steps with nothing left to decide (processMoveOnly, no scope,
     // MovingQuad::requeue), so the same results without a look-up. All is
-    // checked first: false, with nothing done, in any other case.
+    // checked first: false, with nothing done, in any other case. What
+    // only a setter changes (the material, the global order, visibility,
+    // children, the batch node) is not checked again: those setters
+    // forbid the moving quad's requeue.
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
     // What a moved sprite's visit reads comes first, next to Node's

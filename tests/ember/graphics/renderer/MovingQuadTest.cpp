@@ -54,15 +54,17 @@ TEST_F(MovingQuadTest, OnlyWhatItQueuedItselfIn2DAtOrderZeroGoesAgainUnchanged) 
         {"queued above order 0", 1.0f, 0, [](MovingQuad*) {}, TEXTURE, false},
         {"view made stale", 0.0f, 0, [](MovingQuad* m) { m->invalidateView(); }, TEXTURE, false},
         {"command used otherwise", 0.0f, 0, [](MovingQuad* m) { m->commandForOtherUse(); }, TEXTURE, false},
+        {"queued with something since changed", 0.0f, 0, [](MovingQuad* m) { m->forbidRequeue(); }, TEXTURE,
+         false},
         {"another texture", 0.0f, 0, [](MovingQuad*) {}, TEXTURE + 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MovingQuad moving;
-        EXPECT_FALSE(moving.canRequeue(0.0f, TEXTURE, nullptr, BLEND)) << "never queued";
+        EXPECT_FALSE(moving.canRequeue(TEXTURE)) << "never queued";
         queue(&moving, c.globalOrder, c.flags);
         c.after(&moving);
-        EXPECT_EQ(moving.canRequeue(0.0f, c.askedTexture, nullptr, BLEND), c.requeued);
+        EXPECT_EQ(moving.canRequeue(c.askedTexture), c.requeued);
     }
 }
 
@@ -70,7 +72,7 @@ TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
     const Size window(960, 540);
     MovingQuad moving;
     queue(&moving, 0.0f, 0);
-    ASSERT_TRUE(moving.canRequeue(0.0f, TEXTURE, nullptr, BLEND));
+    ASSERT_TRUE(moving.canRequeue(TEXTURE));
     const struct {
         float x, y;
     } moves[] = {{100, 50}, {-8, 50}, {-7.5f, 50}, {960, 50}, {959.5f, 539.5f}, {500, -8}, {500, 540}};
