@@ -186,7 +186,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     adaptRenderers();
     doLayout();
     // This layout or one above it moved: the clip moves with it.
-    if ((parentFlags & FLAGS_TRANSFORM_DIRTY) || transformUpdated_) clippingRectDirty_ = true;
+    if ((parentFlags & FLAGS_TRANSFORM_DIRTY) || marks_.transformUpdated) clippingRectDirty_ = true;
     if (!clippingEnabled_) {
         Widget::visit(renderer, parentTransform, parentFlags);
         return;

@@ -68,9 +68,9 @@ std::string Node::getDescription() const {
 }
 
 void Node::markTransformDirty() {
-    inverseDirty_ = true;
-    transformDirty_ = true;
-    transformUpdated_ = true;
+    marks_.inverseDirty = true;
+    marks_.transformDirty = true;
+    marks_.transformUpdated = true;
 }
 
 // Z order
@@ -152,7 +152,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
     if (children_.empty()) children_.reserve(4);
-    transformUpdated_ = true;
+    marks_.transformUpdated = true;
     reorderChildDirty_ = true;
     children_.pushBack(child);
     child->localZOrder_ = localZOrder;

@@ -13,6 +13,7 @@
 #include "ember/foundation/math/Vec3.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -99,14 +100,14 @@ public:
         if (position_.x == x && position_.y == y) return;
         position_.set(x, y);
         // A clean 2-D matrix only needs its translation again.
-        if (transformIs2D_ && !transformDirty_) {
-            translationDirty_ = true;
-            inverseDirty_ = true;
-            transformUpdated_ = true;
-            usingNormalizedPosition_ = false;
+        if (marks_.transformIs2D && !marks_.transformDirty) {
+            marks_.translationDirty = true;
+            marks_.inverseDirty = true;
+            marks_.transformUpdated = true;
+            marks_.usingNormalizedPosition = false;
         } else {
             markTransformDirty();
-            usingNormalizedPosition_ = false;
+            marks_.usingNormalizedPosition = false;
         }
     }
     virtual void getPosition(float* x, float* y) const;
@@ -416,6 +417,24 @@ protected:
     // takes it (children are visited whatever it says).
     virtual void visitContents(Renderer* renderer, uint32_t flags);
 
+    // What a walk over a node's children knows for all of them when a
+    // child that has only moved may be visited the short way: the node's
+    // matrix is unchanged and 2-D (flags without FLAGS_TRANSFORM_DIRTY and
+    // FLAGS_RENDER_AS_3D), a camera visits and its pass is open.
+    struct ChildWalk {
+        const Node* parent;
+        const Mat4* parentTransform; // the parent's model-view matrix
+        Renderer* renderer;
+        // The culling window's half extents, or null when nothing is culled.
+        const Size* halfWindow;
+        uint32_t flags;
+        unsigned short cameraFlag;
+    };
+    // The walk of visitInOrder whose children are being visited, when it
+    // is such a walk; else null. A child checks that it was visited by it:
+    // under parentTransform, with flags, as a child of parent.
+    static const ChildWalk* currentChildWalk() { return childWalk_; }
+
     // A second list for visitInOrder: none.
     struct NoNodes {
         ssize_t size() const { return 0; }
@@ -428,9 +447,14 @@ protected:
     // at(), read again at every step as the children are.
     template <typename List>
     void visitInOrder(Renderer* renderer, uint32_t flags, bool drawSelf, const List& second) {
+        ChildWalk walk;
+        const ChildWalk* outer = childWalk_;
+        childWalk_ = beginChildWalk(renderer, flags, &walk) ? &walk : nullptr;
+        // A visit may add or remove children: the array is read again at
+        // every step, by index, which the loop bounds already.
         ssize_t i = 0;
         for (; i < children_.size(); ++i) {
-            Node* child = children_.at(i);
+            Node* child = children_.begin()[i];
             if (child->localZOrder_ >= 0) break;
             child->visit(renderer, modelViewTransform_, flags);
         }
@@ -444,8 +468,12 @@ protected:
         for (; j < second.size(); ++j)
             second.at(j)->visit(renderer, modelViewTransform_, flags);
         for (; i < children_.size(); ++i)
-            children_.at(i)->visit(renderer, modelViewTransform_, flags);
+            children_.begin()[i]->visit(renderer, modelViewTransform_, flags);
+        childWalk_ = outer;
     }
+    // Fills walk for a walk over this node's children with flags when it
+    // is one where a child may be visited the short way.
+    bool beginChildWalk(Renderer* renderer, uint32_t flags, ChildWalk* walk) const;
 
     // Exits, cleans up and releases the child at index.
     void detachChild(Node* child, size_t index, bool doCleanup);
@@ -495,22 +523,37 @@ protected:
     // the node's matrices are made again. Answers the flags for the
     // children; false, with nothing done, in any other case.
     bool processMoveOnly(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
-        if (!translationDirty_ || transformDirty_ || !modelViewIs2D_ || !transformUpdated_ ||
-            contentSizeDirty_ || usingNormalizedPosition_ || (parentFlags & FLAGS_TRANSFORM_DIRTY) ||
-            !parent_ || &parentTransform != &parent_->modelViewTransform_) {
+        if (!hasOnlyMoved() || (parentFlags & FLAGS_TRANSFORM_DIRTY) || !parent_ ||
+            &parentTransform != &parent_->modelViewTransform_) {
             return false;
         }
+        moveOnly(parentTransform);
+        *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
+        return true;
+    }
+    // Whether only the position changed since the node's matrices, of the
+    // 2-D form, were made.
+    bool hasOnlyMoved() const {
+        // The marks that decide it, and the values they must have.
+        constexpr Marks decide{true, false, true, true, true, false, true, true};
+        constexpr Marks moved{true, false, true, false, false, false, true, false};
+        uint64_t mask, value, marks;
+        std::memcpy(&mask, &decide, sizeof(mask));
+        std::memcpy(&value, &moved, sizeof(value));
+        std::memcpy(&marks, &marks_, sizeof(marks));
+        return (marks & mask) == value;
+    }
+    // processMoveOnly's work once it has decided.
+    void moveOnly(const Mat4& parentTransform) {
         updateTranslation2D(&transform_);
-        translationDirty_ = false;
+        marks_.translationDirty = false;
         // The translation column of the product with the parent's matrix,
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;
         const float tx = transform_.m[12], ty = transform_.m[13];
         storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12),
                    modelViewTransform_.m + 12);
-        transformUpdated_ = false;
-        *flags = parentFlags | FLAGS_TRANSFORM_DIRTY;
-        return true;
+        marks_.transformUpdated = false;
     }
 
     // Name search steps; each answers true when the callback asked to stop.
@@ -597,19 +640,26 @@ protected:
         bool hasAnchor = false;
     };
     mutable Placement2D placement2D_;
-    // Kept side by side: moving a node writes all four in one store.
-    // Only the position changed since transform_, of the 2-D form, was made.
-    mutable bool translationDirty_ = false;
-    mutable bool inverseDirty_ = true;
-    bool transformUpdated_ = true;
-    bool usingNormalizedPosition_ = false;
-    mutable bool transformDirty_ = true;
-    // transform_ was made by compute2DTransform.
-    mutable bool transformIs2D_ = false;
-    // modelViewTransform_ is the parent's matrix times a transform_ of the
-    // 2-D form.
-    bool modelViewIs2D_ = false;
-    bool contentSizeDirty_ = true;
+    // Side by side: moving a node writes the first four in one store, and
+    // hasOnlyMoved reads all eight as one word.
+    struct Marks {
+        // Only the position changed since transform_, of the 2-D form, was
+        // made.
+        bool translationDirty = false;
+        bool inverseDirty = true;
+        bool transformUpdated = true;
+        bool usingNormalizedPosition = false;
+        bool transformDirty = true;
+        // transform_ was made by compute2DTransform.
+        bool transformIs2D = false;
+        // modelViewTransform_ is the parent's matrix times a transform_ of
+        // the 2-D form.
+        bool modelViewIs2D = false;
+        bool contentSizeDirty = true;
+    };
+    static_assert(sizeof(Marks) == sizeof(uint64_t), "the marks fill one word");
+    // The const getters make the matrices on demand.
+    mutable Marks marks_;
     bool visible_ = true;
     bool ignoreAnchorPointForPosition_ = false;
     unsigned short cameraMask_ = 1;
@@ -618,6 +668,8 @@ protected:
 private:
     // Process-wide arrival stamp, starting at 1.
     static int64_t globalOrderOfArrival_;
+    // Process-wide, as there is one visit at a time.
+    static const ChildWalk* childWalk_;
 };
 
 } // namespace ember

@@ -102,7 +102,7 @@ void Node::setPositionZ(float z) {
 void Node::setNormalizedPosition(const Vec2& position) {
     if (normalizedPosition_.equals(position)) return;
     normalizedPosition_ = position;
-    usingNormalizedPosition_ = true;
+    marks_.usingNormalizedPosition = true;
     normalizedPositionDirty_ = true;
     markTransformDirty();
 }
@@ -130,7 +130,7 @@ void Node::setContentSize(const Size& contentSize) {
     if (contentSize.equals(contentSize_)) return;
     contentSize_ = contentSize;
     anchorPointInPoints_.set(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
-    contentSizeDirty_ = true;
+    marks_.contentSizeDirty = true;
     markTransformDirty();
 }
 
@@ -225,7 +225,7 @@ void Node::updateRotation3D() {
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     // A normalized position needs a parent to measure against; without one
     // it waits until the node has one.
-    if (usingNormalizedPosition_ && parent_ &&
+    if (marks_.usingNormalizedPosition && parent_ &&
         ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || normalizedPositionDirty_)) {
         const Size& parentSize = parent_->contentSize_;
         position_.set(normalizedPosition_.x * parentSize.width, normalizedPosition_.y * parentSize.height);
@@ -233,39 +233,39 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         normalizedPositionDirty_ = false;
     }
     uint32_t flags = parentFlags;
-    if (transformUpdated_) flags |= FLAGS_TRANSFORM_DIRTY;
-    if (contentSizeDirty_) flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (marks_.transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
+    if (marks_.contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     // Unchanged frames keep last frame's matrix.
     if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) {
         const Mat4& local = getNodeToParentTransform();
-        if (&local == &transform_ && transformIs2D_) {
+        if (&local == &transform_ && marks_.transformIs2D) {
             multiplyBy2DTransform(parentTransform, local, &modelViewTransform_);
-            modelViewIs2D_ = true;
+            marks_.modelViewIs2D = true;
         } else {
             Mat4::multiply(parentTransform, local, &modelViewTransform_);
-            modelViewIs2D_ = false;
+            marks_.modelViewIs2D = false;
         }
     }
-    transformUpdated_ = false;
-    contentSizeDirty_ = false;
+    marks_.transformUpdated = false;
+    marks_.contentSizeDirty = false;
     return flags;
 }
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (transformDirty_ || translationDirty_) computeNodeToParentTransform();
+    if (marks_.transformDirty || marks_.translationDirty) computeNodeToParentTransform();
     return transform_;
 }
 
 void Node::computeNodeToParentTransform() const {
-    if (!transformDirty_ && transformIs2D_) {
+    if (!marks_.transformDirty && marks_.transformIs2D) {
         updateTranslation2D(&transform_);
     } else {
-        if (!transformIs2D_) transform_ = Mat4::IDENTITY;
-        transformIs2D_ = compute2DTransform(&transform_);
-        if (!transformIs2D_) computeFullTransform(&transform_);
+        if (!marks_.transformIs2D) transform_ = Mat4::IDENTITY;
+        marks_.transformIs2D = compute2DTransform(&transform_);
+        if (!marks_.transformIs2D) computeFullTransform(&transform_);
     }
-    transformDirty_ = false;
-    translationDirty_ = false;
+    marks_.transformDirty = false;
+    marks_.translationDirty = false;
 }
 
 bool Node::compute2DTransform(Mat4* out) const {
@@ -377,18 +377,18 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
     transform_ = transform;
-    transformIs2D_ = false;
-    transformDirty_ = false;
-    translationDirty_ = false;
-    transformUpdated_ = true;
+    marks_.transformIs2D = false;
+    marks_.transformDirty = false;
+    marks_.translationDirty = false;
+    marks_.transformUpdated = true;
     // The cached inverse belongs to the matrix being replaced.
-    inverseDirty_ = true;
+    marks_.inverseDirty = true;
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-    if (inverseDirty_) {
+    if (marks_.inverseDirty) {
         inverse_ = getNodeToParentTransform().getInversed();
-        inverseDirty_ = false;
+        marks_.inverseDirty = false;
     }
     return inverse_;
 }

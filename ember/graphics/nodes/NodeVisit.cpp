@@ -4,6 +4,7 @@
 
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/renderer/FrameContext.h"
+#include "ember/graphics/renderer/Renderer.h"
 
 namespace ember {
 
@@ -33,6 +34,20 @@ void Node::visitContents(Renderer* renderer, uint32_t flags) {
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!children_.empty()) sortAllChildren();
     visitInOrder(renderer, flags, visibleByCamera, NoNodes());
+}
+
+const Node::ChildWalk* Node::childWalk_ = nullptr;
+
+bool Node::beginChildWalk(Renderer* renderer, uint32_t flags, ChildWalk* walk) const {
+    if (!renderer || (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_RENDER_AS_3D))) return false;
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!camera || !Renderer::knowsHalfCullingWindow(&walk->halfWindow)) return false;
+    walk->parent = this;
+    walk->parentTransform = &modelViewTransform_;
+    walk->renderer = renderer;
+    walk->flags = flags;
+    walk->cameraFlag = camera->getCameraFlag();
+    return true;
 }
 
 Node::ModelViewScope::ModelViewScope(const Mat4& modelView, bool engaged)

@@ -46,8 +46,13 @@ public:
     // touches an edge from outside is culled.
     static bool isInWindow(const WindowTestBox& box, float translationX, float translationY,
                            const Size& winSize) {
-        const float hw = winSize.width / 2;
-        const float hh = winSize.height / 2;
+        return isInHalfWindow(box, translationX, translationY, Size(winSize.width / 2, winSize.height / 2));
+    }
+    // The same for the window's half extents.
+    static bool isInHalfWindow(const WindowTestBox& box, float translationX, float translationY,
+                               const Size& halfWindow) {
+        const float hw = halfWindow.width;
+        const float hh = halfWindow.height;
         const float dx = box.centreX + translationX - hw;
         const float dy = box.centreY + translationY - hh;
         return std::fabs(dx) - box.halfWidth < hw && std::fabs(dy) - box.halfHeight < hh;
@@ -96,6 +101,13 @@ public:
     // queue (null: nowhere). Answers whether it is inside the window.
     bool requeue(RenderQueue* queue, const Mat4& modelView, const Size* window) {
         const bool inside = !window || isInWindow(box_, modelView.m[12], modelView.m[13], *window);
+        if (inside && queue) queue->appendToZero(&command_);
+        return inside;
+    }
+    // The same for the window's half extents (null: nothing is culled).
+    bool requeueInHalfWindow(RenderQueue* queue, const Mat4& modelView, const Size* halfWindow) {
+        const bool inside =
+            !halfWindow || isInHalfWindow(box_, modelView.m[12], modelView.m[13], *halfWindow);
         if (inside && queue) queue->appendToZero(&command_);
         return inside;
     }

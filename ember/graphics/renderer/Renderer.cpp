@@ -619,6 +619,7 @@ bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
 
 bool Renderer::cameraPassOpen_ = false;
 const Size* Renderer::cameraPassWindow_ = nullptr;
+Size Renderer::cameraPassHalfWindow_;
 
 const Size* Renderer::getCullingWindowOutsidePasses() {
     const FrameContext* frame = FrameContext::current();

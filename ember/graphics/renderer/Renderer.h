@@ -91,6 +91,7 @@ public:
     static void openCameraPass(const Mat4& view, const Size* cullingWindow) {
         RenderCommand::setCameraPassView(&view);
         cameraPassWindow_ = cullingWindow;
+        if (cullingWindow) cameraPassHalfWindow_ = Size(cullingWindow->width / 2, cullingWindow->height / 2);
         cameraPassOpen_ = true;
     }
     static void closeCameraPass() {
@@ -106,6 +107,12 @@ public:
     // Whether a camera's pass is open; then *window is its culling window.
     static bool knowsCullingWindow(const Size** window) {
         *window = cameraPassWindow_;
+        return cameraPassOpen_;
+    }
+    // The same with the window's half extents, as the window test takes
+    // them; null when nothing is culled.
+    static bool knowsHalfCullingWindow(const Size** halfWindow) {
+        *halfWindow = cameraPassWindow_ ? &cameraPassHalfWindow_ : nullptr;
         return cameraPassOpen_;
     }
     // The queue addCommand files into, or null.
@@ -132,6 +139,7 @@ private:
 
     static bool cameraPassOpen_;
     static const Size* cameraPassWindow_;
+    static Size cameraPassHalfWindow_;
 
     void clean();
     void visitQueue(RenderQueue& queue);

@@ -601,16 +601,18 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, 
     // last, changes nothing when it answers false. A requeue that the
     // moving quad allows was queued by visitContents, so the sprite then
     // drew alone, visible, at global order 0, with this material.
-    if (!movingQuad_.canRequeue(texture_ ? texture_->getName() : 0) || !renderer ||
-        (parentFlags & FLAGS_RENDER_AS_3D))
+    // What is the same for every child (the camera, its window, 2-D, the
+    // parent's matrix unchanged) the parent's walk has checked once.
+    const ChildWalk* walk = currentChildWalk();
+    if (!walk || walk->parent != parent_ || walk->parentTransform != &parentTransform ||
+        walk->flags != parentFlags || walk->renderer != renderer)
         return false;
-    const Camera* camera = Camera::getVisitingCamera();
-    const Size* window;
-    if (!camera || (camera->getCameraFlag() & cameraMask_) == 0 || !renderer->knowsCullingWindow(&window))
+    if (!movingQuad_.canRequeue(texture_ ? texture_->getName() : 0) ||
+        (walk->cameraFlag & cameraMask_) == 0 || !hasOnlyMoved())
         return false;
-    uint32_t flags;
-    if (!processMoveOnly(parentTransform, parentFlags, &flags)) return false;
-    insideBounds_ = movingQuad_.requeue(renderer->getCurrentQueue(), modelViewTransform_, window);
+    moveOnly(parentTransform);
+    insideBounds_ =
+        movingQuad_.requeueInHalfWindow(renderer->getCurrentQueue(), modelViewTransform_, walk->halfWindow);
     return true;
 }
 
