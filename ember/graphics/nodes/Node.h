@@ -502,7 +502,9 @@ protected:
     bool compute2DTransform(Mat4* out) const;
     // Rewrites m[12] and m[13] of a matrix of the 2-D form from the
     // position, with what compute2DTransform kept of the rest.
-    void updateTranslation2D(Mat4* out) const {
+    void updateTranslation2D(Mat4* out) const { translation2D(&out->m[12], &out->m[13]); }
+    // The same translation, into *x and *y.
+    void translation2D(float* outX, float* outY) const {
         const Placement2D& p = placement2D_;
         float x = position_.x;
         float y = position_.y;
@@ -514,8 +516,8 @@ protected:
             x -= p.anchorX;
             y -= p.anchorY;
         }
-        out->m[12] = (x + p.anchorX) + p.turnedAnchorX;
-        out->m[13] = (y + p.anchorY) + p.turnedAnchorY;
+        *outX = (x + p.anchorX) + p.turnedAnchorX;
+        *outY = (y + p.anchorY) + p.turnedAnchorY;
     }
     // processParentFlags for a node that has only moved since its last
     // visit, under its parent's own, unchanged matrix, and whose class
@@ -543,14 +545,15 @@ protected:
         std::memcpy(&marks, &marks_, sizeof(marks));
         return (marks & mask) == value;
     }
-    // processMoveOnly's work once it has decided.
+    // processMoveOnly's work once it has decided. transform_'s translation
+    // is left to getNodeToParentTransform (translationDirty stays set), so
+    // the visit writes only the product's.
     void moveOnly(const Mat4& parentTransform) {
-        updateTranslation2D(&transform_);
-        marks_.translationDirty = false;
+        float tx, ty;
+        translation2D(&tx, &ty);
         // The translation column of the product with the parent's matrix,
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;
-        const float tx = transform_.m[12], ty = transform_.m[13];
         storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12),
                    modelViewTransform_.m + 12);
         marks_.transformUpdated = false;
@@ -572,9 +575,10 @@ protected:
     virtual void updateColor() {}
 
     // Two groups: first what most frames leave alone; then, from
-    // transform_ on, what moving a node and its visit read and write, last
-    // so that it lies next to a drawing subclass's own per-frame state and
-    // spans a few cache lines rather than the whole object.
+    // modelViewTransform_'s translation on, what moving a node and its
+    // visit read and write, last so that it lies next to a drawing
+    // subclass's own per-frame state and spans a few cache lines rather
+    // than the whole object.
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
     float rotationZ_X_ = 0.0f; // rotation in the x-y plane applied to the x axis
@@ -621,15 +625,16 @@ protected:
     std::function<void()> onEnterTransitionDidFinishCallback_;
     std::function<void()> onExitTransitionDidStartCallback_;
 
+    Vector<Node*> children_;
+    GLProgramState* glProgramState_ = nullptr; // retained
+    Vec2 anchorPointInPoints_;
     // Filled on demand by the const getters.
     mutable Mat4 transform_;
-    // The parent's matrix times transform_, made by the visit.
+    // The parent's matrix times transform_, made by the visit; a moved
+    // node's visit writes only its last column.
     Mat4 modelViewTransform_;
-    Vector<Node*> children_;
     Node* parent_ = nullptr;
-    GLProgramState* glProgramState_ = nullptr; // retained
     Vec2 position_;
-    Vec2 anchorPointInPoints_;
     // What the translation of the 2-D form takes from the rest of the
     // placement: the anchor in scaled points, and turned.
     struct Placement2D {

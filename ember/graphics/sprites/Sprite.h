@@ -212,21 +212,22 @@ protected:
     // forbid the moving quad's requeue.
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
-    // What a moved sprite's visit reads comes first, next to Node's
-    // per-frame state, up to the head of its command; then what batching
-    // reads of it: the rest of the command, the corners, the quad.
-    Texture2D* texture_ = nullptr; // retained
-    BlendFunc blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
+    // What moving a sprite and its visit read come first, next to Node's
+    // per-frame state (the marks that moving reads, the texture whose name
+    // the visit compares); then, together, what batching reads: the quad,
+    // the moving quad's corners and its command's head.
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool insideBounds_ = true;
     // Whether this object is of exactly this class (1) or of a subclass
     // (0), learnt at the first visit (-1 before).
     signed char plainSprite_ = -1;
+    Texture2D* texture_ = nullptr; // retained
     // The quad's command, and its view for the visits that only move the
     // sprite.
     MovingQuad movingQuad_;
     ColorTexQuad quad_{};
+    BlendFunc blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
 
     TextureAtlas* textureAtlas_ = nullptr; // not retained
     int64_t atlasIndex_ = -1;
