@@ -15,7 +15,7 @@
 namespace gametest {
 namespace {
 
-const ember::Vec2 kMachete(592, 102);
+const ember::Vec2 kPlannedMachete(592, 102);
 const ember::Vec2 kBunA(150, 120);
 const ember::Vec2 kBunB(250, 120);
 const ember::Rect kUseSpot(300, 150, 100, 100);
@@ -23,7 +23,7 @@ const ember::Vec2 kInsideUseSpot(350, 200);
 
 RoomPlan kitchenCorner() {
     RoomPlan plan;
-    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", kMachete},
+    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", kPlannedMachete},
                   {"2/mantdt1.png", 101, "l2mantou0", kBunA},
                   {"2/mantdt2.png", 101, "l2mantou1", kBunB}};
     plan.spots = {{kUseSpot, 100, "test_machete_used"}, {kUseSpot, 101, "test_bun_used"}};
@@ -64,7 +64,7 @@ TEST_F(BagTest, PickingUpSelectingAndUsingAnItemThroughTouches) {
 
     // Pick up: the item leaves the room and lands in the first slot.
     int writes = storeWrites();
-    tap(kMachete);
+    tap(kPlannedMachete);
     EXPECT_FALSE(machete->isVisible());
     ASSERT_NE(slot(0), nullptr);
     EXPECT_EQ(slot(0)->getPropId(), 100);
@@ -216,7 +216,7 @@ TEST_F(BagTest, AnItemThatCannotBeTakenIgnoresTapsAndTheRoomStillSeesThem) {
     DaoJu_Pick* bun = testRoom()->picks()[1];
     machete->setEnabled(false);
     bun->setVisible(false);
-    tap(kMachete);
+    tap(kPlannedMachete);
     tap(kBunA);
     EXPECT_TRUE(machete->isVisible());
     EXPECT_EQ(slot(0), nullptr);
@@ -226,7 +226,7 @@ TEST_F(BagTest, AnItemThatCannotBeTakenIgnoresTapsAndTheRoomStillSeesThem) {
     // In a hidden parent it is out of reach too.
     machete->setEnabled(true);
     testRoom()->setVisible(false);
-    tap(kMachete);
+    tap(kPlannedMachete);
     EXPECT_EQ(slot(0), nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "tests/game/GameFixture.h"
+#include "tests/game/RoomSpots.h"
 
 #include "game/DaoJu.h"
 #include "game/DaoJu_Pick.h"
@@ -21,16 +22,9 @@
 namespace gametest {
 namespace {
 
-// Scene points of the first room at 960x540.
-const ember::Vec2 kBranch(285.2f, 412.3f);
+// Scene points of the first room at 960x540 (more in RoomSpots.h).
 const ember::Vec2 kTalisman1(843, 216);
-const ember::Vec2 kBarrier(647, 271);
-const ember::Vec2 kDoor(436.87f, 263);
-const ember::Vec2 kNameplateSpot(128.5f, 277.9f);
 const ember::Vec2 kNoticeBoard(206.85f, 247);
-const ember::Vec2 kBackButton(487.18f, 484);
-// The close-up's branch, over the door.
-const ember::Vec2 kCloseUpBranch(480, 270);
 
 Base_Level::RoomMaker firstRoom() {
     return [] { return Play_Level_1::create(); };

@@ -1,4 +1,5 @@
 #include "tests/game/GameFixture.h"
+#include "tests/game/RoomSpots.h"
 
 #include "game/L3.h"
 #include "game/L3_cj.h"
@@ -17,11 +18,8 @@
 namespace gametest {
 namespace {
 
-// Scene points at 960x540.
+// Scene points at 960x540 (more in RoomSpots.h).
 const ember::Vec2 kLeavesSpot(721.52f, 363);
-const ember::Vec2 kGhosts[] = {{436, 395}, {189, 380}, {605, 312}, {333, 274}, {499, 175}};
-const ember::Vec2 kCoinSpot(450, 155);
-const ember::Vec2 kBackButton(487.18f, 484);
 
 Base_Level::RoomMaker story() {
     return [] { return L3_cj::create(); };

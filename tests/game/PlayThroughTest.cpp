@@ -36,7 +36,7 @@ extern char** environ;
 
 namespace {
 
-const char* const kStoreFile = "Library/Preferences/com.morvane.game.plist";
+const char* const kStoreInDataFolder = "Library/Preferences/com.morvane.game.plist";
 
 // Spawns the program with its output in `log`; answers the process id, or -1.
 pid_t spawnProgram(const std::vector<std::string>& options, const std::string& log) {
@@ -144,7 +144,7 @@ struct Saved {
 // False when the store exists but cannot be read as the game's property list.
 bool loadSaved(const std::string& dataDir, Saved& saved) {
     saved = Saved();
-    const std::string path = dataDir + "/" + kStoreFile;
+    const std::string path = dataDir + "/" + kStoreInDataFolder;
     if (access(path.c_str(), F_OK) != 0) return true;
     host::PlistValue root;
     if (!host::readPropertyListFile(path, root)) return false;
@@ -488,7 +488,7 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
         mkdir(base.c_str(), 0700);
         for (int run = 0;; ++run) {
             const std::string data = base + "/data" + std::to_string(result.finishes);
-            const std::string store = data + "/" + kStoreFile;
+            const std::string store = data + "/" + kStoreInDataFolder;
             const std::string where = "chain " + std::to_string(c) + " run " + std::to_string(run);
             Saved saved;
             if (!loadSaved(data, saved)) {

@@ -22,14 +22,14 @@
 namespace gametest {
 namespace {
 
-const ember::Rect kDoor(300, 220, 140, 80);
-const ember::Vec2 kAtDoor(370, 260);
-const ember::Vec2 kMachete(592, 102);
+const ember::Rect kHallDoor(300, 220, 140, 80);
+const ember::Vec2 kAtHallDoor(370, 260);
+const ember::Vec2 kHallMachete(592, 102);
 
 RoomPlan hallWithDoor(bool advert, int changes = 1) {
     RoomPlan plan;
-    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", kMachete}};
-    plan.exits = {{kDoor, advert, changes}};
+    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", kHallMachete}};
+    plan.exits = {{kHallDoor, advert, changes}};
     return plan;
 }
 
@@ -43,7 +43,7 @@ class RoomChangeTest : public GameTest {};
 
 TEST_F(RoomChangeTest, AnExitMovesTheBagIntoTheNextRoomAndLeavesTheOldOneBehind) {
     launch(hallWithDoor(false));
-    tap(kMachete);
+    tap(kHallMachete);
     Base_Level* hall = room();
     ASSERT_NE(hall, nullptr);
     hall->retain();
@@ -61,9 +61,9 @@ TEST_F(RoomChangeTest, AnExitMovesTheBagIntoTheNextRoomAndLeavesTheOldOneBehind)
     EXPECT_TRUE(isPlaying(fire));
     const int made = TestRoom::made;
 
-    press(kAtDoor);
+    press(kAtHallDoor);
     frames(1);
-    release(kAtDoor);
+    release(kAtHallDoor);
     frames(1); // the exit, then the next room's first frame
     EXPECT_TRUE(hall->isLeaving());
     EXPECT_EQ(TestRoom::made, made + 1);
@@ -112,7 +112,7 @@ TEST_F(RoomChangeTest, AnItemStillFlyingInLandsInTheNextRoom) {
         return count;
     };
     ASSERT_EQ(flying(), 1);
-    tap(kAtDoor);
+    tap(kAtHallDoor);
     EXPECT_EQ(room()->getName(), "kitchen");
     seconds(0.6f);
     EXPECT_EQ(flying(), 0) << "the bag left with its actions, not without them";
@@ -123,7 +123,7 @@ TEST_F(RoomChangeTest, AnItemStillFlyingInLandsInTheNextRoom) {
 TEST_F(RoomChangeTest, AnExitWithAnAdvertShowsItOverTheNextRoom) {
     launch(hallWithDoor(true));
     const int shown = advertsShown();
-    tap(kAtDoor);
+    tap(kAtHallDoor);
     EXPECT_EQ(advertsShown(), shown + 1);
     EXPECT_TRUE(advertOnScreen());
     EXPECT_EQ(room()->getName(), "kitchen");
@@ -133,7 +133,7 @@ TEST_F(RoomChangeTest, TwoExitsOnOneTouchMakeOneRoomChangeAndOneAdvert) {
     launch(hallWithDoor(true, 2));
     const int made = TestRoom::made;
     const int shown = advertsShown();
-    tap(kAtDoor);
+    tap(kAtHallDoor);
     frames(5);
     EXPECT_EQ(TestRoom::made, made + 1);
     EXPECT_EQ(advertsShown(), shown + 1);
@@ -150,10 +150,10 @@ TEST_F(RoomChangeTest, ALeavingRoomDropsItsTimers) {
     ember::Scheduler* scheduler = ember::Director::getInstance()->getScheduler();
     const ember::SEL_SCHEDULE timer = static_cast<ember::SEL_SCHEDULE>(&TestRoom::onTimedExit);
     EXPECT_TRUE(scheduler->isScheduled(timer, hall));
-    press(kAtDoor);
+    press(kAtHallDoor);
     frames(1);
     hall->retain();
-    release(kAtDoor);
+    release(kAtHallDoor);
     frames(1);
     EXPECT_FALSE(scheduler->isScheduled(timer, hall));
     EXPECT_FALSE(hall->changeRoom([] { return TestRoom::create(RoomPlan()); }, true))
@@ -169,13 +169,13 @@ TEST_F(RoomChangeTest, ANextRoomThatCannotBeMadeLeavesThePlayerWhereHeWas) {
     EXPECT_EQ(bag()->getParent(), hall);
     frames(2);
     EXPECT_EQ(room(), hall);
-    tap(kAtDoor);
+    tap(kAtHallDoor);
     EXPECT_EQ(room()->getName(), "kitchen");
 }
 
 TEST_F(RoomChangeTest, TheAdvertCoversTheGameUntilATapClosesIt) {
     launch(hallWithDoor(false));
-    tap(kMachete);
+    tap(kHallMachete);
     seconds(0.5f);
     const ember::Vec2 centre(480, 270);
     const uint32_t roomColour = pixel(centre);

@@ -1,4 +1,5 @@
 #include "tests/game/GameFixture.h"
+#include "tests/game/RoomSpots.h"
 
 #include "game/DaoJu_Pick.h"
 #include "game/Play_Level_1.h"
@@ -15,16 +16,8 @@
 namespace gametest {
 namespace {
 
-// Scene points of the kitchen at 960x540.
-const ember::Vec2 kSteamer(140, 132);
-const ember::Vec2 kBuns[] = {
-    {152.22f, 123.36f}, {168.76f, 123.36f}, {179.53f, 136.29f}, {186, 127.96f}, {163.72f, 136.29f}};
-const ember::Vec2 kMachete(592.13f, 101.79f);
-const ember::Vec2 kBowl1(219.07f, 111.85f);
+// The kitchen's second bowl at 960x540 (more in RoomSpots.h).
 const ember::Vec2 kBowl2(270, 159);
-const ember::Vec2 kRiceJar(389.43f, 165);
-const ember::Vec2 kSmallCalendar(648, 344);
-const ember::Vec2 kBackButton(487.18f, 484);
 
 Base_Level::RoomMaker kitchen() {
     return [] { return Play_Level_2::create(); };
@@ -97,7 +90,7 @@ TEST_F(SecondRoomTest, OpeningTheSteamerShowsOnlyTheBunsNotYetTaken) {
 
 TEST_F(SecondRoomTest, SwipesTurnTheCalendarOnToTheFestivalAndNoFurther) {
     launchWith(kitchen());
-    tap(kSmallCalendar);
+    tap(kCalendar);
     ASSERT_TRUE(room2()->isCalendarOpen());
     EXPECT_TRUE(shows(room2()->getBigCalendar(), "2/rl13.png"));
 
@@ -130,7 +123,7 @@ TEST_F(SecondRoomTest, SwipesTurnTheCalendarOnToTheFestivalAndNoFurther) {
     restartWith(kitchen());
     EXPECT_EQ(room2()->getCalendarPage(), 2);
     EXPECT_TRUE(shows(room2()->getSmallCalendar(), "2/rilidt3.png"));
-    tap(kSmallCalendar);
+    tap(kCalendar);
     EXPECT_TRUE(shows(room2()->getBigCalendar(), "2/rl15.png"));
 }
 
@@ -147,7 +140,7 @@ TEST_F(SecondRoomTest, ADamagedCalendarPageIsTakenAsTheFirst) {
 
 TEST_F(SecondRoomTest, AnEmptyBowlOnTheRiceJarComesBackFullOnce) {
     launchWith(kitchen());
-    tap(kBowl1);
+    tap(kBowl);
     tap(kBowl2);
     ASSERT_EQ(savedInt("pro_103"), 2);
     // Nothing selected: nothing happens.
@@ -184,7 +177,7 @@ TEST_F(SecondRoomTest, TheBackButtonReturnsToTheFirstRoomWithoutAnAdvert) {
 TEST_F(SecondRoomTest, TheKitchenAsThePlayerSeesIt) {
     seedSavedBool("l2zhenglong_status", true);
     launchWith(kitchen());
-    tap(kSmallCalendar);
+    tap(kCalendar);
     seconds(0.5f);
     if (const char* dir = std::getenv("EMBER_TEST_SHOTS")) writeShot(std::string(dir) + "/kitchen.png");
     // The open calendar's page is light paper.

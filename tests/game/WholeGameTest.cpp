@@ -5,6 +5,7 @@
 // (EMBER_TEST_SHOTS=DIR writes the pictures). scripts/play-through.txt is
 // the same way as a script for the program.
 #include "tests/game/GameFixture.h"
+#include "tests/game/RoomSpots.h"
 
 #include "game/DaoJu_Pick.h"
 #include "game/L3.h"
@@ -28,24 +29,9 @@
 namespace gametest {
 namespace {
 
-// Scene points (origin bottom-left) at 960x540.
+// Scene points (origin bottom-left) at 960x540 (more in RoomSpots.h).
 const ember::Vec2 kStart(480, 180);
-const ember::Vec2 kBranch(285.2f, 412.3f);
-const ember::Vec2 kDoor(436.87f, 263);
-const ember::Vec2 kBarrier(647, 271);
-const ember::Vec2 kNameplateSpot(128.5f, 277.9f);
-const ember::Vec2 kCloseUpBranch(480, 270);
-const ember::Vec2 kMachete(592.13f, 101.79f);
-const ember::Vec2 kSteamer(140, 132);
-const ember::Vec2 kBuns[] = {
-    {152.22f, 123.36f}, {168.76f, 123.36f}, {179.53f, 136.29f}, {186, 127.96f}, {163.72f, 136.29f}};
 const ember::Vec2 kNameplate(125, 220);
-const ember::Vec2 kBowl(219.07f, 111.85f);
-const ember::Vec2 kRiceJar(389.43f, 165);
-const ember::Vec2 kCalendar(648, 344);
-const ember::Vec2 kBackButton(487.18f, 484);
-const ember::Vec2 kGhosts[] = {{436, 395}, {189, 380}, {605, 312}, {333, 274}, {499, 175}};
-const ember::Vec2 kCoinSpot(450, 155);
 const float kFade = 0.7f;
 
 class WholeGameTest : public GameTest {

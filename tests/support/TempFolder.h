@@ -45,5 +45,18 @@ inline bool writeFixture(const std::string& path, const std::string& bytes) {
     return std::fclose(file) == 0 && ok;
 }
 
+// The whole of the file at `path`; empty when it cannot be read.
+inline std::string readFixture(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, read);
+    std::fclose(file);
+    return bytes;
+}
+
 } // namespace testing
 } // namespace host

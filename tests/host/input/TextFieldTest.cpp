@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Recorder : host::TextFieldDelegate {
+struct TextFieldRecorder : host::TextFieldDelegate {
     std::vector<std::string> calls;
     bool allowBegin = true;
     bool allowEnd = true;
@@ -36,7 +36,7 @@ struct Recorder : host::TextFieldDelegate {
 
 TEST(TextFieldTest, TheFocusIsAskedForAndOneFieldHoldsIt) {
     host::TextField a({0, 0, 100, 30}), b({0, 40, 100, 30});
-    Recorder delegate;
+    TextFieldRecorder delegate;
     a.setDelegate(&delegate);
     EXPECT_FALSE(a.becomeFirstResponder()) << "not shown";
     a.addToView();
@@ -58,7 +58,7 @@ TEST(TextFieldTest, TheFocusIsAskedForAndOneFieldHoldsIt) {
 
 TEST(TextFieldTest, TypingAsksFirstAndCountsInUtf16Units) {
     host::TextField field({0, 0, 100, 30});
-    Recorder delegate;
+    TextFieldRecorder delegate;
     field.setDelegate(&delegate);
     int changes = 0;
     field.setEditingChanged([&] { ++changes; });

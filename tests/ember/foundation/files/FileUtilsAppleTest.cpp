@@ -4,11 +4,10 @@
 #include "host/files/DataFolders.h"
 #include "host/plist/PropertyList.h"
 #include "tests/support/TempBundle.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,6 @@ std::string plistText(const std::string& root) {
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">" +
            root + "</plist>\n";
-}
-
-std::string readBack(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class FileUtilsAppleTest : public ::testing::Test {
@@ -223,10 +215,10 @@ TEST_F(FileUtilsAppleTest, WriteToFileReportsFailure) {
     // A text that is not UTF-8 cannot be written faithfully: the old file stays.
     const std::string path = bundle_.path("kept.plist");
     ASSERT_TRUE(files()->writeToFile(map, path));
-    const std::string before = readBack(path);
+    const std::string before = host::testing::readFixture(path);
     EXPECT_FALSE(files()->writeToFile({{"bad\xff", Value(1)}}, path));
     EXPECT_FALSE(files()->writeToFile({{"k", Value("bad\xc3")}}, path));
-    EXPECT_EQ(readBack(path), before);
+    EXPECT_EQ(host::testing::readFixture(path), before);
 }
 
 } // namespace

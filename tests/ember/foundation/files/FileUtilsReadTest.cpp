@@ -3,14 +3,13 @@
 #include "ember/foundation/base/Data.h"
 #include "tests/support/LargestAllocation.h"
 #include "tests/support/TempBundle.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -20,13 +19,6 @@ using ember::Data;
 using ember::FileUtils;
 
 namespace {
-
-std::string readBack(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class FileUtilsReadTest : public ::testing::Test {
 protected:
@@ -120,7 +112,7 @@ TEST_F(FileUtilsReadTest, AWritingModeNeverTruncatesTheFile) {
         EXPECT_EQ(files()->getFileData("keep.txt", mode, &size), nullptr) << mode;
         EXPECT_EQ(size, 0) << mode;
     }
-    EXPECT_EQ(readBack(path), "precious");
+    EXPECT_EQ(host::testing::readFixture(path), "precious");
 }
 
 // Writes an archive with minizip's writer. A raw entry is stored as given, with
@@ -251,7 +243,8 @@ TEST_F(FileUtilsZipTest, ClaimedSizesAreNotTakenOnTrust) {
 
 TEST_F(FileUtilsZipTest, ArchivesThatDoNotOpenGiveNothing) {
     const std::string garbage = bundle_.write("garbage.zip", "PK\x03\x04 this is not an archive");
-    const std::string truncated = bundle_.write("truncated.zip", readBack(archive_).substr(0, 200));
+    const std::string truncated =
+        bundle_.write("truncated.zip", host::testing::readFixture(archive_).substr(0, 200));
     for (const std::string& archive : {std::string(), bundle_.path("missing.zip"), garbage, truncated,
                                        bundle_.makeOutsideFolder("folder.zip")}) {
         EXPECT_EQ(entry(archive, "data/a.txt"), "<null>") << archive;

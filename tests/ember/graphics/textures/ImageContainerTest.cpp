@@ -15,10 +15,6 @@ namespace {
 
 using PixelFormat = Texture2D::PixelFormat;
 
-Bytes pixelsOf(const Image& image) {
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
-}
-
 Bytes levelOf(const Image& image, int level) {
     const MipmapInfo& info = image.getMipmaps()[level];
     return Bytes(info.address, info.address + info.len);

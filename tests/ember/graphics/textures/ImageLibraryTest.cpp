@@ -14,10 +14,6 @@ namespace {
 
 using PixelFormat = Texture2D::PixelFormat;
 
-Bytes pixelsOf(const Image& image) {
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
-}
-
 using ImagePngTest = ImageDecodingTest;
 
 TEST_F(ImagePngTest, ColourTypesDecodeToTheirRenderFormats) {

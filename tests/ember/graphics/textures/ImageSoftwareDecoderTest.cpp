@@ -13,13 +13,13 @@ namespace ember {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Rgba = std::array<int, 4>;
+using Channels = std::array<int, 4>;
 
-Rgba pixelAt(const Bytes& rgba, int index) {
+Channels pixelAt(const Bytes& rgba, int index) {
     return {rgba[index * 4], rgba[index * 4 + 1], rgba[index * 4 + 2], rgba[index * 4 + 3]};
 }
 
-void expectNear(const Rgba& actual, const Rgba& expected, int tolerance, const char* what) {
+void expectNear(const Channels& actual, const Channels& expected, int tolerance, const char* what) {
     for (int ch = 0; ch < 4; ++ch)
         EXPECT_NEAR(actual[ch], expected[ch], tolerance) << what << " channel " << ch;
 }
@@ -181,7 +181,7 @@ TEST(PVRTCDecoderTest, ModulationWeightsBetweenColoursAAndB) {
         bool twoBits;
         uint32_t modulation;
         bool modeFlag;
-        Rgba pixel;
+        Channels pixel;
     } cases[] = {
         {"4 bpp, weight 0", false, 0x00000000, false, {0, 0, 0, 255}},
         {"4 bpp, weight 3/8", false, 0x55555555, false, {96, 0, 0, 255}},

@@ -28,6 +28,11 @@ inline ImagePtr decode(const Bytes& file, bool* ok = nullptr) {
     return image;
 }
 
+// The decoded pixels, as a copy.
+inline Bytes pixelsOf(const Image& image) {
+    return Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
 inline void expectEmpty(const Image& image, const std::string& what) {
     EXPECT_EQ(image.getData(), nullptr) << what;
     EXPECT_EQ(image.getDataLen(), 0) << what;
