@@ -8,6 +8,13 @@ set(EMBER_WARNINGS
 if(EMBER_SANITIZE)
   set(EMBER_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
+  # Sanitized executables are linked at a fixed address: position-independent,
+  # the program carried a million relocations (the sanitizers' data of every
+  # check), and the loader spent 0.6 s of CPU on them at every start, which
+  # the tests that start the program dozens of times paid each time.
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+  include(CheckPIESupported)
+  check_pie_supported()
 endif()
 
 function(ember_configure_target target)
