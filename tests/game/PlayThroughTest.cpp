@@ -453,13 +453,16 @@ StoreStamp stampOf(const std::string& path) {
 // (the planner finds the way); the program then runs on from the killed
 // state with the steps still to do, and is killed again. A chain ends with a
 // run that is not killed and must reach the closing notice; a run that
-// reaches it on its own starts a fresh game. Two chains run side by side.
+// reaches it on its own starts a fresh game. Four chains of 13 kills, each
+// from a seed of its own, are four cases (ctest runs them side by side).
 // The instants are counted in the program's own CPU time, so a busy machine
 // moves them no further into play than an idle one, and nothing here waits
 // on the wall clock: ctest's time-out for this test bounds it.
-TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFinished) {
-    constexpr int kChains = 2;
-    constexpr int kKillsPerChain = 25;
+class KillChainTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillChainTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFinished) {
+    constexpr int kKillsPerChain = 13;
+    const int c = GetParam();
     unsigned seed = 20261215;
     if (const char* fixed = std::getenv("MORVANE_KILL_SEED"))
         seed = static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
@@ -473,9 +476,8 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
         std::vector<std::string> failures;
         std::string progress; // saved keys after each kill, to see where kills land
     };
-    std::vector<Result> results(kChains);
-    auto chain = [&](int c) {
-        Result& result = results[static_cast<size_t>(c)];
+    Result result;
+    [&] {
         std::mt19937 random(seed + static_cast<unsigned>(c));
         std::uniform_int_distribution<int> writesToWait(0, 1);
         // CPU milliseconds. The sanitized program spends about 3 s starting
@@ -569,22 +571,15 @@ TEST(PlayThroughTest, KillsAtRandomInstantsAlwaysLeaveAGameThatLoadsAndCanBeFini
             result.progress += "| ";
             if (last) return;
         }
-    };
-    std::vector<std::thread> threads;
-    for (int c = 0; c < kChains; ++c)
-        threads.emplace_back(chain, c);
-    for (std::thread& thread : threads)
-        thread.join();
+    }();
 
-    int kills = 0;
-    for (const Result& result : results) {
-        std::printf("saved keys after each kill (| the end reached): %s\n", result.progress.c_str());
-        for (const std::string& failure : result.failures)
-            ADD_FAILURE() << failure;
-        EXPECT_GE(result.finishes, 1);
-        kills += result.kills;
-    }
-    EXPECT_GE(kills, 50);
+    std::printf("saved keys after each kill (| the end reached): %s\n", result.progress.c_str());
+    for (const std::string& failure : result.failures)
+        ADD_FAILURE() << failure;
+    EXPECT_GE(result.finishes, 1);
+    EXPECT_EQ(result.kills, kKillsPerChain);
 }
+
+INSTANTIATE_TEST_SUITE_P(FourChains, KillChainTest, ::testing::Range(0, 4));
 
 } // namespace
