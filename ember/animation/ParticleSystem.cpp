@@ -1,5 +1,6 @@
 #include "ember/animation/ParticleSystem.h"
 
+#include "ember/foundation/math/Angles.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vec3.h"
 #include "ember/graphics/textures/Texture2D.h"
@@ -12,9 +13,6 @@
 namespace ember {
 
 namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr float kDegreesPerRadian = 57.29578f;
 
 // A 31-bit linear congruential source, one for every system: the same seed
 // gives the same particles whatever else in the process draws random numbers.

@@ -1,5 +1,6 @@
 #include "ember/animation/ParticleSystemQuad.h"
 
+#include "ember/foundation/math/Angles.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgram.h"
@@ -12,12 +13,6 @@
 #include <new>
 
 namespace ember {
-
-namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
-
-} // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create(int numberOfParticles) {
     return initAndAutorelease(new (std::nothrow) ParticleSystemQuad(),

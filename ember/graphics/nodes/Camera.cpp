@@ -1,5 +1,6 @@
 #include "ember/graphics/nodes/Camera.h"
 
+#include "ember/foundation/math/Angles.h"
 #include "ember/foundation/math/Quaternion.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/nodes/SceneRuntime.h"
@@ -12,12 +13,6 @@
 #include <new>
 
 namespace ember {
-
-namespace {
-
-constexpr float kDegreesPerRadian = 57.29578f;
-
-} // namespace
 
 Camera* Camera::visitingCamera_ = nullptr;
 

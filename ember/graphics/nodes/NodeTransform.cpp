@@ -1,6 +1,7 @@
 // Node: placement, rotation and the matrices made from them.
 
 #include "ember/graphics/nodes/Node.h"
+#include "ember/foundation/math/Angles.h"
 
 #include "ember/foundation/events/Touch.h"
 
@@ -11,9 +12,6 @@
 namespace ember {
 
 namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr float kDegreesPerRadian = 57.29578f;
 
 // dst = parent * local, for a local matrix of the 2-D form (see
 // compute2DTransform): the full product's sums in the same order, less the

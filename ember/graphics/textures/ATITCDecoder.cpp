@@ -1,18 +1,14 @@
 #include "ember/graphics/textures/ATITCDecoder.h"
 
 #include "ember/graphics/textures/S3TCDecoder.h"
+#include "ember/graphics/textures/TexelBits.h"
 
 namespace ember {
 
 namespace {
 
-int expand5(int v) {
-    return (v << 3) | (v >> 2);
-}
-
-int expand6(int v) {
-    return (v << 2) | (v >> 4);
-}
+using texel::expand5;
+using texel::expand6;
 
 // The colour half of a block. The first endpoint is RGB555 with a mode bit on
 // top; the second is RGB565. Mode 0 interpolates between the endpoints, mode 1

@@ -1,8 +1,13 @@
 #include "ember/graphics/textures/ETC1Decoder.h"
 
+#include "ember/graphics/textures/TexelBits.h"
+
 namespace ember {
 
 namespace {
+
+using texel::expand4;
+using texel::expand5;
 
 // Modifier tables by codeword; an index picks small or large, positive or
 // negative.
@@ -13,14 +18,6 @@ const int kModifiers[8][4] = {
 
 uint8_t clamp255(int v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-int expand4(int v) {
-    return (v << 4) | v;
-}
-
-int expand5(int v) {
-    return (v << 3) | (v >> 2);
 }
 
 // 16 pixels of one block, row order, RGB.

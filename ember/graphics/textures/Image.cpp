@@ -10,6 +10,7 @@
 #include "ember/graphics/textures/PVRTCDecoder.h"
 #include "ember/graphics/textures/S3TCDecoder.h"
 #include "ember/graphics/textures/TGALoader.h"
+#include "ember/graphics/textures/TexelBits.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -22,6 +23,8 @@ using PixelFormat = Texture2D::PixelFormat;
 
 namespace {
 
+using texel::readLE32;
+
 // Read by decoders on the texture cache's loader thread.
 std::atomic<bool> pvrImagesHavePremultipliedAlpha{false};
 
@@ -33,11 +36,6 @@ constexpr ssize_t kKTXHeaderSize = 64;
 
 uint16_t readBE16(const unsigned char* p) {
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t readLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint64_t readLE64(const unsigned char* p) {

@@ -1,10 +1,16 @@
 #include "ember/graphics/textures/PVRTCDecoder.h"
 
+#include "ember/graphics/textures/TexelBits.h"
+
 #include <vector>
 
 namespace ember {
 
 namespace {
+
+using texel::expand3;
+using texel::expand4;
+using texel::expand5;
 
 struct Block {
     uint32_t modulation;
@@ -17,18 +23,6 @@ struct Rgba {
 
 bool isPowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
-}
-
-int expand5(int v) {
-    return (v << 3) | (v >> 2);
-}
-
-int expand4(int v) {
-    return (v << 4) | v;
-}
-
-int expand3(int v) {
-    return (v << 5) | (v << 2) | (v >> 1);
 }
 
 // Colour A sits in bits 1..15: opaque RGB554, or ARGB3443 when bit 15 is clear.

@@ -1,17 +1,13 @@
 #include "ember/graphics/textures/S3TCDecoder.h"
 
+#include "ember/graphics/textures/TexelBits.h"
+
 namespace ember {
 
 namespace {
 
-uint16_t readLE16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t readLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using texel::readLE16;
+using texel::readLE32;
 
 void expand565(uint16_t c, uint8_t rgb[3]) {
     const int r = (c >> 11) & 0x1F;

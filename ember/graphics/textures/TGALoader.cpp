@@ -1,5 +1,7 @@
 #include "ember/graphics/textures/TGALoader.h"
 
+#include "ember/graphics/textures/TexelBits.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,13 +10,11 @@ namespace ember {
 
 namespace {
 
+using texel::readLE16;
+
 constexpr size_t kHeaderSize = 18;
 // Larger sides cannot become textures on any GL this runs on.
 constexpr int kMaxSide = 16384;
-
-uint16_t readLE16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool depthAllowed(int type, int bits) {
     if (type == 3) return bits == 8;
