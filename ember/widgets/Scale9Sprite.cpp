@@ -39,11 +39,6 @@ GLProgram* grayScaleProgram() {
     return program;
 }
 
-bool nodeComparisonLess(const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder() ||
-           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
-
 // The overlap of a and b, never negative in size.
 Rect intersection(const Rect& a, const Rect& b) {
     const float x = std::max(a.getMinX(), b.getMinX());

@@ -20,11 +20,6 @@ int64_t Node::globalOrderOfArrival_ = 1;
 
 namespace {
 
-bool nodeComparisonLess(const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder() ||
-           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
-
 size_t hashName(const std::string& name) {
     return std::hash<std::string>{}(name);
 }

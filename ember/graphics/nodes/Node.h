@@ -677,4 +677,10 @@ private:
     static const ChildWalk* childWalk_;
 };
 
+// The order of siblings: local z, then order of arrival.
+inline bool nodeComparisonLess(const Node* a, const Node* b) {
+    return a->getLocalZOrder() < b->getLocalZOrder() ||
+           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
 } // namespace ember

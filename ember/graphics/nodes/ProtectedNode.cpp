@@ -7,11 +7,6 @@ namespace ember {
 
 namespace {
 
-bool nodeComparisonLess(const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder() ||
-           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
-
 // Runs call on every node of list, by index and re-reading the count, each
 // held across its call: a callback may add or remove siblings.
 template <class Call> void forEachHeld(Vector<Node*>& list, Call call) {

@@ -25,11 +25,6 @@
 namespace ember {
 namespace {
 
-bool nodeComparisonLess(const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder() ||
-           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
-
 float contentScaleFactor() {
     const FrameContext* frame = FrameContext::current();
     return frame ? frame->getContentScaleFactor() : 1.0f;

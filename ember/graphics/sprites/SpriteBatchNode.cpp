@@ -16,15 +16,6 @@
 #include <utility>
 
 namespace ember {
-namespace {
-
-bool nodeComparisonLess(const Node* a, const Node* b) {
-    return a->getLocalZOrder() < b->getLocalZOrder() ||
-           (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
-
-} // namespace
-
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity) {
     return initAndAutorelease(new (std::nothrow) SpriteBatchNode(), &SpriteBatchNode::initWithTexture,
                               texture, capacity);
