@@ -14,7 +14,6 @@ namespace ember::ui {
 namespace {
 
 constexpr float ZOOM_ACTION_TIME = 0.05f;
-constexpr int RENDERER_TAG = -1;
 constexpr int IMAGE_Z = -2;
 constexpr int TITLE_Z = -1;
 

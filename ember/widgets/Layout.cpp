@@ -16,7 +16,6 @@ namespace {
 
 constexpr int BACKGROUND_IMAGE_Z = -1;
 constexpr int BACKGROUND_RENDERER_Z = -2;
-constexpr int RENDERER_TAG = -1;
 
 Ref* createEmptyLayout() {
     return Layout::create();

@@ -13,11 +13,6 @@ namespace {
 using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
 
-template <class T> T* autoreleased(T* made) {
-    if (made) made->autorelease();
-    return made;
-}
-
 LinearLayoutParameter* linearParameterOf(Node* node) {
     auto* child = dynamic_cast<LayoutParameterProtocol*>(node);
     return child ? dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter()) : nullptr;

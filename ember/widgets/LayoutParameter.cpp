@@ -4,15 +4,6 @@
 
 namespace ember::ui {
 
-namespace {
-
-template <class T> T* autoreleased(T* made) {
-    if (made) made->autorelease();
-    return made;
-}
-
-} // namespace
-
 LayoutParameter* LayoutParameter::clone() {
     LayoutParameter* copy = createCloneInstance();
     if (copy) copy->copyProperties(this);

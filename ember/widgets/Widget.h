@@ -179,6 +179,9 @@ public:
     void onExit() override;
 
 protected:
+    // The tag of the renderers a widget keeps as protected children.
+    static constexpr int RENDERER_TAG = -1;
+
     Widget();
 
     virtual void onSizeChanged();

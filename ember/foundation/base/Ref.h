@@ -58,6 +58,13 @@ template <typename T> inline void safeAssign(T*& slot, T* object) {
     slot = object;
 }
 
+// The new object autoreleased, for classes with nothing to initialise; null
+// stays null (no memory).
+template <typename T> inline T* autoreleased(T* object) {
+    if (object) object->autorelease();
+    return object;
+}
+
 // The second phase of two-phase creation, for create functions:
 //     return initAndAutorelease(new (std::nothrow) Sprite(), &Sprite::initWithFile, filename);
 // Calls the init member function on the new object with the arguments (or,
