@@ -27,8 +27,7 @@
 
 namespace {
 constexpr int kBunId = 101;
-constexpr int kMacheteId = 100;
-constexpr int kZ = 11;
+constexpr int kThingsZ = 11;
 
 } // namespace
 
@@ -44,7 +43,7 @@ bool L3::init() {
 
     background = addBackground(this, "3/cj1.png");
     herbPick = addPick(this, "3/weilinxiandt.png", 201, "l3weilingxian", 308, 96, 0.5f, 111);
-    insectPick = addPick(this, "3/jiuxiangchongdt.png", 200, "l3jiuxiangchong", -242, 121, 0.5f, kZ);
+    insectPick = addPick(this, "3/jiuxiangchongdt.png", 200, "l3jiuxiangchong", -242, 121, 0.5f, kThingsZ);
     if (!background || !herbPick || !insectPick) return false;
     herbPick->setEnabled(false);
 
@@ -52,11 +51,11 @@ bool L3::init() {
     const float coinY[] = {103, 131.85f, 98.16f};
     for (int i = 0; i < 3; ++i) {
         coinPicks[i] = addPick(this, "3/xiaoqiandt.png", 8, "l3tongqian" + std::to_string(i), coinX[i],
-                               coinY[i], 0.3f, kZ);
+                               coinY[i], 0.3f, kThingsZ);
         if (!coinPicks[i]) return false;
     }
-    talismanPick = addPick(this, "1/fuzhidtz.png", 1, "l3fu0", 363, 216, 0.5f, kZ);
-    budPick = addPick(this, "3/huaguduodt.png", 202, "l3yeyoulan", -341, 116, 0.5f, kZ);
+    talismanPick = addPick(this, "1/fuzhidtz.png", 1, "l3fu0", 363, 216, 0.5f, kThingsZ);
+    budPick = addPick(this, "3/huaguduodt.png", 202, "l3yeyoulan", -341, 116, 0.5f, kThingsZ);
     if (!talismanPick || !budPick) return false;
     budPick->setEnabled(false);
 
@@ -67,10 +66,10 @@ bool L3::init() {
                                           "l3youhun" + std::to_string(i));
         if (!ghosts[i]) return false;
         ghosts[i]->setScale(1);
-        placeInRoom(this, ghosts[i], ghostX[i], ghostY[i], kZ);
+        placeInRoom(this, ghosts[i], ghostX[i], ghostY[i], kThingsZ);
     }
 
-    coinSpot = addScenery(this, "3/tongqiandt.png", -30, 155, 1, kZ);
+    coinSpot = addScenery(this, "3/tongqiandt.png", -30, 155, 1, kThingsZ);
     doorCloseUp = ember::Sprite::create("3/mendat.png");
     if (!coinSpot || !doorCloseUp) return false;
     coinSpot->setVisible(false);
@@ -139,7 +138,7 @@ void L3::onTouchEnded(ember::Touch* touch, ember::Event*) {
     }
     if (allGhostsFed() && coinSpot->getBoundingBox().containsPoint(at)) doorCloseUp->setVisible(true);
     if (!doorCloseUp->isVisible()) return;
-    if (doorCloseUp->getBoundingBox().containsPoint(at) && hasSelectedProp(kMacheteId))
+    if (doorCloseUp->getBoundingBox().containsPoint(at) && hasSelectedProp(PropLayer::kMacheteId))
         openDoor();
     else
         doorCloseUp->setVisible(false);

@@ -16,10 +16,7 @@
 
 #include <new>
 
-namespace {
-const char* const kLeavesBurntKey = "l3_cj_haveshao";
-constexpr int kLeavesId = 5;
-} // namespace
+namespace {} // namespace
 
 L3_cj* L3_cj::create() {
     return ember::initAndAutorelease(new (std::nothrow) L3_cj(), &L3_cj::init);
@@ -70,7 +67,7 @@ void L3_cj::onTouchEnded(ember::Touch* touch, ember::Event*) {
     {
         // The leaves leave the bag and the burning is marked in one save.
         SaveBatch batch;
-        if (!useSelectedProp(kLeavesId)) return;
+        if (!useSelectedProp(PropLayer::kLeavesId)) return;
         saveBool(kLeavesBurntKey, true);
     }
     burnLeaves();

@@ -23,13 +23,9 @@
 namespace {
 
 const char* const kFireKey = "l1_have_fire";
-const char* const kCalendarKey = "L2_rili_status";
-const char* const kLeavesBurntKey = "l3_cj_haveshao";
 constexpr int kFestivalPage = 2;
 constexpr int kNameplateId = 2;
-constexpr int kMacheteId = 100;
 constexpr int kSwordId = 4;
-constexpr int kLeavesId = 5;
 constexpr int kSceneryZ = 11;
 // Fires are tagged so that a restored room and a lit one can be told apart
 // from any other child.
@@ -224,7 +220,7 @@ bool L1_ShuZhi::init() {
     placeInRoom(this, branchPicture, 0, visible.height / 2, 0);
 
     swordPick = DaoJu_Pick::create("1/jiandat.png", kSwordId, "l1taomujian");
-    leavesPick = DaoJu_Pick::create("1/kuyedat.png", kLeavesId, "l1kuye");
+    leavesPick = DaoJu_Pick::create("1/kuyedat.png", PropLayer::kLeavesId, "l1kuye");
     if (!swordPick || !leavesPick) return false;
     placeInRoom(this, swordPick, -56, 385, 0);
     swordPick->setVisible(false);
@@ -255,7 +251,7 @@ void L1_ShuZhi::addTouch() {
 
 void L1_ShuZhi::onTouchEnded(ember::Touch* touch, ember::Event*) {
     const ember::Vec2 at = convertToNodeSpace(touch->getLocation());
-    const bool macheteSelected = hasSelectedProp(kMacheteId);
+    const bool macheteSelected = hasSelectedProp(PropLayer::kMacheteId);
     if (!hitArea->getBoundingBox().containsPoint(at)) {
         // With the machete selected the close-up stays, so that the player
         // can pick the machete in the bag while it shows.
@@ -269,7 +265,7 @@ void L1_ShuZhi::onTouchEnded(ember::Touch* touch, ember::Event*) {
             SaveBatch batch;
             bag->useProp(PropLayer::kBranchId);
             bag->addProp(swordPick->getPosition(), kSwordId, true);
-            bag->addProp(swordPick->getPosition(), kLeavesId, true);
+            bag->addProp(swordPick->getPosition(), PropLayer::kLeavesId, true);
         }
         branchPicture->setVisible(false);
     }

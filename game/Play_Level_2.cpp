@@ -20,14 +20,13 @@
 
 namespace {
 
-const char* const kCalendarKey = "L2_rili_status";
 const char* const kSteamerKey = "l2zhenglong_status";
 const char* const kRiceKey = "l2is_da_mi";
 const char* const kSmallPages[] = {"2/rilidt1.png", "2/rilidt2.png", "2/rilidt3.png"};
 const char* const kBigPages[] = {"2/rl13.png", "2/rl14.png", "2/rl15.png"};
 constexpr int kBowlId = 103;
 constexpr int kRiceId = 104;
-constexpr int kZ = 20;
+constexpr int kKitchenThingsZ = 20;
 // Items to pick up keep the half size they are made with.
 constexpr float kPickScale = 0.5f;
 // A swipe must travel further than this, sideways.
@@ -52,7 +51,7 @@ bool Play_Level_2::init() {
 
     background = addBackground(this, "2/cj3.png");
     noticeCopy = addScenery(this, "1/gaoshidt.png", -273.15f, 247, 0.5f, 0);
-    steamer = addScenery(this, "2/zhenglongdt.png", -340, 131.98f, 0.5f, kZ);
+    steamer = addScenery(this, "2/zhenglongdt.png", -340, 131.98f, 0.5f, kKitchenThingsZ);
     if (!background || !noticeCopy || !steamer) return false;
     noticeCopy->setVisible(false);
 
@@ -60,7 +59,7 @@ bool Play_Level_2::init() {
     const float bunY[] = {123.36f, 123.36f, 136.29f, 127.96f, 136.29f};
     for (int i = 0; i < 5; ++i) {
         bunPicks[i] = addPick(this, "2/mantdt" + std::to_string(i + 1) + ".png", 101,
-                              "l2mantou" + std::to_string(i), bunX[i], bunY[i], kPickScale, kZ);
+                              "l2mantou" + std::to_string(i), bunX[i], bunY[i], kPickScale, kKitchenThingsZ);
         if (!bunPicks[i]) return false;
     }
     const bool steamerOpen = loadBool(kSteamerKey);
@@ -70,18 +69,21 @@ bool Play_Level_2::init() {
             bun->setVisible(false);
     }
 
-    shaoziPicture = addScenery(this, "2/shaozidt.png", -140, 131.98f, 0.5f, kZ);
-    machetePick = addPick(this, "2/chaidaodt.png", 100, "l2chaidao", 112.134f, 101.79f, kPickScale, kZ);
-    mousePick = addPick(this, "2/laoshudt.png", 102, "l2mouse", 41.69f, 229, kPickScale, kZ);
-    bowlPicks[0] = addPick(this, "2/wandt2.png", kBowlId, "l2wan0", -260.93f, 111.85f, kPickScale, kZ);
-    bowlPicks[1] = addPick(this, "2/wandt1.png", kBowlId, "l2wan1", -210, 159, kPickScale, kZ);
-    bowlPicks[2] = addPick(this, "2/wandt1.png", kBowlId, "l2wan2", 251, 101, kPickScale, kZ);
-    compassPick = addPick(this, "2/luopandt.png", 105, "l2luopan", -306.93f, 344.75f, kPickScale, kZ);
-    riceSpot = addScenery(this, "2/luopandt.png", -90.57f, 165, 1.3f, kZ);
-    nameplatePick = addPick(this, "1/mingpaidt.png", 2, "l2mingpai", -355, 220, kPickScale, kZ);
-    smallCalendar = addScenery(this, kSmallPages[calendarPage], 168, 344, 0.5f, kZ);
-    bigCalendar = addScenery(this, kBigPages[calendarPage], 168, 344, 2, kZ);
-    lampSprite = addScenery(this, "2/youdengmdt.png", 5.75f, 230, 0.5f, kZ);
+    shaoziPicture = addScenery(this, "2/shaozidt.png", -140, 131.98f, 0.5f, kKitchenThingsZ);
+    machetePick =
+        addPick(this, "2/chaidaodt.png", 100, "l2chaidao", 112.134f, 101.79f, kPickScale, kKitchenThingsZ);
+    mousePick = addPick(this, "2/laoshudt.png", 102, "l2mouse", 41.69f, 229, kPickScale, kKitchenThingsZ);
+    bowlPicks[0] =
+        addPick(this, "2/wandt2.png", kBowlId, "l2wan0", -260.93f, 111.85f, kPickScale, kKitchenThingsZ);
+    bowlPicks[1] = addPick(this, "2/wandt1.png", kBowlId, "l2wan1", -210, 159, kPickScale, kKitchenThingsZ);
+    bowlPicks[2] = addPick(this, "2/wandt1.png", kBowlId, "l2wan2", 251, 101, kPickScale, kKitchenThingsZ);
+    compassPick =
+        addPick(this, "2/luopandt.png", 105, "l2luopan", -306.93f, 344.75f, kPickScale, kKitchenThingsZ);
+    riceSpot = addScenery(this, "2/luopandt.png", -90.57f, 165, 1.3f, kKitchenThingsZ);
+    nameplatePick = addPick(this, "1/mingpaidt.png", 2, "l2mingpai", -355, 220, kPickScale, kKitchenThingsZ);
+    smallCalendar = addScenery(this, kSmallPages[calendarPage], 168, 344, 0.5f, kKitchenThingsZ);
+    bigCalendar = addScenery(this, kBigPages[calendarPage], 168, 344, 2, kKitchenThingsZ);
+    lampSprite = addScenery(this, "2/youdengmdt.png", 5.75f, 230, 0.5f, kKitchenThingsZ);
     if (!shaoziPicture || !machetePick || !mousePick || !bowlPicks[0] || !bowlPicks[1] || !bowlPicks[2] ||
         !compassPick || !riceSpot || !nameplatePick || !smallCalendar || !bigCalendar || !lampSprite)
         return false;

@@ -26,6 +26,9 @@ public:
     static constexpr int kRoomTag = 100;
     static constexpr int kCloseUpTag = 2001;
     static constexpr int kBranchId = 3;
+    // Items that more than one room takes or uses.
+    static constexpr int kLeavesId = 5;
+    static constexpr int kMacheteId = 100;
 
     // The bag: made (and rebuilt from the saved counts) on the first call
     // and the first after forgetBag; the same bag after that. Null when it

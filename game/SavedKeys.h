@@ -10,6 +10,11 @@ int loadInt(const char* key);
 void saveBool(const char* key, bool value);
 void saveInt(const char* key, int value);
 
+// Keys that one room saves and another reads: the kitchen calendar's page,
+// and whether the story scene's leaves are burnt.
+inline constexpr const char* kCalendarKey = "L2_rili_status";
+inline constexpr const char* kLeavesBurntKey = "l3_cj_haveshao";
+
 // Groups the saves of one action: a kill either keeps all of them or none,
 // so no action can leave half its keys on disk (an item marked taken but
 // missing from the bag). Batches nest; the outermost one flushes, and only
