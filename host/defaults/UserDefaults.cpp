@@ -85,7 +85,7 @@ std::string languageOfLocale(const std::string& locale) {
     return name;
 }
 
-std::string environment(const char* name) {
+std::string localeVariable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
@@ -262,8 +262,8 @@ std::vector<std::string> UserDefaults::preferredLanguages() const {
         }
         if (!languages.empty()) return languages;
     }
-    return languagesFromEnvironment(environment("LANGUAGE"), environment("LC_ALL"),
-                                    environment("LC_MESSAGES"), environment("LANG"));
+    return languagesFromEnvironment(localeVariable("LANGUAGE"), localeVariable("LC_ALL"),
+                                    localeVariable("LC_MESSAGES"), localeVariable("LANG"));
 }
 
 const std::string& UserDefaults::storePath() const {

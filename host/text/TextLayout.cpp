@@ -12,9 +12,6 @@
 namespace host {
 namespace {
 
-// Unhinted, like the phone's text: sizes and positions keep their fractions.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
-
 constexpr int64_t kUnbounded = std::numeric_limits<int64_t>::max() / 4;
 
 bool isForcedBreak(char32_t c) {
@@ -38,6 +35,10 @@ int64_t toFixed(double pixels) {
 }
 
 } // namespace
+
+int glyphLoadFlags() {
+    return FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+}
 
 bool TextLayout::build(const std::u32string& text, FT_FaceRec_* primary, FT_FaceRec_* fallback,
                        double pixelSize, double maxWidth, double maxHeight) {
@@ -84,7 +85,7 @@ void TextLayout::shape(const std::u32string& text, FT_FaceRec_* primary, FT_Face
                 if (other != 0) c.face = fallback, c.index = other;
             }
             FT_Fixed advance = 0;
-            if (FT_Get_Advance(c.face, c.index, kLoadFlags, &advance) == 0) c.advance = advance >> 10;
+            if (FT_Get_Advance(c.face, c.index, glyphLoadFlags(), &advance) == 0) c.advance = advance >> 10;
         }
         characters_.push_back(c);
     }

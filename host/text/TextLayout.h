@@ -56,4 +56,9 @@ private:
     double lineHeight_ = 0.0;
 };
 
+// FreeType's load flags for every glyph, as the layout measures it and the
+// renderer draws it: unhinted, like the phone's text, so sizes and positions
+// keep their fractions.
+int glyphLoadFlags();
+
 } // namespace host

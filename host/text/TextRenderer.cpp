@@ -15,8 +15,6 @@
 namespace host {
 namespace {
 
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
-
 // 0 for anything that is not a positive finite number: such a box is unbounded.
 double wholeBox(float side) {
     return std::isfinite(side) && side >= 1.0f ? std::trunc(static_cast<double>(side)) : 0.0;
@@ -63,7 +61,7 @@ void blit(const Canvas& canvas, const FT_Bitmap& bitmap, int left, int top, cons
 
 void drawGlyph(const Canvas& canvas, const LaidGlyph& laid, double x, long baseline, FT_Stroker stroker,
                const TextColor& color) {
-    if (FT_Load_Glyph(laid.face, laid.index, kLoadFlags) != 0) return;
+    if (FT_Load_Glyph(laid.face, laid.index, glyphLoadFlags()) != 0) return;
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(laid.face->glyph, &glyph) != 0) return;
     if (stroker && glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Glyph_Stroke(&glyph, stroker, 1);

@@ -12,7 +12,7 @@
 namespace assetgen {
 namespace {
 
-constexpr Rgb kInk{0.16, 0.1, 0.06};
+constexpr Rgb kPropInk{0.16, 0.1, 0.06};
 constexpr Rgb kRed{0.75, 0.1, 0.08};
 
 void talisman(Canvas& c, const ImageEntry& e) {
@@ -149,9 +149,9 @@ void sword(Canvas& c, const ImageEntry& e) {
     }
     // Handle, guard, blade with a pointed tip, a red tassel at the pommel.
     cairo_rectangle(cr, 0, -thick * 0.3, length * 0.22, thick * 0.6);
-    fillAndStroke(c, shade(wood, -0.45), kInk, 1.2);
+    fillAndStroke(c, shade(wood, -0.45), kPropInk, 1.2);
     cairo_rectangle(cr, length * 0.22, -thick * 0.8, length * 0.04, thick * 1.6);
-    fillAndStroke(c, {0.75, 0.6, 0.2}, kInk, 1.2);
+    fillAndStroke(c, {0.75, 0.6, 0.2}, kPropInk, 1.2);
     cairo_move_to(cr, length * 0.26, -thick * 0.42);
     cairo_line_to(cr, length * 0.9, -thick * 0.42);
     cairo_line_to(cr, length, 0);
@@ -270,11 +270,11 @@ void candleStand(Canvas& c, const ImageEntry&) {
     const double w = c.width(), h = c.height();
     const Rgb bronze{0.55, 0.38, 0.15};
     ellipse(c, w / 2, h * 0.9, w * 0.32, h * 0.07);
-    fillAndStroke(c, bronze, kInk, 1.5);
+    fillAndStroke(c, bronze, kPropInk, 1.5);
     cairo_rectangle(cr, w * 0.45, h * 0.5, w * 0.1, h * 0.4);
-    fillAndStroke(c, bronze, kInk, 1.5);
+    fillAndStroke(c, bronze, kPropInk, 1.5);
     ellipse(c, w / 2, h * 0.5, w * 0.22, h * 0.05);
-    fillAndStroke(c, bronze, kInk, 1.5);
+    fillAndStroke(c, bronze, kPropInk, 1.5);
     cairo_rectangle(cr, w * 0.4, h * 0.25, w * 0.2, h * 0.24);
     fillAndStroke(c, {0.8, 0.12, 0.1}, {0.4, 0.05, 0.05}, 1.2);
     glow(c, w / 2, h * 0.15, w * 0.2, {1, 0.8, 0.3}, 0.7);
@@ -332,9 +332,9 @@ void noticeBoard(Canvas& c, const ImageEntry&) {
     const Rgb wood{0.5, 0.32, 0.16};
     cairo_rectangle(cr, w * 0.12, h * 0.3, w * 0.1, h * 0.68);
     cairo_rectangle(cr, w * 0.78, h * 0.3, w * 0.1, h * 0.68);
-    fillAndStroke(c, shade(wood, -0.2), kInk, 1.5);
+    fillAndStroke(c, shade(wood, -0.2), kPropInk, 1.5);
     cairo_rectangle(cr, w * 0.04, h * 0.08, w * 0.92, h * 0.6);
-    fillAndStroke(c, wood, kInk, 2);
+    fillAndStroke(c, wood, kPropInk, 2);
     cairo_move_to(cr, 0, h * 0.1);
     cairo_line_to(cr, w / 2, 0);
     cairo_line_to(cr, w, h * 0.1);
@@ -348,7 +348,7 @@ void noticeBoard(Canvas& c, const ImageEntry&) {
     style.colour = kRed;
     style.bold = true;
     c.text("告示", w / 2, h * 0.24, style);
-    c.setColour(kInk, 0.7);
+    c.setColour(kPropInk, 0.7);
     cairo_set_line_width(cr, 1.5);
     for (int i = 0; i < 4; ++i) {
         cairo_move_to(cr, w * 0.22, h * (0.34 + i * 0.065));
@@ -369,7 +369,7 @@ void noticeCloseUp(Canvas& c, const ImageEntry& e) {
     c.text("告示", w / 2, 54, title);
     TextStyle body;
     body.size = 26;
-    body.colour = kInk;
+    body.colour = kPropInk;
     const char* const lines[] = {"此宅夜半闹鬼，结界封路。", "百鬼夜行，当在佳节；", "佳节之日铭牌归位，",
                                  "灯火一燃，结界自破。"};
     for (int i = 0; i < 4; ++i)
@@ -481,7 +481,7 @@ void machete(Canvas& c, const ImageEntry& e) {
     }
     // Wooden handle on the left, broad blade with a hooked tip on the right.
     c.roundedRect(length * 0.02, thick * 0.4, length * 0.32, thick * 0.24, thick * 0.1);
-    fillAndStroke(c, {0.45, 0.28, 0.12}, kInk, 1.5);
+    fillAndStroke(c, {0.45, 0.28, 0.12}, kPropInk, 1.5);
     cairo_move_to(cr, length * 0.32, thick * 0.3);
     cairo_line_to(cr, length * 0.86, thick * 0.12);
     cairo_curve_to(cr, length * 0.98, thick * 0.1, length * 0.99, thick * 0.4, length * 0.9, thick * 0.5);
@@ -495,7 +495,7 @@ void machete(Canvas& c, const ImageEntry& e) {
     cairo_set_source(cr, pattern);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(pattern);
-    c.setColour(kInk);
+    c.setColour(kPropInk);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -526,7 +526,7 @@ void mouse(Canvas& c, const ImageEntry& e) {
     c.setColour({0.9, 0.4, 0.5});
     cairo_fill(cr);
     ellipse(c, w * 0.2, cy - bh * 0.05, w * 0.025, w * 0.025);
-    c.setColour(kInk);
+    c.setColour(kPropInk);
     cairo_fill(cr);
 }
 
@@ -578,12 +578,12 @@ void compass(Canvas& c, const ImageEntry& e) {
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.46;
     const Rgb gold = rgb(e.colour);
     cairo_rectangle(cr, cx - r, cy - r, 2 * r, 2 * r);
-    fillAndStroke(c, {0.55, 0.2, 0.12}, kInk, 1.5);
+    fillAndStroke(c, {0.55, 0.2, 0.12}, kPropInk, 1.5);
     cairo_arc(cr, cx, cy, r * 0.95, 0, 2 * M_PI);
-    fillAndStroke(c, shade(gold, 0.3), kInk, 1.5);
+    fillAndStroke(c, shade(gold, 0.3), kPropInk, 1.5);
     for (double k : {0.75, 0.55, 0.35}) {
         cairo_arc(cr, cx, cy, r * k, 0, 2 * M_PI);
-        c.setColour(kInk);
+        c.setColour(kPropInk);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
     }
@@ -594,7 +594,7 @@ void compass(Canvas& c, const ImageEntry& e) {
     }
     cairo_stroke(cr);
     cairo_arc(cr, cx, cy, r * 0.33, 0, 2 * M_PI);
-    fillAndStroke(c, {0.95, 0.95, 0.9}, kInk, 1);
+    fillAndStroke(c, {0.95, 0.95, 0.9}, kPropInk, 1);
     cairo_move_to(cr, cx, cy - r * 0.3);
     cairo_line_to(cr, cx + r * 0.07, cy);
     cairo_line_to(cr, cx - r * 0.07, cy);
@@ -605,7 +605,7 @@ void compass(Canvas& c, const ImageEntry& e) {
     cairo_line_to(cr, cx + r * 0.07, cy);
     cairo_line_to(cr, cx - r * 0.07, cy);
     cairo_close_path(cr);
-    c.setColour(kInk);
+    c.setColour(kPropInk);
     cairo_fill(cr);
 }
 
@@ -621,7 +621,7 @@ void calendarSmall(Canvas& c, const ImageEntry& e) {
     fillAndStroke(c, kRed, {0.4, 0.05, 0.05}, 2);
     for (double x : {w * 0.3, w * 0.7}) {
         cairo_arc(cr, x, 10, 5, 0, 2 * M_PI);
-        fillAndStroke(c, {0.75, 0.75, 0.75}, kInk, 1.5);
+        fillAndStroke(c, {0.75, 0.75, 0.75}, kPropInk, 1.5);
     }
     TextStyle head;
     head.size = h * 0.14;
@@ -630,7 +630,7 @@ void calendarSmall(Canvas& c, const ImageEntry& e) {
     c.text("七月", w / 2, 10 + h * 0.12, head);
     TextStyle day;
     day.size = h * 0.3;
-    day.colour = festival ? kRed : kInk;
+    day.colour = festival ? kRed : kPropInk;
     day.bold = true;
     c.text(kDays[e.variant % 3], w / 2, h * 0.58, day);
     TextStyle foot;
@@ -654,7 +654,7 @@ void calendarBig(Canvas& c, const ImageEntry& e) {
     c.text("农历七月", w / 2, 12, head);
     TextStyle day;
     day.size = 40;
-    day.colour = festival ? kRed : kInk;
+    day.colour = festival ? kRed : kPropInk;
     day.bold = true;
     c.text(kDays[e.variant % 3], w * 0.3, h * 0.52, day);
     TextStyle side;
@@ -675,13 +675,13 @@ void oilLamp(Canvas& c, const ImageEntry&) {
     const Rgb clay{0.6, 0.35, 0.2};
     glow(c, w / 2, h * 0.25, w * 0.5, {1, 0.8, 0.35}, 0.6);
     cairo_rectangle(cr, w * 0.44, h * 0.55, w * 0.12, h * 0.35);
-    fillAndStroke(c, clay, kInk, 1.5);
+    fillAndStroke(c, clay, kPropInk, 1.5);
     ellipse(c, w / 2, h * 0.92, w * 0.3, h * 0.05);
-    fillAndStroke(c, clay, kInk, 1.5);
+    fillAndStroke(c, clay, kPropInk, 1.5);
     cairo_move_to(cr, w * 0.15, h * 0.45);
     cairo_curve_to(cr, w * 0.2, h * 0.6, w * 0.8, h * 0.6, w * 0.85, h * 0.45);
     cairo_close_path(cr);
-    fillAndStroke(c, clay, kInk, 1.5);
+    fillAndStroke(c, clay, kPropInk, 1.5);
     ellipse(c, w / 2, h * 0.33, w * 0.08, h * 0.1);
     fillAndStroke(c, {1, 0.8, 0.25}, {0.95, 0.45, 0.1}, 1.2);
 }
@@ -709,7 +709,7 @@ void insect(Canvas& c, const ImageEntry& e) {
     cairo_t* cr = c.cr();
     const double w = c.width(), h = c.height();
     const Rgb shell = rgb(e.colour);
-    c.setColour(kInk);
+    c.setColour(kPropInk);
     cairo_set_line_width(cr, std::max(1.2, w * 0.03));
     for (int i = 0; i < 3; ++i) {
         const double y = h * (0.45 + i * 0.13);
@@ -728,7 +728,7 @@ void insect(Canvas& c, const ImageEntry& e) {
     cairo_curve_to(cr, w * 0.85, h * 0.28, w * 0.78, h * 0.75, w * 0.5, h * 0.92);
     cairo_curve_to(cr, w * 0.22, h * 0.75, w * 0.15, h * 0.28, w * 0.5, h * 0.2);
     cairo_close_path(cr);
-    fillAndStroke(c, shell, kInk, 1.5);
+    fillAndStroke(c, shell, kPropInk, 1.5);
     cairo_move_to(cr, w * 0.3, h * 0.45);
     cairo_line_to(cr, w * 0.5, h * 0.68);
     cairo_line_to(cr, w * 0.7, h * 0.45);

@@ -23,7 +23,7 @@ double Y(double screenY) {
     return kHeight - screenY;
 }
 
-constexpr Rgb kInk{0.12, 0.08, 0.05};
+constexpr Rgb kRoomInk{0.12, 0.08, 0.05};
 constexpr Rgb kGold{0.85, 0.68, 0.3};
 constexpr Rgb kLacquer{0.55, 0.1, 0.08};
 
@@ -92,7 +92,7 @@ void pillar(Canvas& c, double screenX, double bottom, double width) {
     cairo_fill(cr);
     cairo_pattern_destroy(pattern);
     screenRect(c, screenX - width / 2 - 6, bottom - 10, screenX + width / 2 + 6, bottom + 6);
-    fillAndStroke(c, {0.45, 0.42, 0.38}, kInk, 1.5);
+    fillAndStroke(c, {0.45, 0.42, 0.38}, kRoomInk, 1.5);
 }
 
 // A red paper lantern hanging from a cord that starts at screen height `cordTop`.
@@ -100,7 +100,7 @@ void lantern(Canvas& c, double screenX, double screenY, double size, double cord
     cairo_t* cr = c.cr();
     cairo_move_to(cr, X(screenX), Y(cordTop));
     cairo_line_to(cr, X(screenX), Y(screenY) - size * 0.8);
-    c.setColour(kInk);
+    c.setColour(kRoomInk);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     glow(c, X(screenX), Y(screenY), size * 1.8, {1, 0.5, 0.2}, 0.35);
@@ -134,18 +134,18 @@ void fireBowl(Canvas& c, double screenX, double screenY, bool onBracket) {
     cairo_t* cr = c.cr();
     if (onBracket) {
         screenRect(c, screenX - 4, screenY - 40, screenX + 4, screenY - 10);
-        fillAndStroke(c, {0.3, 0.25, 0.2}, kInk, 1.5);
+        fillAndStroke(c, {0.3, 0.25, 0.2}, kRoomInk, 1.5);
     } else {
         screenRect(c, screenX - 10, screenY - 22, screenX + 10, screenY - 14);
-        fillAndStroke(c, {0.3, 0.25, 0.2}, kInk, 1.5);
+        fillAndStroke(c, {0.3, 0.25, 0.2}, kRoomInk, 1.5);
     }
     cairo_move_to(cr, X(screenX - 24), Y(screenY - 4));
     cairo_curve_to(cr, X(screenX - 20), Y(screenY - 20), X(screenX + 20), Y(screenY - 20), X(screenX + 24),
                    Y(screenY - 4));
     cairo_close_path(cr);
-    fillAndStroke(c, {0.55, 0.4, 0.18}, kInk, 2);
+    fillAndStroke(c, {0.55, 0.4, 0.18}, kRoomInk, 2);
     ellipse(c, X(screenX), Y(screenY - 4), 24, 5);
-    fillAndStroke(c, {0.2, 0.15, 0.1}, kInk, 1.5);
+    fillAndStroke(c, {0.2, 0.15, 0.1}, kRoomInk, 1.5);
 }
 
 void latticeWindow(Canvas& c, double left, double bottom, double right, double top, Rgb outside) {
@@ -180,9 +180,9 @@ void roomHall(Canvas& c) {
 
     // Shrine with the empty nameplate niche at (128.5,278); a fire bowl above it at (118,350).
     screenRect(c, 70, 150, 190, 205);
-    fillAndStroke(c, {0.35, 0.12, 0.08}, kInk, 2);
+    fillAndStroke(c, {0.35, 0.12, 0.08}, kRoomInk, 2);
     screenRect(c, 62, 205, 198, 215);
-    fillAndStroke(c, {0.45, 0.18, 0.1}, kInk, 2);
+    fillAndStroke(c, {0.45, 0.18, 0.1}, kRoomInk, 2);
     c.roundedRect(X(128.5) - 26, Y(277.9) - 20, 52, 40, 4);
     fillAndStroke(c, {0.08, 0.05, 0.04}, kGold, 3);
     TextStyle small;
@@ -195,12 +195,12 @@ void roomHall(Canvas& c) {
     // the second fire bowl stands on its lintel.
     const double left = 297, right = 577, bottom = 212, top = 318;
     screenRect(c, left - 20, bottom - 4, right + 20, top + 16); // frame and lintel
-    fillAndStroke(c, {0.3, 0.12, 0.06}, kInk, 2);
+    fillAndStroke(c, {0.3, 0.12, 0.06}, kRoomInk, 2);
     for (int leaf = 0; leaf < 2; ++leaf) {
         const double l = leaf == 0 ? left : (left + right) / 2;
         const double r = leaf == 0 ? (left + right) / 2 : right;
         screenRect(c, l + 2, bottom, r - 2, top);
-        fillAndStroke(c, kLacquer, kInk, 2);
+        fillAndStroke(c, kLacquer, kRoomInk, 2);
         screenRect(c, l + 12, bottom + 10, r - 12, top - 10);
         c.setColour(shade(kLacquer, -0.4));
         cairo_set_line_width(cr, 2);
@@ -221,7 +221,7 @@ void roomHall(Canvas& c) {
         cairo_fill(cr);
     }
     screenRect(c, left - 34, bottom - 14, right + 34, bottom - 3); // threshold step
-    fillAndStroke(c, {0.5, 0.47, 0.42}, kInk, 1.5);
+    fillAndStroke(c, {0.5, 0.47, 0.42}, kRoomInk, 1.5);
     plaque(c, 420, 360, 110, "厨房");
     fireBowl(c, 527.44, 338, false);
 
@@ -296,9 +296,9 @@ void riceJar(Canvas& c, double cx, double cy) {
     cairo_line_to(cr, X(cx + 30), Y(cy - 52));
     cairo_curve_to(cr, X(cx + 52), Y(cy - 50), X(cx + 62), Y(cy + 20), X(cx + 34), Y(cy + 48));
     cairo_close_path(cr);
-    fillAndStroke(c, glaze, kInk, 2.5);
+    fillAndStroke(c, glaze, kRoomInk, 2.5);
     ellipse(c, X(cx), Y(cy + 48), 36, 9);
-    fillAndStroke(c, {0.96, 0.95, 0.9}, kInk, 2);
+    fillAndStroke(c, {0.96, 0.95, 0.9}, kRoomInk, 2);
     cairo_arc(cr, X(cx), Y(cy), 20, 0, 2 * M_PI);
     fillAndStroke(c, {0.85, 0.2, 0.12}, {0.5, 0.1, 0.05}, 2);
     TextStyle style;
@@ -332,7 +332,7 @@ void roomKitchen(Canvas& c) {
 
     // Brick stove with its fire mouth; the closed steamer sits on it at (140,132).
     screenRect(c, 40, 20, 250, 92);
-    fillAndStroke(c, {0.6, 0.32, 0.22}, kInk, 2);
+    fillAndStroke(c, {0.6, 0.32, 0.22}, kRoomInk, 2);
     c.setColour({0.4, 0.2, 0.14});
     cairo_set_line_width(cr, 1);
     for (double y = 32; y < 92; y += 12) {
@@ -341,7 +341,7 @@ void roomKitchen(Canvas& c) {
     }
     cairo_stroke(cr);
     screenRect(c, 34, 88, 256, 96);
-    fillAndStroke(c, {0.45, 0.42, 0.38}, kInk, 1.5);
+    fillAndStroke(c, {0.45, 0.42, 0.38}, kRoomInk, 1.5);
     cairo_move_to(cr, X(110), Y(22));
     cairo_line_to(cr, X(110), Y(50));
     cairo_arc(cr, X(140), Y(50), 30, M_PI, 2 * M_PI);
@@ -354,23 +354,23 @@ void roomKitchen(Canvas& c) {
 
     // Bench under the ladle, shelf for the second bowl, the rice jar on the floor.
     screenRect(c, 300, 96, 380, 117);
-    fillAndStroke(c, {0.5, 0.34, 0.2}, kInk, 1.5);
+    fillAndStroke(c, {0.5, 0.34, 0.2}, kRoomInk, 1.5);
     screenRect(c, 228, 139, 322, 147);
-    fillAndStroke(c, {0.45, 0.3, 0.18}, kInk, 1.5);
+    fillAndStroke(c, {0.45, 0.3, 0.18}, kRoomInk, 1.5);
     riceJar(c, 389.43, 165);
 
     // Wall shelf holding the lamp and the mouse.
     screenRect(c, 450, 197, 570, 205);
-    fillAndStroke(c, {0.45, 0.3, 0.18}, kInk, 1.5);
+    fillAndStroke(c, {0.45, 0.3, 0.18}, kRoomInk, 1.5);
     // Chopping table with the machete and the third bowl.
     screenRect(c, 540, 20, 780, 86);
-    fillAndStroke(c, {0.55, 0.38, 0.22}, kInk, 2);
+    fillAndStroke(c, {0.55, 0.38, 0.22}, kRoomInk, 2);
     screenRect(c, 530, 82, 790, 90);
-    fillAndStroke(c, {0.62, 0.45, 0.28}, kInk, 1.5);
+    fillAndStroke(c, {0.62, 0.45, 0.28}, kRoomInk, 1.5);
     // Nails for the calendar, the compass and the nameplate.
     for (auto [x, y] : {std::pair<double, double>{648, 380}, {173, 372}, {125, 232}}) {
         cairo_arc(cr, X(x), Y(y), 3, 0, 2 * M_PI);
-        c.setColour(kInk);
+        c.setColour(kRoomInk);
         cairo_fill(cr);
     }
 }
@@ -413,15 +413,15 @@ void storyNight(Canvas& c) {
 
     // Stone pedestal with the bronze offering cauldron; the leaves burn at (721.5,363).
     screenRect(c, 680, 120, 762, 330);
-    fillAndStroke(c, {0.45, 0.43, 0.46}, kInk, 2);
+    fillAndStroke(c, {0.45, 0.43, 0.46}, kRoomInk, 2);
     screenRect(c, 668, 110, 774, 124);
-    fillAndStroke(c, {0.5, 0.48, 0.5}, kInk, 2);
+    fillAndStroke(c, {0.5, 0.48, 0.5}, kRoomInk, 2);
     screenRect(c, 670, 326, 772, 338);
-    fillAndStroke(c, {0.5, 0.48, 0.5}, kInk, 2);
+    fillAndStroke(c, {0.5, 0.48, 0.5}, kRoomInk, 2);
     cairo_move_to(cr, X(666), Y(372));
     cairo_curve_to(cr, X(670), Y(330), X(772), Y(330), X(776), Y(372));
     cairo_close_path(cr);
-    fillAndStroke(c, {0.5, 0.38, 0.18}, kInk, 2.5);
+    fillAndStroke(c, {0.5, 0.38, 0.18}, kRoomInk, 2.5);
     ellipse(c, X(721), Y(372), 55, 9);
     fillAndStroke(c, {0.18, 0.12, 0.08}, kGold, 2);
     TextStyle carving;
@@ -436,7 +436,7 @@ void storyNight(Canvas& c) {
     fillAndStroke(c, {0.93, 0.86, 0.68}, {0.45, 0.3, 0.15}, 3, 0.93);
     TextStyle story;
     story.size = 20;
-    story.colour = kInk;
+    story.colour = kRoomInk;
     story.align = Align::Left;
     c.text("七月十五，中元之夜，", X(58), Y(490), story);
     c.text("百鬼夜行。", X(58), Y(462), story);
@@ -465,7 +465,7 @@ void stoneWall(Canvas& c, double bottom, Rgb stone, uint32_t seed) {
 
 void ghostTorch(Canvas& c, double screenX, double screenY) {
     screenRect(c, screenX - 5, screenY - 50, screenX + 5, screenY - 8);
-    fillAndStroke(c, {0.3, 0.28, 0.26}, kInk, 1.5);
+    fillAndStroke(c, {0.3, 0.28, 0.26}, kRoomInk, 1.5);
     glow(c, X(screenX), Y(screenY), 50, {0.4, 1, 0.7}, 0.45);
     ellipse(c, X(screenX), Y(screenY), 8, 14);
     fillAndStroke(c, {0.6, 1, 0.8}, {0.2, 0.7, 0.5}, 1.5);
@@ -478,7 +478,7 @@ void stoneDoor(Canvas& c, double cx, double top, double width, double height, do
     cairo_t* cr = c.cr();
     const Rgb stone{0.5, 0.52, 0.5};
     cairo_rectangle(cr, cx - width / 2 - width * 0.08, top - height * 0.1, width * 1.16, height * 1.1);
-    fillAndStroke(c, {0.32, 0.33, 0.34}, kInk, 3);
+    fillAndStroke(c, {0.32, 0.33, 0.34}, kRoomInk, 3);
     for (int leaf = 0; leaf < 2; ++leaf) {
         const double l = leaf == 0 ? cx - width / 2 : cx;
         cairo_rectangle(cr, l + 1, top, width / 2 - 2, height);
@@ -489,7 +489,7 @@ void stoneDoor(Canvas& c, double cx, double top, double width, double height, do
         cairo_set_source(cr, pattern);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(pattern);
-        c.setColour(kInk);
+        c.setColour(kRoomInk);
         cairo_set_line_width(cr, 2.5);
         cairo_stroke(cr);
         // Carved panels with a ghost-warding pattern.
@@ -569,7 +569,7 @@ void ending(Canvas& c) {
     cairo_fill(cr);
     // The open gate of the house left behind, lit from inside.
     screenRect(c, 40, 60, 200, 200);
-    fillAndStroke(c, {0.15, 0.08, 0.05}, kInk, 3);
+    fillAndStroke(c, {0.15, 0.08, 0.05}, kRoomInk, 3);
     screenRect(c, 75, 60, 165, 170);
     c.setColour({1, 0.8, 0.4}, 0.85);
     cairo_fill(cr);
@@ -577,7 +577,7 @@ void ending(Canvas& c) {
     cairo_curve_to(cr, X(60), Y(205), X(90), Y(235), X(120), Y(245));
     cairo_curve_to(cr, X(150), Y(235), X(180), Y(205), X(230), Y(195));
     cairo_close_path(cr);
-    fillAndStroke(c, {0.08, 0.05, 0.05}, kInk, 2);
+    fillAndStroke(c, {0.08, 0.05, 0.05}, kRoomInk, 2);
     lantern(c, 215, 170, 14, 200);
     // A dark band behind the notice drawn by the game at (480,270).
     cairo_rectangle(cr, 0, Y(310), w, 80);
@@ -685,7 +685,7 @@ void doorOpen(Canvas& c, double offsetX) {
     cairo_clip(cr);
     verticalGradient(c, 0, 0, 640, 480, {0.2, 0.22, 0.25}, {0.1, 0.11, 0.12});
     cairo_rectangle(cr, 120 - 32, 60 - 38, 464, 418);
-    fillAndStroke(c, {0.32, 0.33, 0.34}, kInk, 3);
+    fillAndStroke(c, {0.32, 0.33, 0.34}, kRoomInk, 3);
     // The passage beyond: light at the end of a corridor.
     cairo_rectangle(cr, 120, 60, 400, 380);
     cairo_pattern_t* light = cairo_pattern_create_radial(320, 250, 10, 320, 250, 260);
@@ -709,7 +709,7 @@ void doorOpen(Canvas& c, double offsetX) {
         cairo_line_to(cr, inner, 400);
         cairo_line_to(cr, outer, 440);
         cairo_close_path(cr);
-        fillAndStroke(c, {0.45, 0.47, 0.45}, kInk, 2.5);
+        fillAndStroke(c, {0.45, 0.47, 0.45}, kRoomInk, 2.5);
     }
     TextStyle title;
     title.size = 26;
