@@ -10,23 +10,23 @@ namespace ember {
 
 namespace {
 
-GLProgramStateCache* instance = nullptr;
+GLProgramStateCache* sharedStateCache = nullptr;
 
 } // namespace
 
 GLProgramStateCache* GLProgramStateCache::getInstance() {
-    if (!instance) {
-        instance = new (std::nothrow) GLProgramStateCache();
-        if (instance)
+    if (!sharedStateCache) {
+        sharedStateCache = new (std::nothrow) GLProgramStateCache();
+        if (sharedStateCache)
             host::ProcessState::add("ember.GLProgramStateCache", &GLProgramStateCache::destroyInstance);
     }
-    return instance;
+    return sharedStateCache;
 }
 
 void GLProgramStateCache::destroyInstance() {
     host::ProcessState::remove("ember.GLProgramStateCache");
-    delete instance;
-    instance = nullptr;
+    delete sharedStateCache;
+    sharedStateCache = nullptr;
 }
 
 GLProgramStateCache::~GLProgramStateCache() {
