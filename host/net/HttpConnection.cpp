@@ -33,8 +33,11 @@ constexpr double kDefaultTimeoutSeconds = 60.0;
 // loop that does not keep up holds the server back instead of filling memory.
 constexpr size_t kMaxQueuedBytes = 1u << 20;
 
-// What the worker tells the run loop, in order.
-struct Event {
+} // namespace
+
+// What the worker tells the run loop, in order. (Outside the anonymous
+// namespace: HttpConnection::State holds a queue of them.)
+struct HttpWorkerEvent {
     enum class Kind { Response, Data, Fail, Finish };
     Kind kind = Kind::Finish;
     long code = 0;
@@ -43,8 +46,6 @@ struct Event {
     std::vector<uint8_t> bytes;
     HttpError error;
 };
-
-} // namespace
 
 struct HttpConnection::State {
     std::atomic<bool> cancelled{false};
@@ -56,7 +57,7 @@ struct HttpConnection::State {
     // Shared by the worker and the loop's thread.
     std::mutex mutex;
     std::condition_variable drained;
-    std::deque<Event> events;
+    std::deque<HttpWorkerEvent> events;
     size_t queuedBytes = 0;
     bool drainPosted = false;
     CURLM* multi = nullptr; // while set, cancel() wakes the worker through it
@@ -74,7 +75,7 @@ void postDrainLocked(const std::shared_ptr<State>& state) {
     state->loop->post([state] { drain(state); });
 }
 
-void push(const std::shared_ptr<State>& state, Event event) {
+void push(const std::shared_ptr<State>& state, HttpWorkerEvent event) {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->events.push_back(std::move(event));
     postDrainLocked(state);
@@ -90,10 +91,10 @@ bool pushData(const std::shared_ptr<State>& state, const char* data, size_t size
         const bool room = state->drained.wait_until(
             lock, deadline, [&] { return state->cancelled.load() || state->queuedBytes < kMaxQueuedBytes; });
         if (!room || state->cancelled.load()) return false;
-        if (state->events.empty() || state->events.back().kind != Event::Kind::Data ||
+        if (state->events.empty() || state->events.back().kind != HttpWorkerEvent::Kind::Data ||
             state->events.back().bytes.size() >= kHttpMaxPieceBytes) {
             state->events.emplace_back();
-            state->events.back().kind = Event::Kind::Data;
+            state->events.back().kind = HttpWorkerEvent::Kind::Data;
         }
         std::vector<uint8_t>& piece = state->events.back().bytes;
         const size_t taken = std::min(size, kHttpMaxPieceBytes - piece.size());
@@ -107,8 +108,8 @@ bool pushData(const std::shared_ptr<State>& state, const char* data, size_t size
 }
 
 void fail(const std::shared_ptr<State>& state, long code, const std::string& description) {
-    Event event;
-    event.kind = Event::Kind::Fail;
+    HttpWorkerEvent event;
+    event.kind = HttpWorkerEvent::Kind::Fail;
     event.error = HttpError{kHttpErrorDomain, code, description};
     push(state, std::move(event));
 }
@@ -117,7 +118,7 @@ void fail(const std::shared_ptr<State>& state, long code, const std::string& des
 // began, at most kHttpMaxBytesPerPass of body, so neither a fast server nor
 // one trickling bytes in step with the loop can stall it.
 void drain(const std::shared_ptr<State>& state) {
-    std::deque<Event> batch;
+    std::deque<HttpWorkerEvent> batch;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         size_t taken = 0;
@@ -135,22 +136,22 @@ void drain(const std::shared_ptr<State>& state) {
             state->loop->post([state] { drain(state); });
     }
     state->drained.notify_all();
-    for (const Event& event : batch) {
+    for (const HttpWorkerEvent& event : batch) {
         // A callback may have destroyed the connection.
         if (state->cancelled.load()) return;
         HttpConnectionDelegate& delegate = *state->delegate;
         switch (event.kind) {
-        case Event::Kind::Response:
+        case HttpWorkerEvent::Kind::Response:
             state->finalUrl = event.url;
             delegate.connectionDidReceiveResponse(event.code, event.headers);
             break;
-        case Event::Kind::Data:
+        case HttpWorkerEvent::Kind::Data:
             delegate.connectionDidReceiveData(event.bytes.data(), event.bytes.size());
             break;
-        case Event::Kind::Fail:
+        case HttpWorkerEvent::Kind::Fail:
             delegate.connectionDidFailWithError(event.error);
             break;
-        case Event::Kind::Finish:
+        case HttpWorkerEvent::Kind::Finish:
             delegate.connectionDidFinishLoading();
             break;
         }
@@ -307,8 +308,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
             }
     }
     hop.responseSent = true;
-    Event event;
-    event.kind = Event::Kind::Response;
+    HttpWorkerEvent event;
+    event.kind = HttpWorkerEvent::Kind::Response;
     event.code = code;
     event.headers = hop.headers;
     event.url = hop.url;
@@ -519,8 +520,8 @@ void run(std::shared_ptr<State> state, HttpRequest request, Clock::time_point de
         } else if (!hop.responseSent) {
             fail(state, kHttpErrorBadResponse, "the response ended inside its header block");
         } else {
-            Event finish;
-            finish.kind = Event::Kind::Finish;
+            HttpWorkerEvent finish;
+            finish.kind = HttpWorkerEvent::Kind::Finish;
             push(state, std::move(finish));
         }
         break;

@@ -89,7 +89,7 @@ struct Child {
     Vec2 expected;
 };
 
-struct Case {
+struct PlacementCase {
     const char* name;
     Layout::LayoutType type;
     Size size;
@@ -105,7 +105,7 @@ using LayoutManagerTest = test::WidgetTest;
 // first child, is passed over; placing changes no child's size.
 TEST_F(LayoutManagerTest, EachTypePlacesTheChildrenByTheirParameters) {
     const Vec2 corner = Vec2::ZERO, centre(0.5f, 0.5f);
-    const Case cases[] = {
+    const PlacementCase cases[] = {
         {"absolute",
          Layout::LayoutType::ABSOLUTE,
          Size(400, 240),
@@ -168,7 +168,7 @@ TEST_F(LayoutManagerTest, EachTypePlacesTheChildrenByTheirParameters) {
               relative(Align::RIGHT_OF_CENTER, "", "mid", Margin(20, 0, 0, 0)), Vec2(270, 95)},
          }},
     };
-    for (const Case& c : cases) {
+    for (const PlacementCase& c : cases) {
         Layout* layout = Layout::create();
         layout->setLayoutType(c.type);
         layout->setContentSize(c.size);

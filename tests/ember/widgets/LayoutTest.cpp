@@ -28,7 +28,7 @@ using Gravity = LinearLayoutParameter::LinearGravity;
 
 const Color3B kRed(200, 0, 0), kGreen(0, 160, 0), kBlue(0, 0, 200), kGrey(40, 40, 40);
 const Rgba red{200, 0, 0, 255}, green{0, 160, 0, 255}, blue{0, 0, 200, 255}, yellow{200, 200, 0, 255},
-    grey{40, 40, 40, 255}, black{0, 0, 0, 255};
+    darkGrey{40, 40, 40, 255}, black{0, 0, 0, 255};
 
 // A layout filled with one colour: the coloured boxes of these tests.
 Layout* panel(const Size& size, const Color3B& colour) {
@@ -41,7 +41,7 @@ Layout* panel(const Size& size, const Color3B& colour) {
 
 class LayoutTest : public test::WidgetTest {
 protected:
-    // The 400 x 240 grey root of the pictures, its corner at (40, 40).
+    // The 400 x 240 darkGrey root of the pictures, its corner at (40, 40).
     Layout* root(Layout::LayoutType type) {
         Layout* layout = panel(Size(400, 240), kGrey);
         layout->setLayoutType(type);
@@ -89,7 +89,7 @@ TEST_F(LayoutTest, AbsoluteAndClippingLayoutsAsDrawn) {
              r->addChild(b);
              return r;
          },
-         {{{100, 90}, red}, {{370, 210}, green}, {{200, 150}, grey}, {{20, 20}, black}}},
+         {{{100, 90}, red}, {{370, 210}, green}, {{200, 150}, darkGrey}, {{20, 20}, black}}},
         {"clipping-nested",
          [&] {
              Layout* r = root(Layout::LayoutType::ABSOLUTE);
@@ -117,11 +117,11 @@ TEST_F(LayoutTest, AbsoluteAndClippingLayoutsAsDrawn) {
              return r;
          },
          {{{100, 100}, red},
-          {{50, 50}, grey},
-          {{100, 150}, grey},
+          {{50, 50}, darkGrey},
+          {{100, 150}, darkGrey},
           {{300, 100}, blue},
-          {{300, 150}, grey},
-          {{230, 100}, grey},
+          {{300, 150}, darkGrey},
+          {{230, 100}, darkGrey},
           {{400, 250}, green},
           {{460, 250}, black},
           {{400, 300}, black},
@@ -264,7 +264,7 @@ TEST_F(LayoutTest, SwitchingTheClippingTypeKeepsClippingOn) {
         frame();
         pixels.render({scene_});
         expectProbes(pixels, type == Layout::ClippingType::STENCIL ? "stencil" : "scissor",
-                     {{{120, 120}, red}, {{80, 80}, grey}, {{170, 120}, black}, {{120, 170}, black}});
+                     {{{120, 120}, red}, {{80, 80}, darkGrey}, {{170, 120}, black}, {{120, 170}, black}});
     }
 }
 
@@ -445,7 +445,7 @@ TEST_F(LayoutTest, ANestedScissorClipGivesTheOuterClipBackWhenItEnds) {
     pixels.save("layout-scissor-in-scissor");
     expectProbes(pixels, "scissor in scissor",
                  {{{100, 100}, green},
-                  {{130, 100}, grey},
+                  {{130, 100}, darkGrey},
                   {{200, 125}, red},
                   {{300, 125}, black},
                   {{200, 200}, black},
