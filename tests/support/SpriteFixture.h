@@ -24,6 +24,10 @@
 
 namespace ember::test {
 
+// Opaque colours the sprite tests draw with and look for.
+inline const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255),
+    kWhite(255, 255, 255, 255);
+
 // Tests of sprites, which need GL for their textures and atlases. Every test
 // starts with a fresh director, texture cache and sprite-frame cache, and a
 // fresh empty resource bundle for sheets and images.

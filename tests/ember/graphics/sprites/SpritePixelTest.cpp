@@ -8,6 +8,7 @@
 #include "tests/support/SpriteFixture.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/NodePixels.h"
+#include "tests/support/PbufferView.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -19,24 +20,10 @@
 namespace ember {
 namespace {
 
-// A 256 x 256 view over the shared context's pbuffer.
-class PbufferView : public GLView {
-public:
-    PbufferView() {
-        setFrameSize(256, 256);
-        setDesignResolutionSize(256, 256, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w),
-                   static_cast<GLsizei>(h));
-    }
-};
-
-const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kWhite;
 const Color4B kMagenta(255, 0, 255, 255);
 
 // Quadrants of an image w x h (y = 0 the top row): red, green over blue, white.
@@ -50,7 +37,7 @@ protected:
     void SetUp() override {
         test::SpriteTest::SetUp();
         if (IsSkipped()) return;
-        auto* view = new PbufferView();
+        auto* view = new test::PbufferView(256);
         director()->setOpenGLView(view);
         view->release();
         director()->setProjection(Director::PROJECTION_2D);

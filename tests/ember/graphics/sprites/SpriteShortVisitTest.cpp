@@ -13,6 +13,7 @@
 #include "ember/graphics/sprites/SpriteBatchNode.h"
 #include "ember/graphics/sprites/SpriteFrame.h"
 #include "ember/graphics/view/GLView.h"
+#include "tests/support/PbufferView.h"
 #include "tests/support/SpriteFixture.h"
 
 #include <GLES2/gl2.h>
@@ -27,24 +28,10 @@ namespace {
 
 constexpr int kSide = 128;
 
-// A kSide x kSide view over the shared context's pbuffer.
-class PbufferView : public GLView {
-public:
-    PbufferView() {
-        setFrameSize(kSide, kSide);
-        setDesignResolutionSize(kSide, kSide, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-    void setViewPortInPoints(float x, float y, float w, float h) override {
-        glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w),
-                   static_cast<GLsizei>(h));
-    }
-};
-
-const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kWhite;
 
 // The nodes of one scene: the moving sprite under a layer, drawn over a
 // still sibling that it partly covers.
@@ -60,7 +47,7 @@ protected:
     void SetUp() override {
         test::SpriteTest::SetUp();
         if (IsSkipped()) return;
-        auto* view = new PbufferView();
+        auto* view = new test::PbufferView(kSide);
         director()->setOpenGLView(view);
         view->release();
         director()->setProjection(Director::PROJECTION_2D);
