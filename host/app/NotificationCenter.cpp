@@ -11,12 +11,16 @@ NotificationCenter& NotificationCenter::instance() {
     return center;
 }
 
+ProcessEntry NotificationCenter::defaultCenterEntry_("host.NotificationCenter",
+                                                     &NotificationCenter::restoreFirstState);
+
 NotificationCenter& NotificationCenter::defaultCenter() {
-    ProcessState::add("host.NotificationCenter", &NotificationCenter::restoreFirstState);
+    defaultCenterEntry_.join();
     return instance();
 }
 
 void NotificationCenter::restoreFirstState() {
+    defaultCenterEntry_.left();
     instance().entries_.clear();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/app/ProcessState.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,6 +30,8 @@ private:
     // The process state's entry for the default centre: no observer left.
     // Tokens go on counting, so a token kept from before removes nothing new.
     static void restoreFirstState();
+    // Joins the process state at the first defaultCenter() after the start or a reset.
+    static ProcessEntry defaultCenterEntry_;
 
     struct Entry {
         Token token;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,26 @@ public:
 
     // The process entries, oldest first.
     static std::vector<std::string> names();
+};
+
+// A process entry that an accessor called every frame (the run loop's) joins
+// without taking the registry's lock each time: only the first call after
+// the start or a reset adds it. The entry's reset calls left() first.
+class ProcessEntry {
+public:
+    constexpr ProcessEntry(const char* name, ProcessState::Reset reset) : name_(name), reset_(reset) {}
+
+    void join() {
+        if (joined_.load(std::memory_order_acquire)) return;
+        ProcessState::add(name_, reset_);
+        joined_.store(true, std::memory_order_release);
+    }
+    void left() { joined_.store(false, std::memory_order_release); }
+
+private:
+    const char* name_;
+    ProcessState::Reset reset_;
+    std::atomic<bool> joined_{false};
 };
 
 } // namespace host

@@ -27,12 +27,15 @@ void DisplayLink::setFrameInterval(int frameInterval) {
     if (refreshesUntilFire_ > frameInterval_) refreshesUntilFire_ = frameInterval_;
 }
 
+ProcessEntry RunLoop::mainEntry_("host.RunLoop", &RunLoop::restoreFirstState);
+
 RunLoop& RunLoop::main() {
-    ProcessState::add("host.RunLoop", &RunLoop::restoreFirstState);
+    mainEntry_.join();
     return mainLoop();
 }
 
 void RunLoop::restoreFirstState() {
+    mainEntry_.left();
     RunLoop& loop = mainLoop();
     loop.reset();
     loop.refreshes_ = 0;

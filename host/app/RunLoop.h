@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/app/ProcessState.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +75,8 @@ public:
 private:
     // The process state's entry for main(): reset, and no refresh counted.
     static void restoreFirstState();
+    // Joins the process state at the first main() after the start or a reset.
+    static ProcessEntry mainEntry_;
 
     struct Timer {
         uint64_t dueRefresh;

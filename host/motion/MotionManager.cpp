@@ -11,12 +11,15 @@ MotionManager& MotionManager::instance() {
     return manager;
 }
 
+ProcessEntry MotionManager::sharedEntry_("host.MotionManager", &MotionManager::restoreFirstState);
+
 MotionManager& MotionManager::shared() {
-    ProcessState::add("host.MotionManager", &MotionManager::restoreFirstState);
+    sharedEntry_.join();
     return instance();
 }
 
 void MotionManager::restoreFirstState() {
+    sharedEntry_.left();
     instance() = MotionManager();
 }
 

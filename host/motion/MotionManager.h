@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/app/ProcessState.h"
+
 #include <functional>
 
 namespace host {
@@ -43,6 +45,8 @@ private:
     static MotionManager& instance();
     // The process state's entry: updates stopped, the settings as at start.
     static void restoreFirstState();
+    // Joins the process state at the first shared() after the start or a reset.
+    static ProcessEntry sharedEntry_;
 
     Handler handler_;
     double interval_ = 0.02;
