@@ -49,6 +49,10 @@ public:
     // A command that skips batching is never merged with its neighbours.
     bool isSkipBatching() const { return skipBatching_; }
     void setSkipBatching(bool skip) { skipBatching_ = skip; }
+    // A quad command of one quad (SINGLE_QUAD), which the renderer may
+    // also find in view space (SINGLE_QUAD_IN_VIEW); 0 for anything else.
+    enum : uint8_t { SINGLE_QUAD = 1, SINGLE_QUAD_IN_VIEW = 2 };
+    uint8_t getSingleQuad() const { return singleQuad_; }
     bool is3D() const { return is3D_; }
     void set3D(bool is3D) { is3D_ = is3D; }
     // Distance along the visiting camera's view axis; sorts 3D transparent
@@ -75,6 +79,7 @@ protected:
     bool transparent_ = true;
     bool skipBatching_ = false;
     bool is3D_ = false;
+    uint8_t singleQuad_ = 0;
     float depth_ = 0.0f;
 };
 

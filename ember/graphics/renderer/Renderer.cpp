@@ -6,7 +6,6 @@
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
-#include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/FrameContext.h"
@@ -58,23 +57,28 @@ inline void transformVertex(const Columns& m, const ColorTexVertex& in, ColorTex
     out->texCoord = in.texCoord;
 }
 
+// A quad in view space but for the translation, which is added.
+inline void writeQuadInView(const QuadCommand::QuadInView& quad, ColorTexVertex* out) {
+    const Lanes translation = loadLanes(quad.translation);
+    for (int v = 0; v < 4; ++v) {
+        const ColorTexVertex& in = quad.vertices[v];
+        Lanes p;
+        std::memcpy(&p, &in, sizeof(p));
+        p += translation;
+        // Sixteen bytes: the fourth lane lands on the colour, written next.
+        std::memcpy(static_cast<void*>(&out[v]), &p, sizeof(p));
+        out[v].color = in.color;
+        out[v].texCoord = in.texCoord;
+    }
+}
+
 } // namespace
 
 // The quads' vertices in model-view space, each written once.
 inline void Renderer::writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out) {
     const ColorTexQuad* quads = command->getQuads() + first;
-    if (const Vec4* positions = command->getPositionsInView()) {
-        const Lanes translation = loadLanes(command->getModelView().m + 12);
-        positions += first * 4;
-        for (int q = 0; q < count; ++q) {
-            const ColorTexQuad& quad = quads[q];
-            MovingQuad::writeTranslated(positions[0], translation, quad.topLeft, &out[0]);
-            MovingQuad::writeTranslated(positions[1], translation, quad.bottomLeft, &out[1]);
-            MovingQuad::writeTranslated(positions[2], translation, quad.topRight, &out[2]);
-            MovingQuad::writeTranslated(positions[3], translation, quad.bottomRight, &out[3]);
-            positions += 4;
-            out += 4;
-        }
+    if (command->getSingleQuad() == RenderCommand::SINGLE_QUAD_IN_VIEW) {
+        writeQuadInView(*command->getQuadInView(), out);
     } else {
         const Columns m = columnsOf(command->getModelView());
         for (int q = 0; q < count; ++q) {
@@ -298,9 +302,9 @@ size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, 
     size_t i = first;
     for (; i < last; ++i) {
         RenderCommand* command = commands[i];
-        if (command->getKind() != RenderCommand::Kind::QUAD) break;
+        const uint8_t single = command->getSingleQuad();
+        if (!single || command->isSkipBatching()) break;
         auto* quad = static_cast<QuadCommand*>(command);
-        if (quad->getQuadCount() != 1 || !quad->getQuads() || quad->isSkipBatching()) break;
         // Joins the run before it when the material is the same and may be
         // merged: drawing applies a run's material once.
         const uint32_t material = quad->getMaterialID();
@@ -311,7 +315,11 @@ size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, 
             run = &pendingQuadCommands_.back();
             runMaterial = material;
         }
-        writeQuads(quad, 0, 1, out);
+        if (single == RenderCommand::SINGLE_QUAD_IN_VIEW) {
+            writeQuadInView(*quad->getQuadInView(), out);
+        } else {
+            writeQuads(quad, 0, 1, out);
+        }
         out += 4;
         ++pending;
     }
