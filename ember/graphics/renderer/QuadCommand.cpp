@@ -39,7 +39,7 @@ void QuadCommand::init(float globalOrder, uint32_t textureName, GLProgramState* 
     ownModelView_ = modelView;
     modelView_ = &ownModelView_;
     quadInView_ = nullptr;
-    singleQuad_ = quadCount == 1 && quads ? SINGLE_QUAD : 0;
+    setShape(quadCount == 1 && quads ? SINGLE_QUAD : 0);
     setMaterial(textureName, programState, blend);
 }
 

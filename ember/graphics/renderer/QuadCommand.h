@@ -49,7 +49,7 @@ public:
         quadCount_ = quadCount;
         modelView_ = &modelView;
         quadInView_ = nullptr;
-        singleQuad_ = quadCount == 1 && quads ? SINGLE_QUAD : 0;
+        setShape(quadCount == 1 && quads ? SINGLE_QUAD : 0);
         setMaterial(textureName, programState, blend);
     }
 
@@ -58,7 +58,7 @@ public:
     // live, unchanged, as long as the quad.
     void setQuadInView(const QuadInView* quad) {
         quadInView_ = quad;
-        if (singleQuad_) singleQuad_ = quad ? SINGLE_QUAD_IN_VIEW : SINGLE_QUAD;
+        if (shape_) setShape(quad ? SINGLE_QUAD_IN_VIEW : SINGLE_QUAD);
     }
     const QuadInView* getQuadInView() const { return quadInView_; }
 
