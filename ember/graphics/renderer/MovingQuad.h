@@ -113,8 +113,8 @@ private:
         queue->appendToZero(&command_);
     }
 
-    // What the visit reads, then what batching reads: the quad in view
-    // space and the command's head.
+    // What the visit reads and writes (to the view's translation), then
+    // what batching reads: the quad in view space and the command's head.
     uint8_t marks_ = 0;
     uint32_t textureName_ = 0; // the command's, as last queued
     WindowTestBox box_{};

@@ -95,11 +95,12 @@ protected:
         }
     }
 
-    // What batching a single quad in view space reads comes first;
-    // ownModelView_ last, read only for a command that keeps its own copy.
+    // What batching a single quad in view space reads comes first, within
+    // the command's first 40 bytes; ownModelView_ last, read only for a
+    // command that keeps its own copy.
     uint32_t materialID_ = MATERIAL_ID_DO_NOT_BATCH;
-    uint32_t textureID_ = 0;
     const QuadInView* quadInView_ = nullptr; // not owned
+    uint32_t textureID_ = 0;
     GLProgramState* programState_ = nullptr; // not retained
     BlendFunc blend_ = BlendFunc::OFF;
     const Mat4* modelView_ = &ownModelView_; // ownModelView_ or the caller's
