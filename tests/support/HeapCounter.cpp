@@ -98,9 +98,6 @@ void free(void* block) {
 } // extern "C"
 #endif
 
-// Aligned forms are left to the library: nothing on the frame path asks for
-// over-aligned storage.
-
 void* operator new(std::size_t size) {
     void* block = bench::allocate(size);
     if (!block) throw std::bad_alloc();
@@ -137,5 +134,52 @@ void operator delete(void* block, const std::nothrow_t&) noexcept {
     bench::rawFree(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    bench::rawFree(block);
+}
+
+// Nodes are over-aligned (a cache line): the aligned forms count too.
+namespace {
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    bench::count(size);
+    void* block = nullptr;
+    if (posix_memalign(&block, static_cast<std::size_t>(alignment), size ? size : 1) != 0) return nullptr;
+    return block;
+}
+
+} // namespace
+
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    void* block = allocateAligned(size, alignment);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    void* block = allocateAligned(size, alignment);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocateAligned(size, alignment);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    bench::rawFree(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    bench::rawFree(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    bench::rawFree(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    bench::rawFree(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    bench::rawFree(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
     bench::rawFree(block);
 }

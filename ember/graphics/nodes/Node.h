@@ -574,11 +574,40 @@ protected:
     // subclasses refresh their vertex colours here.
     virtual void updateColor() {}
 
-    // Two groups: first what most frames leave alone; then, from
-    // modelViewTransform_'s translation on, what moving a node and its
-    // visit read and write, last so that it lies next to a drawing
-    // subclass's own per-frame state and spans a few cache lines rather
-    // than the whole object.
+    // Side by side: moving a node writes the first four in one store, and
+    // hasOnlyMoved reads all eight as one word.
+    struct Marks {
+        // Only the position changed since transform_, of the 2-D form, was
+        // made.
+        bool translationDirty = false;
+        bool inverseDirty = true;
+        bool transformUpdated = true;
+        bool usingNormalizedPosition = false;
+        bool transformDirty = true;
+        // transform_ was made by compute2DTransform.
+        bool transformIs2D = false;
+        // modelViewTransform_ is the parent's matrix times a transform_ of
+        // the 2-D form.
+        bool modelViewIs2D = false;
+        bool contentSizeDirty = true;
+    };
+    static_assert(sizeof(Marks) == sizeof(uint64_t), "the marks fill one word");
+    // The members are laid out for a moved node's frame, in three cache
+    // lines (nodes are aligned to one): first, in the line of the vtable
+    // pointer, which every virtual call reads anyway, what moving a node
+    // writes and its visit checks; then what most frames leave alone; last
+    // the line that begins with modelViewTransform_'s translation, which
+    // the visit writes, and ends where a drawing subclass's own per-frame
+    // state can begin a line (after the vtable pointers of a sprite's
+    // other bases). The const getters make the matrices on demand.
+    Vec2 position_;
+    mutable Marks marks_;
+    Node* parent_ = nullptr;
+    bool visible_ = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    unsigned short cameraMask_ = 1;
+    float globalZOrder_ = 0.0f;
+
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
     float rotationZ_X_ = 0.0f; // rotation in the x-y plane applied to the x axis
@@ -597,14 +626,12 @@ protected:
     mutable Mat4 inverse_;
     Mat4 additionalTransform_;
     bool useAdditionalTransform_ = false;
-    int localZOrder_ = 0;
     // The runtime's director, not retained: the layers above, which know it,
     // reach it through this.
     Director* director_ = nullptr;
     int tag_ = INVALID_TAG;
     std::string name_;
     size_t nameHash_ = 0;
-    void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
     int64_t orderOfArrival_ = 0;
     Scheduler* scheduler_ = nullptr;
@@ -626,15 +653,14 @@ protected:
     std::function<void()> onExitTransitionDidStartCallback_;
 
     Vector<Node*> children_;
-    GLProgramState* glProgramState_ = nullptr; // retained
-    Vec2 anchorPointInPoints_;
     // Filled on demand by the const getters.
     mutable Mat4 transform_;
+    // A line with the first three columns of modelViewTransform_.
+    alignas(64) GLProgramState* glProgramState_ = nullptr; // retained
+    Vec2 anchorPointInPoints_;
     // The parent's matrix times transform_, made by the visit; a moved
     // node's visit writes only its last column.
     Mat4 modelViewTransform_;
-    Node* parent_ = nullptr;
-    Vec2 position_;
     // What the translation of the 2-D form takes from the rest of the
     // placement: the anchor in scaled points, and turned.
     struct Placement2D {
@@ -645,30 +671,8 @@ protected:
         bool hasAnchor = false;
     };
     mutable Placement2D placement2D_;
-    // Side by side: moving a node writes the first four in one store, and
-    // hasOnlyMoved reads all eight as one word.
-    struct Marks {
-        // Only the position changed since transform_, of the 2-D form, was
-        // made.
-        bool translationDirty = false;
-        bool inverseDirty = true;
-        bool transformUpdated = true;
-        bool usingNormalizedPosition = false;
-        bool transformDirty = true;
-        // transform_ was made by compute2DTransform.
-        bool transformIs2D = false;
-        // modelViewTransform_ is the parent's matrix times a transform_ of
-        // the 2-D form.
-        bool modelViewIs2D = false;
-        bool contentSizeDirty = true;
-    };
-    static_assert(sizeof(Marks) == sizeof(uint64_t), "the marks fill one word");
-    // The const getters make the matrices on demand.
-    mutable Marks marks_;
-    bool visible_ = true;
-    bool ignoreAnchorPointForPosition_ = false;
-    unsigned short cameraMask_ = 1;
-    float globalZOrder_ = 0.0f;
+    int localZOrder_ = 0;
+    void* userData_ = nullptr;
 
 private:
     // Process-wide arrival stamp, starting at 1.

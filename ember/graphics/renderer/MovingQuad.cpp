@@ -3,6 +3,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ember {
 
@@ -23,12 +24,14 @@ MovingQuad::WindowTestBox MovingQuad::windowTestBox(const Mat4& modelView, const
 void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const Size& contentSize) {
     box_ = windowTestBox(modelView, contentSize);
     const float* m = modelView.m;
-    const ColorTexVertex* corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight, &quad.bottomRight};
+    const ColorTexVertex* const corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight,
+                                              &quad.bottomRight};
     for (int i = 0; i < 4; ++i) {
         // M * (position, 1) before the translation, as Mat4::transformVector sums it.
         const Vec3& p = corners[i]->position;
-        corners_[i].set((p.x * m[0] + p.y * m[4]) + p.z * m[8], (p.x * m[1] + p.y * m[5]) + p.z * m[9],
-                        (p.x * m[2] + p.y * m[6]) + p.z * m[10], 0.0f);
+        view_.vertices[i].position.set((p.x * m[0] + p.y * m[4]) + p.z * m[8],
+                                       (p.x * m[1] + p.y * m[5]) + p.z * m[9],
+                                       (p.x * m[2] + p.y * m[6]) + p.z * m[10]);
     }
     marks_ |= VIEW_HOLDS;
 }
@@ -44,7 +47,15 @@ void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureNa
     }
     if (!*inside) return;
     command_.initReferencing(globalOrder, textureName, programState, blend, &quad, 1, modelView, flags);
-    command_.setPositionsInView(corners_);
+    const ColorTexVertex* const corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight,
+                                              &quad.bottomRight};
+    for (int i = 0; i < 4; ++i) {
+        view_.vertices[i].color = corners[i]->color;
+        view_.vertices[i].texCoord = corners[i]->texCoord;
+    }
+    std::memcpy(view_.translation, modelView.m + 12, sizeof(view_.translation));
+    command_.setQuadInView(&view_);
+    textureName_ = textureName;
     // Only a 2-D command of global order 0 goes straight to its list again.
     const bool requeueable = !command_.is3D() && globalOrder == 0.0f;
     marks_ = requeueable ? VIEW_HOLDS | REQUEUEABLE : VIEW_HOLDS;

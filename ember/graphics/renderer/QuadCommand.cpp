@@ -26,7 +26,7 @@ QuadCommand& QuadCommand::operator=(const QuadCommand& other) {
     ownModelView_ = other.ownModelView_;
     // A copy of a copy refers to its own.
     modelView_ = other.modelView_ == &other.ownModelView_ ? &ownModelView_ : other.modelView_;
-    positionsInView_ = other.positionsInView_;
+    quadInView_ = other.quadInView_;
     return *this;
 }
 
@@ -38,7 +38,8 @@ void QuadCommand::init(float globalOrder, uint32_t textureName, GLProgramState* 
     quadCount_ = quadCount;
     ownModelView_ = modelView;
     modelView_ = &ownModelView_;
-    positionsInView_ = nullptr;
+    quadInView_ = nullptr;
+    setShape(quadCount == 1 && quads ? SINGLE_QUAD : 0);
     setMaterial(textureName, programState, blend);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/math/BlendFunc.h"
 #include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/RenderCommand.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 namespace ember {
 
 class GLProgramState;
-struct ColorTexQuad;
 
 // Textured quads drawn with one material (texture, program state, blend).
 // The renderer copies the quads into its own buffer and merges consecutive
@@ -19,6 +19,15 @@ class QuadCommand : public RenderCommand {
 public:
     // Material id of commands that are never merged.
     static constexpr uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
+
+    // A quad's vertices with their positions multiplied by the first three
+    // columns of the model-view matrix (each lane summed as
+    // Mat4::transformVector sums it), and that matrix's translation column:
+    // the renderer only adds the translation as it writes the vertices.
+    struct QuadInView {
+        float translation[4];
+        ColorTexVertex vertices[4]; // the quad's order
+    };
 
     QuadCommand();
     QuadCommand(const QuadCommand& other);
@@ -39,17 +48,19 @@ public:
         quads_ = quads;
         quadCount_ = quadCount;
         modelView_ = &modelView;
-        positionsInView_ = nullptr;
+        quadInView_ = nullptr;
+        setShape(quadCount == 1 && quads ? SINGLE_QUAD : 0);
         setMaterial(textureName, programState, blend);
     }
 
-    // Optional, after an init: the quads' vertex positions already
-    // multiplied by the first three columns of the model-view matrix, four
-    // per quad in vertex order (w unused), each lane summed as
-    // Mat4::transformVector sums it; the renderer then only adds the
-    // translation column. They must live, unchanged, as long as the quads.
-    void setPositionsInView(const Vec4* positions) { positionsInView_ = positions; }
-    const Vec4* getPositionsInView() const { return positionsInView_; }
+    // Optional, after an init of one quad: the quad in view space, which
+    // the renderer then draws instead of the quad and the matrix. It must
+    // live, unchanged, as long as the quad.
+    void setQuadInView(const QuadInView* quad) {
+        quadInView_ = quad;
+        if (shape_) setShape(quad ? SINGLE_QUAD_IN_VIEW : SINGLE_QUAD);
+    }
+    const QuadInView* getQuadInView() const { return quadInView_; }
 
     // Binds the texture on unit 0, sets the blend and applies the program
     // state, all through the GL state cache.
@@ -84,14 +95,14 @@ protected:
         }
     }
 
-    // What a moved sprite's visit compares (the material, the corners)
-    // comes first; ownModelView_ last: batching reads every field above it,
-    // and it only for a command that keeps its own copy.
+    // What batching a single quad in view space reads comes first, within
+    // the command's first 40 bytes; ownModelView_ last, read only for a
+    // command that keeps its own copy.
     uint32_t materialID_ = MATERIAL_ID_DO_NOT_BATCH;
+    const QuadInView* quadInView_ = nullptr; // not owned
     uint32_t textureID_ = 0;
     GLProgramState* programState_ = nullptr; // not retained
     BlendFunc blend_ = BlendFunc::OFF;
-    const Vec4* positionsInView_ = nullptr;  // not owned
     const Mat4* modelView_ = &ownModelView_; // ownModelView_ or the caller's
     const ColorTexQuad* quads_ = nullptr;    // not owned
     ssize_t quadCount_ = 0;

@@ -48,7 +48,15 @@ public:
     void setTransparent(bool transparent) { transparent_ = transparent; }
     // A command that skips batching is never merged with its neighbours.
     bool isSkipBatching() const { return skipBatching_; }
-    void setSkipBatching(bool skip) { skipBatching_ = skip; }
+    void setSkipBatching(bool skip) {
+        skipBatching_ = skip;
+        setShape(shape_);
+    }
+    // A quad command of one quad that may be merged (SINGLE_QUAD), which
+    // the renderer may also find in view space (SINGLE_QUAD_IN_VIEW); 0 for
+    // anything else.
+    enum : uint8_t { SINGLE_QUAD = 1, SINGLE_QUAD_IN_VIEW = 2 };
+    uint8_t getSingleQuad() const { return singleQuad_; }
     bool is3D() const { return is3D_; }
     void set3D(bool is3D) { is3D_ = is3D; }
     // Distance along the visiting camera's view axis; sorts 3D transparent
@@ -69,13 +77,20 @@ protected:
     static void setCameraPassView(const Mat4* view);
 
     void init3D(const Mat4& modelView);
+    // What the command is, for getSingleQuad, whatever skipBatching says.
+    void setShape(uint8_t shape) {
+        shape_ = shape;
+        singleQuad_ = skipBatching_ ? 0 : shape;
+    }
 
     Kind kind_ = Kind::UNKNOWN;
     float globalOrder_ = 0.0f;
     bool transparent_ = true;
     bool skipBatching_ = false;
     bool is3D_ = false;
+    uint8_t singleQuad_ = 0;
     float depth_ = 0.0f;
+    uint8_t shape_ = 0;
 };
 
 } // namespace ember

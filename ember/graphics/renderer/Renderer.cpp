@@ -6,7 +6,6 @@
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
-#include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/renderer/BatchCommand.h"
 #include "ember/graphics/renderer/CustomCommand.h"
 #include "ember/graphics/renderer/FrameContext.h"
@@ -58,23 +57,37 @@ inline void transformVertex(const Columns& m, const ColorTexVertex& in, ColorTex
     out->texCoord = in.texCoord;
 }
 
+// A quad in view space but for the translation, which is added. A vertex
+// is two sixteen-byte stores: the position (its fourth lane on the colour),
+// then the colour and texture coordinates with the next vertex's x, which
+// that vertex's own store overwrites; the last one's tail is copied as it is.
+inline void writeQuadInView(const QuadCommand::QuadInView& quad, ColorTexVertex* out) {
+    const Lanes translation = loadLanes(quad.translation);
+    constexpr size_t tail = offsetof(ColorTexVertex, color);
+    for (int v = 0; v < 4; ++v) {
+        const ColorTexVertex& in = quad.vertices[v];
+        Lanes p;
+        std::memcpy(&p, &in, sizeof(p));
+        p += translation;
+        std::memcpy(static_cast<void*>(&out[v]), &p, sizeof(p));
+        if (v < 3) {
+            std::memcpy(&p, reinterpret_cast<const unsigned char*>(quad.vertices) + v * sizeof(in) + tail,
+                        sizeof(p));
+            std::memcpy(reinterpret_cast<unsigned char*>(out) + v * sizeof(in) + tail, &p, sizeof(p));
+        } else {
+            out[v].color = in.color;
+            out[v].texCoord = in.texCoord;
+        }
+    }
+}
+
 } // namespace
 
 // The quads' vertices in model-view space, each written once.
 inline void Renderer::writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out) {
     const ColorTexQuad* quads = command->getQuads() + first;
-    if (const Vec4* positions = command->getPositionsInView()) {
-        const Lanes translation = loadLanes(command->getModelView().m + 12);
-        positions += first * 4;
-        for (int q = 0; q < count; ++q) {
-            const ColorTexQuad& quad = quads[q];
-            MovingQuad::writeTranslated(positions[0], translation, quad.topLeft, &out[0]);
-            MovingQuad::writeTranslated(positions[1], translation, quad.bottomLeft, &out[1]);
-            MovingQuad::writeTranslated(positions[2], translation, quad.topRight, &out[2]);
-            MovingQuad::writeTranslated(positions[3], translation, quad.bottomRight, &out[3]);
-            positions += 4;
-            out += 4;
-        }
+    if (command->getSingleQuad() == RenderCommand::SINGLE_QUAD_IN_VIEW) {
+        writeQuadInView(*command->getQuadInView(), out);
     } else {
         const Columns m = columnsOf(command->getModelView());
         for (int q = 0; q < count; ++q) {
@@ -289,33 +302,42 @@ void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
 }
 
 size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end) {
-    int pending = pendingQuads_;
-    ColorTexVertex* out = quadVertices_ + pending * 4;
+    ColorTexVertex* const start = quadVertices_;
+    ColorTexVertex* out = start + pendingQuads_ * 4;
     PendingQuads* run = pendingQuadCommands_.empty() ? nullptr : &pendingQuadCommands_.back();
-    uint32_t runMaterial = run ? run->command->getMaterialID() : QuadCommand::MATERIAL_ID_DO_NOT_BATCH;
+    // The material a quad must have to join the run before it: the run's,
+    // widened so that no material equals it when the run's may not be
+    // merged (or there is no run).
+    constexpr uint64_t NO_RUN = uint64_t{1} << 32;
+    auto runKey = [](uint32_t material) {
+        return material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH ? uint64_t{material} : NO_RUN;
+    };
+    uint64_t joins = run ? runKey(run->command->getMaterialID()) : NO_RUN;
     // As many as the buffer still holds.
-    const size_t last = std::min(end, first + static_cast<size_t>(MAX_QUADS - pending));
+    const size_t last = std::min(end, first + static_cast<size_t>(MAX_QUADS - pendingQuads_));
     size_t i = first;
     for (; i < last; ++i) {
         RenderCommand* command = commands[i];
-        if (command->getKind() != RenderCommand::Kind::QUAD) break;
+        const uint8_t single = command->getSingleQuad();
+        if (!single) break;
         auto* quad = static_cast<QuadCommand*>(command);
-        if (quad->getQuadCount() != 1 || !quad->getQuads() || quad->isSkipBatching()) break;
-        // Joins the run before it when the material is the same and may be
-        // merged: drawing applies a run's material once.
+        // Drawing applies a run's material once.
         const uint32_t material = quad->getMaterialID();
-        if (material == runMaterial && material != QuadCommand::MATERIAL_ID_DO_NOT_BATCH) {
+        if (material == joins) {
             ++run->quadCount;
         } else {
             pendingQuadCommands_.push_back({quad, 1});
             run = &pendingQuadCommands_.back();
-            runMaterial = material;
+            joins = runKey(material);
         }
-        writeQuads(quad, 0, 1, out);
+        if (single == RenderCommand::SINGLE_QUAD_IN_VIEW) {
+            writeQuadInView(*quad->getQuadInView(), out);
+        } else {
+            writeQuads(quad, 0, 1, out);
+        }
         out += 4;
-        ++pending;
     }
-    pendingQuads_ = pending;
+    pendingQuads_ = static_cast<int>((out - start) / 4);
     return i;
 }
 

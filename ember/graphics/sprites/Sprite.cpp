@@ -230,6 +230,7 @@ void Sprite::setQuadPositionsFromRect() {
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
+    movingQuad_.forbidRequeue();
     const float scale = contentScaleFactor();
     const Rect pixels(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale,
                       rect.size.height * scale);
@@ -372,6 +373,7 @@ void Sprite::updateColor() {
         color.b = static_cast<uint8_t>(color.b * alpha);
     }
     quad_.bottomLeft.color = quad_.bottomRight.color = quad_.topLeft.color = quad_.topRight.color = color;
+    movingQuad_.forbidRequeue();
 
     if (!batchNode_) return;
     if (atlasIndex_ != -1 && textureAtlas_) {

@@ -212,10 +212,11 @@ protected:
     // forbid the moving quad's requeue.
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
 
-    // What moving a sprite and its visit read come first, next to Node's
-    // per-frame state (the marks that moving reads, the texture whose name
-    // the visit compares); then, together, what batching reads: the quad,
-    // the moving quad's corners and its command's head.
+    // A moved sprite's own line, which begins where Node's last line ends:
+    // the marks that moving reads, the texture whose name the visit
+    // compares, the moving quad's marks, window-test box and translation;
+    // the quad in view space and the command's head follow, the two lines
+    // batching reads besides.
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool insideBounds_ = true;

@@ -119,5 +119,86 @@ TEST(QuadCommandTest, WithoutAProgramStateQuadsAreNeverMerged) {
     EXPECT_EQ(command.getMaterialID(), QuadCommand::MATERIAL_ID_DO_NOT_BATCH);
 }
 
+void initOne(QuadCommand& command, ColorTexQuad* quad) {
+    command.initReferencing(0.0f, 5, nullptr, BlendFunc::OFF, quad, 1, Mat4::IDENTITY, 0);
+}
+
+// The byte that sends a command down the renderer's single-quad path: one
+// quad that may be merged, in view space when the command has it there,
+// whichever order the quads, the skip mark and the view are set in.
+TEST(QuadCommandTest, SingleQuadByteFollowsTheQuadsTheSkipMarkAndTheView) {
+    ColorTexQuad quads[2];
+    const QuadCommand::QuadInView view{};
+    struct Case {
+        const char* name;
+        void (*make)(QuadCommand&, ColorTexQuad*, const QuadCommand::QuadInView&);
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"one quad", [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView&) { initOne(c, q); },
+         RenderCommand::SINGLE_QUAD},
+        {"two quads",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView&) {
+             c.init(0.0f, 5, nullptr, BlendFunc::OFF, q, 2, Mat4::IDENTITY, 0);
+         },
+         0},
+        {"no quads",
+         [](QuadCommand& c, ColorTexQuad*, const QuadCommand::QuadInView&) {
+             c.init(0.0f, 5, nullptr, BlendFunc::OFF, nullptr, 1, Mat4::IDENTITY, 0);
+         },
+         0},
+        {"in view",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView& v) {
+             initOne(c, q);
+             c.setQuadInView(&v);
+         },
+         RenderCommand::SINGLE_QUAD_IN_VIEW},
+        {"in view, then initialised again",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView& v) {
+             initOne(c, q);
+             c.setQuadInView(&v);
+             initOne(c, q);
+         },
+         RenderCommand::SINGLE_QUAD},
+        {"skipping batching before the init",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView&) {
+             c.setSkipBatching(true);
+             initOne(c, q);
+         },
+         0},
+        {"skipping batching after the view",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView& v) {
+             initOne(c, q);
+             c.setQuadInView(&v);
+             c.setSkipBatching(true);
+         },
+         0},
+        {"skipping batching, then not",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView& v) {
+             initOne(c, q);
+             c.setQuadInView(&v);
+             c.setSkipBatching(true);
+             c.setSkipBatching(false);
+         },
+         RenderCommand::SINGLE_QUAD_IN_VIEW},
+        {"copied",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView& v) {
+             QuadCommand other;
+             initOne(other, q);
+             other.setQuadInView(&v);
+             c = other;
+         },
+         RenderCommand::SINGLE_QUAD_IN_VIEW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuadCommand command;
+        c.make(command, quads, view);
+        EXPECT_EQ(command.getSingleQuad(), c.expected);
+    }
+    CustomCommand custom;
+    EXPECT_EQ(custom.getSingleQuad(), 0);
+}
+
 } // namespace
 } // namespace ember

@@ -122,6 +122,7 @@ TEST_F(SpriteShortVisitTest, EveryChangeToAMovingSpriteIsDrawnInTheNextFrame) {
         {"texture", [green](Parts& p) { p.moving->setTexture(green); }},
         {"texture rect", [](Parts& p) { p.moving->setTextureRect(Rect(0, 0, 2, 2)); }},
         {"flipped", [](Parts& p) { p.moving->setFlippedY(true); }},
+        {"texture coordinates", [](Parts& p) { p.moving->setTextureCoords(Rect(0, 0, 2, 2)); }},
         {"sprite frame",
          [green](Parts& p) {
              p.moving->setSpriteFrame(
