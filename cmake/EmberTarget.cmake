@@ -26,6 +26,14 @@ function(ember_configure_target target)
   endif()
 endfunction()
 
+# ember_link_after(TARGET FILE...): TARGET runs these files (a program, the
+# generated bundle) in its tests, so they are made before it links. Unlike
+# add_dependencies, which holds back the compiling of every source of TARGET
+# until its dependencies are built, this lets the sources compile alongside.
+function(ember_link_after target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
+endfunction()
+
 # ember_add_layer(name DIRS <folder>... [DEPENDS <layer or library>...] [SOURCES ...])
 # One layer: a static library whose include root (build/layers/<name>) holds
 # only its own folders, linked to each folder of the source tree. Includes
