@@ -26,6 +26,14 @@ function(ember_configure_target target)
   endif()
 endfunction()
 
+# ember_link_after(TARGET FILE...): TARGET runs these files (a program, the
+# generated bundle) in its tests, so they are made before it links. Unlike
+# add_dependencies, which holds back the compiling of every source of TARGET
+# until its dependencies are built, this lets the sources compile alongside.
+function(ember_link_after target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
+endfunction()
+
 # ember_add_layer(name DIRS <folder>... [DEPENDS <layer or library>...] [SOURCES ...])
 # One layer: a static library whose include root (build/layers/<name>) holds
 # only its own folders, linked to each folder of the source tree. Includes
@@ -99,9 +107,14 @@ function(ember_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   # Mesa's shader disk cache is off: tests write nothing to the home folder,
   # and the cache's writer thread, still busy at exit, crashes
-  # LeakSanitizer's exit-time tracer.
+  # LeakSanitizer's exit-time tracer. AddressSanitizer holds back 64 MB of
+  # freed memory to catch its later use (its size on 32-bit targets; 256 MB
+  # on 64-bit): the driver frees a few hundred KB a frame, so with 256 MB
+  # a game test's first 700 or so frames each wrote to fresh pages, and the
+  # test run spent about a sixth more CPU time, most of it on page faults.
+  # 64 MB still holds the last 3 seconds or so of a game's frees.
   set(environment
-    "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true;${EMBER_TEST_AUDIO_ENVIRONMENT}")
+    "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true;${EMBER_TEST_AUDIO_ENVIRONMENT}")
   if(ARG_ENVIRONMENT)
     string(APPEND environment ";${ARG_ENVIRONMENT}")
   endif()
