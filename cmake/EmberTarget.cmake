@@ -94,8 +94,9 @@ set(EMBER_TEST_ISOLATED_HOME "HOME=${EMBER_TEST_HOME};XDG_CONFIG_HOME=${EMBER_TE
 # ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...] [COST seconds]
 #                [TIMEOUT seconds]): a GoogleTest binary, run by ctest as one
 # entry of the same name, all its cases in one process; ENVIRONMENT adds
-# variables. COST is about how long the entry takes: the costliest start first,
-# so no long entry is left running alone at the end. TIMEOUT replaces ctest's
+# variables. COST is the seconds the entry took in a whole run on 8 idle
+# cores (ctest -j 8): the costliest start first, so no long entry is left
+# running alone at the end. TIMEOUT replaces ctest's
 # --timeout for the entry. Cases that take minutes get entries of their own
 # (ember_test_part), which this entry then leaves out.
 function(ember_add_test name)
