@@ -467,9 +467,24 @@ protected:
         if (drawSelf) draw(renderer, modelViewTransform_, flags);
         for (; j < second.size(); ++j)
             second.at(j)->visit(renderer, modelViewTransform_, flags);
-        for (; i < children_.size(); ++i)
+        for (; i < children_.size(); ++i) {
+            if (i + VISIT_AHEAD < children_.size()) children_.begin()[i + VISIT_AHEAD]->prefetchForVisit();
             children_.begin()[i]->visit(renderer, modelViewTransform_, flags);
+        }
         childWalk_ = outer;
+    }
+    // Children are asked for their lines this many visits ahead: a walk over
+    // thousands of nodes finds few of them in the caches, and a visit waits
+    // for each line it reads.
+    static constexpr ssize_t VISIT_AHEAD = 8;
+    // The lines a moved node's visit reads: the first (vtable pointer,
+    // position, marks), the one that begins with the model-view translation,
+    // and the drawing subclass's own after it.
+    void prefetchForVisit() const {
+        const char* translation = reinterpret_cast<const char*>(&modelViewTransform_.m[12]);
+        __builtin_prefetch(this);
+        __builtin_prefetch(translation);
+        __builtin_prefetch(translation + 64);
     }
     // Fills walk for a walk over this node's children with flags when it
     // is one where a child may be visited the short way.
