@@ -330,6 +330,8 @@ size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, 
             run = &pendingQuadCommands_.back();
             joins = runKey(material);
         }
+        // writeQuads's own choice of path, with the byte already read here
+        // (one instruction a sprite less than asking writeQuads).
         if (single == RenderCommand::SINGLE_QUAD_IN_VIEW) {
             writeQuadInView(*quad->getQuadInView(), out);
         } else {
