@@ -422,17 +422,18 @@ protected:
     // matrix is unchanged and 2-D (flags without FLAGS_TRANSFORM_DIRTY and
     // FLAGS_RENDER_AS_3D), a camera visits and its pass is open.
     struct ChildWalk {
-        const Node* parent;
-        const Mat4* parentTransform; // the parent's model-view matrix
-        Renderer* renderer;
+        // The node whose visit the walk has called, with the walk's
+        // renderer and flags and the parent's model-view matrix; null
+        // around the parent's own drawing. Another visit of that node
+        // while this is set can only come from the node's own code.
+        const Node* child;
         // The culling window's half extents, or null when nothing is culled.
         const Size* halfWindow;
-        uint32_t flags;
         unsigned short cameraFlag;
     };
     // The walk of visitInOrder whose children are being visited, when it
     // is such a walk; else null. A child checks that it was visited by it:
-    // under parentTransform, with flags, as a child of parent.
+    // the walk's child is itself.
     static const ChildWalk* currentChildWalk() { return childWalk_; }
 
     // A second list for visitInOrder: none.
@@ -456,20 +457,29 @@ protected:
         for (; i < children_.size(); ++i) {
             Node* child = children_.begin()[i];
             if (child->localZOrder_ >= 0) break;
+            walk.child = child;
             child->visit(renderer, modelViewTransform_, flags);
         }
         ssize_t j = 0;
         for (; j < second.size(); ++j) {
             Node* node = second.at(j);
             if (node->localZOrder_ >= 0) break;
+            walk.child = node;
             node->visit(renderer, modelViewTransform_, flags);
         }
+        // The node's own drawing is no child's visit.
+        walk.child = nullptr;
         if (drawSelf) draw(renderer, modelViewTransform_, flags);
-        for (; j < second.size(); ++j)
-            second.at(j)->visit(renderer, modelViewTransform_, flags);
+        for (; j < second.size(); ++j) {
+            Node* node = second.at(j);
+            walk.child = node;
+            node->visit(renderer, modelViewTransform_, flags);
+        }
         for (; i < children_.size(); ++i) {
             if (i + VISIT_AHEAD < children_.size()) children_.begin()[i + VISIT_AHEAD]->prefetchForVisit();
-            children_.begin()[i]->visit(renderer, modelViewTransform_, flags);
+            Node* child = children_.begin()[i];
+            walk.child = child;
+            child->visit(renderer, modelViewTransform_, flags);
         }
         childWalk_ = outer;
     }

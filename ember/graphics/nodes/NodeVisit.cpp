@@ -42,10 +42,7 @@ bool Node::beginChildWalk(Renderer* renderer, uint32_t flags, ChildWalk* walk) c
     if (!renderer || (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_RENDER_AS_3D))) return false;
     const Camera* camera = Camera::getVisitingCamera();
     if (!camera || !Renderer::knowsHalfCullingWindow(&walk->halfWindow)) return false;
-    walk->parent = this;
-    walk->parentTransform = &modelViewTransform_;
-    walk->renderer = renderer;
-    walk->flags = flags;
+    walk->child = nullptr;
     walk->cameraFlag = camera->getCameraFlag();
     return true;
 }

@@ -589,21 +589,20 @@ void Sprite::sortAllChildren() {
 // Drawing
 
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visitMoved(renderer, parentTransform, parentFlags))
-        Node::visit(renderer, parentTransform, parentFlags);
+    if (!visitMoved(renderer, parentTransform)) Node::visit(renderer, parentTransform, parentFlags);
 }
 
-inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform) {
     // Everything is checked before anything changes; processMoveOnly,
     // last, changes nothing when it answers false. A requeue that the
     // moving quad allows was queued by visitContents, so the sprite then
-    // drew alone, visible, at global order 0, with this material.
-    // What is the same for every child (the camera, its window, 2-D, the
-    // parent's matrix unchanged) the parent's walk has checked once.
+    // drew alone, visible, at global order 0, with this material, and is
+    // of exactly this class: no override of visit stands between the walk
+    // and this call, which therefore has the walk's arguments. What is the
+    // same for every child (the camera, its window, 2-D, the parent's
+    // matrix unchanged) the parent's walk has checked once.
     const ChildWalk* walk = currentChildWalk();
-    if (!walk || walk->parent != parent_ || walk->parentTransform != &parentTransform ||
-        walk->flags != parentFlags || walk->renderer != renderer)
-        return false;
+    if (!walk || walk->child != this) return false;
     if (!movingQuad_.canRequeue(texture_ ? texture_->getName() : 0) ||
         (walk->cameraFlag & cameraMask_) == 0 || !hasOnlyMoved())
         return false;

@@ -210,7 +210,7 @@ protected:
     // only a setter changes (the material, the global order, visibility,
     // children, the batch node) is not checked again: those setters
     // forbid the moving quad's requeue.
-    bool visitMoved(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    bool visitMoved(Renderer* renderer, const Mat4& parentTransform);
 
     // A moved sprite's own line, which begins where Node's last line ends:
     // the marks that moving reads, the texture whose name the visit

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ember {
@@ -40,6 +41,33 @@ struct Parts {
     Layer* layer = nullptr;
     Sprite* still = nullptr;
     Sprite* moving = nullptr;
+};
+
+// Visits a sprite that is not its child after its children, under its own
+// matrix and flags, as a clipping node visits its stencil: a visit made
+// while its parent's walk visits it.
+class Carrier : public Node {
+public:
+    static Carrier* create(Sprite* carried) {
+        auto* carrier = new Carrier();
+        carrier->init();
+        carrier->carried_ = carried;
+        carried->retain();
+        carrier->autorelease();
+        return carrier;
+    }
+    ~Carrier() override {
+        if (carried_) carried_->release();
+    }
+
+protected:
+    void visitContents(Renderer* renderer, uint32_t flags) override {
+        Node::visitContents(renderer, flags);
+        carried_->visit(renderer, modelViewTransform_, flags);
+    }
+
+private:
+    Sprite* carried_ = nullptr;
 };
 
 class SpriteShortVisitTest : public test::SpriteTest {
@@ -239,6 +267,47 @@ TEST_F(SpriteShortVisitTest, EveryChangeToAMovingSpriteIsDrawnInTheNextFrame) {
             endFrame();
         }
     }
+}
+
+TEST_F(SpriteShortVisitTest, AMovingSpriteVisitedByAnotherNodeFollowsThatNodesTurn) {
+    // The carrier turns in the frame the sprite moves; its parent's walk,
+    // unchanged, is under way. One frame of both against a new scene's.
+    auto carry = [this](float turn, const Vec2& at) {
+        Scene* scene = Scene::create();
+        Layer* layer = Layer::create();
+        scene->addChild(layer);
+        Sprite* sprite = Sprite::createWithTexture(quadrants_);
+        sprite->setScale(8);
+        sprite->setPosition(at);
+        Carrier* carrier = Carrier::create(sprite);
+        carrier->setPosition(Vec2(64, 64));
+        carrier->setRotation(turn);
+        layer->addChild(carrier);
+        if (director()->getRunningScene()) {
+            director()->replaceScene(scene);
+        } else {
+            director()->runWithScene(scene);
+        }
+        return std::make_pair(carrier, sprite);
+    };
+    const Vec2 path[] = {Vec2(-20, 10), Vec2(-16, 12), Vec2(-12, 14), Vec2(-8, 16)};
+    auto [carrier, sprite] = carry(0, path[0]);
+    frame();
+    for (int i = 1; i <= 2; ++i) {
+        sprite->setPosition(path[i]);
+        frame();
+    }
+    carrier->setRotation(90);
+    sprite->setPosition(path[3]);
+    const std::vector<unsigned char> turned = frame();
+
+    carry(0, path[3]);
+    const std::vector<unsigned char> unturned = frame();
+    carry(90, path[3]);
+    const std::vector<unsigned char> expected = frame();
+    EXPECT_GT(differingPixels(expected, unturned), 0) << "the turn shows nothing";
+    EXPECT_EQ(differingPixels(turned, expected), 0);
+    endFrame();
 }
 
 } // namespace
