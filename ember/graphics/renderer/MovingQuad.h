@@ -2,12 +2,14 @@
 
 #include "ember/foundation/math/BlendFunc.h"
 #include "ember/foundation/math/Geometry.h"
+#include "ember/foundation/math/Lanes.h"
 #include "ember/foundation/math/Mat4.h"
 #include "ember/foundation/math/Vertex.h"
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -43,16 +45,20 @@ public:
     // touches an edge from outside is culled.
     static bool isInWindow(const WindowTestBox& box, float translationX, float translationY,
                            const Size& winSize) {
-        return isInHalfWindow(box, translationX, translationY, Size(winSize.width / 2, winSize.height / 2));
+        const float translation[2] = {translationX, translationY};
+        return isInHalfWindow(box, translation, Size(winSize.width / 2, winSize.height / 2));
     }
-    // The same for the window's half extents.
-    static bool isInHalfWindow(const WindowTestBox& box, float translationX, float translationY,
-                               const Size& halfWindow) {
-        const float hw = halfWindow.width;
-        const float hh = halfWindow.height;
-        const float dx = box.centreX + translationX - hw;
-        const float dy = box.centreY + translationY - hh;
-        return std::fabs(dx) - box.halfWidth < hw && std::fabs(dy) - box.halfHeight < hh;
+    // The same for a translation (x, y) and the window's half extents, both
+    // axes at once.
+    static bool isInHalfWindow(const WindowTestBox& box, const float* translation, const Size& halfWindow) {
+        static_assert(offsetof(WindowTestBox, centreY) == offsetof(WindowTestBox, centreX) + sizeof(float) &&
+                          offsetof(WindowTestBox, halfHeight) ==
+                              offsetof(WindowTestBox, halfWidth) + sizeof(float),
+                      "the box's pairs are read as two lanes each");
+        static_assert(sizeof(Size) == 2 * sizeof(float), "a size is read as two lanes");
+        const LanePair half = loadLanePair(&halfWindow.width);
+        const LanePair fromCentre = (loadLanePair(&box.centreX) + loadLanePair(translation)) - half;
+        return bothLanes(absLanes(fromCentre) - loadLanePair(&box.halfWidth) < half);
     }
     // After any change of the matrix but its translation, or of the quad's
     // corners: the view is made again at the next queue.
@@ -90,8 +96,7 @@ public:
     }
     // The same for the window's half extents (null: nothing is culled).
     bool requeueInHalfWindow(RenderQueue* queue, const Mat4& modelView, const Size* halfWindow) {
-        const bool inside =
-            !halfWindow || isInHalfWindow(box_, modelView.m[12], modelView.m[13], *halfWindow);
+        const bool inside = !halfWindow || isInHalfWindow(box_, modelView.m + 12, *halfWindow);
         if (inside && queue) append(queue, modelView);
         return inside;
     }
