@@ -62,12 +62,6 @@ std::string Node::getDescription() const {
     return text;
 }
 
-void Node::markTransformDirty() {
-    marks_.inverseDirty = true;
-    marks_.transformDirty = true;
-    marks_.transformUpdated = true;
-}
-
 // Z order
 
 void Node::setLocalZOrder(int localZOrder) {

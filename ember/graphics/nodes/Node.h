@@ -509,7 +509,11 @@ protected:
     static int64_t nextOrderOfArrival();
 
     // Sets the three marks that make the transform be recomputed.
-    void markTransformDirty();
+    void markTransformDirty() {
+        marks_.inverseDirty = true;
+        marks_.transformDirty = true;
+        marks_.transformUpdated = true;
+    }
     void updateRotationQuat();
     void updateRotation3D();
     // Folds the parent's flags with this node's own changes.
