@@ -120,6 +120,9 @@ TEST(RendererTest, WindowTestCullsBoxesWhollyOutsideTheWindow) {
         {"touching the left edge from outside", translated(-100, 10), false},
         {"touching the top edge from outside", translated(10, 320), false},
         {"rotated, corner inside", rotated, true},
+        // A position that is not a number is drawn nowhere.
+        {"x not a number", translated(std::nanf(""), 10), false},
+        {"y not a number", translated(10, std::nanf("")), false},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(Renderer::isInWindow(test.modelView, box, window), test.visible) << test.name;
