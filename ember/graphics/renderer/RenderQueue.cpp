@@ -10,6 +10,10 @@ namespace ember {
 
 RenderQueue::RenderQueue() = default;
 
+void RenderQueue::growAndAppend(std::vector<RenderCommand*>* list, RenderCommand* command) {
+    list->push_back(command);
+}
+
 void RenderQueue::sort() {
     // Stable sorts keep frames deterministic for equal keys.
     auto byGlobalOrder = [](const RenderCommand* a, const RenderCommand* b) {

@@ -37,8 +37,17 @@ public:
         }
     }
 
-    // append for a command known to be 2-D and of global order 0.
-    void appendToZero(RenderCommand* command) { commands_[GLOBALZ_ZERO].push_back(command); }
+    // append for a command known to be 2-D and of global order 0. Growing
+    // is out of line: a list with room takes the command straight from a
+    // register, which push_back alone would first store for its own growth.
+    void appendToZero(RenderCommand* command) {
+        std::vector<RenderCommand*>& zero = commands_[GLOBALZ_ZERO];
+        if (zero.end() == zero.begin() + zero.capacity()) {
+            growAndAppend(&zero, command);
+            return;
+        }
+        zero.push_back(command);
+    }
 
     // Lists 0 and 4 by global order, smaller first; list 2 by depth, larger
     // first; lists 1 and 3 keep the order of submission. Equal keys keep
@@ -58,6 +67,8 @@ public:
     void restoreRenderState() const;
 
 private:
+    static void growAndAppend(std::vector<RenderCommand*>* list, RenderCommand* command);
+
     std::vector<RenderCommand*> commands_[QUEUE_COUNT];
     bool cullEnabled_ = false;
     bool depthTestEnabled_ = false;

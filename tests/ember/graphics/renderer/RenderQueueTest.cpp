@@ -75,6 +75,28 @@ TEST(RenderQueueTest, SortOrdersByGlobalOrderAndDepthKeepingTheZeroListInSubmiss
     EXPECT_EQ(queue.getSubQueue(RenderQueue::TRANSPARENT_3D)[0], &commands[8]); // larger depth first
 }
 
+TEST(RenderQueueTest, AppendingToTheZeroListKeepsSubmissionOrderAsTheListGrows) {
+    // Both ways into the zero list, alternating, from an empty list through
+    // several growths and again after a clear, which keeps the room.
+    std::vector<CustomCommand> commands(100);
+    RenderQueue queue;
+    for (int round = 0; round < 2; ++round) {
+        queue.clear();
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (i % 3 == 0) {
+                queue.append(&commands[i]);
+            } else {
+                queue.appendToZero(&commands[i]);
+            }
+        }
+        const std::vector<RenderCommand*>& zero = queue.getSubQueue(RenderQueue::GLOBALZ_ZERO);
+        ASSERT_EQ(zero.size(), commands.size());
+        for (size_t i = 0; i < commands.size(); ++i)
+            EXPECT_EQ(zero[i], &commands[i]) << "round " << round << ", command " << i;
+        EXPECT_EQ(queue.size(), commands.size());
+    }
+}
+
 TEST(RenderQueueTest, ClearEmptiesEveryList) {
     CustomCommand negative, zero, positive;
     negative.init(-1.0f);
