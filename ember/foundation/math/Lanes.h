@@ -32,6 +32,11 @@ inline LanePair loadLanePair(const float* from) {
     return lanes;
 }
 
+// The four lanes all set to one lane of a pair.
+template <int lane> inline Lanes broadcastLane(const LanePair& pair) {
+    return __builtin_shufflevector(pair, pair, lane, lane, lane, lane);
+}
+
 // fabs on each lane: the sign bit cleared.
 inline LanePair absLanes(const LanePair& lanes) {
     return reinterpret_cast<LanePair>(reinterpret_cast<LanePairMask>(lanes) & 0x7fffffff);

@@ -531,22 +531,20 @@ protected:
     bool compute2DTransform(Mat4* out) const;
     // Rewrites m[12] and m[13] of a matrix of the 2-D form from the
     // position, with what compute2DTransform kept of the rest.
-    void updateTranslation2D(Mat4* out) const { translation2D(&out->m[12], &out->m[13]); }
-    // The same translation, into *x and *y.
-    void translation2D(float* outX, float* outY) const {
+    void updateTranslation2D(Mat4* out) const {
+        const LanePair translation = translation2D();
+        out->m[12] = translation[0];
+        out->m[13] = translation[1];
+    }
+    // The same translation, x and y at once, each as the full path sums it,
+    // with the steps that it skips for this node made with values that
+    // change no float.
+    LanePair translation2D() const {
         const Placement2D& p = placement2D_;
-        float x = position_.x;
-        float y = position_.y;
-        if (ignoreAnchorPointForPosition_) {
-            x += anchorPointInPoints_.x;
-            y += anchorPointInPoints_.y;
-        }
-        if (p.hasAnchor) {
-            x -= p.anchorX;
-            y -= p.anchorY;
-        }
-        *outX = (x + p.anchorX) + p.turnedAnchorX;
-        *outY = (y + p.anchorY) + p.turnedAnchorY;
+        return (((loadLanePair(&position_.x) + loadLanePair(p.ignoredAnchor)) -
+                 loadLanePair(p.subtractedAnchor)) +
+                loadLanePair(p.anchor)) +
+               loadLanePair(p.turnedAnchor);
     }
     // processParentFlags for a node that has only moved since its last
     // visit, under its parent's own, unchanged matrix, and whose class
@@ -578,12 +576,13 @@ protected:
     // is left to getNodeToParentTransform (translationDirty stays set), so
     // the visit writes only the product's.
     void moveOnly(const Mat4& parentTransform) {
-        float tx, ty;
-        translation2D(&tx, &ty);
+        const LanePair translation = translation2D();
         // The translation column of the product with the parent's matrix,
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;
-        storeLanes((loadLanes(p) * tx + loadLanes(p + 4) * ty) + loadLanes(p + 12),
+        storeLanes((loadLanes(p) * broadcastLane<0>(translation) +
+                    loadLanes(p + 4) * broadcastLane<1>(translation)) +
+                       loadLanes(p + 12),
                    modelViewTransform_.m + 12);
         marks_.transformUpdated = false;
     }
@@ -684,6 +683,8 @@ protected:
     Vector<Node*> children_;
     // Filled on demand by the const getters.
     mutable Mat4 transform_;
+    int localZOrder_ = 0;
+    void* userData_ = nullptr;
     // A line with the first three columns of modelViewTransform_.
     alignas(64) GLProgramState* glProgramState_ = nullptr; // retained
     Vec2 anchorPointInPoints_;
@@ -691,17 +692,19 @@ protected:
     // node's visit writes only its last column.
     Mat4 modelViewTransform_;
     // What the translation of the 2-D form takes from the rest of the
-    // placement: the anchor in scaled points, and turned.
+    // placement, as (x, y) pairs.
     struct Placement2D {
-        float anchorX = 0.0f;
-        float anchorY = 0.0f;
-        float turnedAnchorX = 0.0f;
-        float turnedAnchorY = 0.0f;
-        bool hasAnchor = false;
+        // The anchor in scaled points, and turned.
+        float anchor[2] = {0.0f, 0.0f};
+        float turnedAnchor[2] = {0.0f, 0.0f};
+        // Added to the position: the anchor in points when the position
+        // ignores it, else -0, which leaves every float as it is.
+        float ignoredAnchor[2] = {-0.0f, -0.0f};
+        // Then taken from it: the scaled anchor when there is one, else +0,
+        // which leaves every float as it is.
+        float subtractedAnchor[2] = {0.0f, 0.0f};
     };
     mutable Placement2D placement2D_;
-    int localZOrder_ = 0;
-    void* userData_ = nullptr;
 
 private:
     // Process-wide arrival stamp, starting at 1.

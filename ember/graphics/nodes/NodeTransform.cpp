@@ -283,13 +283,17 @@ bool Node::compute2DTransform(Mat4* out) const {
     const float anchorX = anchorPointInPoints_.x * scaleX_;
     const float anchorY = anchorPointInPoints_.y * scaleY_;
     Placement2D& p = placement2D_;
-    p.anchorX = anchorX;
-    p.anchorY = anchorY;
-    p.turnedAnchorX = cosine * -anchorX + minusSine * -anchorY;
-    p.turnedAnchorY = sine * -anchorX + cosine * -anchorY;
+    p.anchor[0] = anchorX;
+    p.anchor[1] = anchorY;
+    p.turnedAnchor[0] = cosine * -anchorX + minusSine * -anchorY;
+    p.turnedAnchor[1] = sine * -anchorX + cosine * -anchorY;
+    p.ignoredAnchor[0] = ignoreAnchorPointForPosition_ ? anchorPointInPoints_.x : -0.0f;
+    p.ignoredAnchor[1] = ignoreAnchorPointForPosition_ ? anchorPointInPoints_.y : -0.0f;
     // As Vec2::equals(Vec2::ZERO) judges it.
-    p.hasAnchor =
+    const bool hasAnchor =
         !(std::fabs(anchorPointInPoints_.x) < FLT_EPSILON && std::fabs(anchorPointInPoints_.y) < FLT_EPSILON);
+    p.subtractedAnchor[0] = hasAnchor ? anchorX : 0.0f;
+    p.subtractedAnchor[1] = hasAnchor ? anchorY : 0.0f;
     float* m = out->m;
     m[0] = cosine * scaleX_;
     m[1] = sine * scaleX_;
