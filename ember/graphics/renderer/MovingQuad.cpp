@@ -37,9 +37,9 @@ void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const
 }
 
 void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureName,
-                       GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad,
-                       const Mat4& modelView, const Size& contentSize, uint32_t flags, bool matrixChanged,
-                       bool* inside) {
+                       uint32_t textureNameChanges, GLProgramState* programState, const BlendFunc& blend,
+                       const ColorTexQuad& quad, const Mat4& modelView, const Size& contentSize,
+                       uint32_t flags, bool matrixChanged, bool* inside) {
     if (!(marks_ & VIEW_HOLDS)) makeView(modelView, quad, contentSize);
     if (matrixChanged) {
         const Size* window = Renderer::getCullingWindow();
@@ -55,7 +55,7 @@ void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureNa
     }
     std::memcpy(view_.translation, modelView.m + 12, sizeof(view_.translation));
     command_.setQuadInView(&view_);
-    textureName_ = textureName;
+    textureNameChanges_ = textureNameChanges;
     // Only a 2-D command of global order 0 goes straight to its list again.
     const bool requeueable = !command_.is3D() && globalOrder == 0.0f;
     marks_ = requeueable ? VIEW_HOLDS | REQUEUEABLE : VIEW_HOLDS;

@@ -71,15 +71,20 @@ public:
     // window and *inside keeps its answer; nothing is queued outside it.
     // The quad's colours and texture coordinates are taken at every queue,
     // so a change of them needs forbidRequeue. flags are the visit's.
-    void queue(Renderer* renderer, float globalOrder, uint32_t textureName, GLProgramState* programState,
-               const BlendFunc& blend, const ColorTexQuad& quad, const Mat4& modelView,
-               const Size& contentSize, uint32_t flags, bool matrixChanged, bool* inside);
+    // textureNameChanges is the count of texture name changes
+    // (Texture2D::getNameChanges) under which textureName was read.
+    void queue(Renderer* renderer, float globalOrder, uint32_t textureName, uint32_t textureNameChanges,
+               GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad,
+               const Mat4& modelView, const Size& contentSize, uint32_t flags, bool matrixChanged,
+               bool* inside);
     // Whether the command, as the last queue left it, can go again with
     // only a new translation: the view holds, the command is 2-D and of
     // global order 0, nothing it was queued with has changed since
-    // (forbidRequeue), and its texture still has this name.
-    bool canRequeue(uint32_t textureName) const {
-        return marks_ == (VIEW_HOLDS | REQUEUEABLE) && textureName_ == textureName;
+    // (forbidRequeue), and no texture's name has changed since: the count
+    // is still the one queue took. One count for all textures costs a
+    // moved quad one comparison; a texture's name seldom changes.
+    bool canRequeue(uint32_t textureNameChanges) const {
+        return marks_ == (VIEW_HOLDS | REQUEUEABLE) && textureNameChanges_ == textureNameChanges;
     }
     // After a change of anything queue takes but the matrix and the quad's
     // corners (the global order, the material, the quad's colours and
@@ -121,7 +126,7 @@ private:
     // What the visit reads and writes (to the view's translation), then
     // what batching reads: the quad in view space and the command's head.
     uint8_t marks_ = 0;
-    uint32_t textureName_ = 0; // the command's, as last queued
+    uint32_t textureNameChanges_ = 0; // the count when the command was last queued
     WindowTestBox box_{};
     QuadCommand::QuadInView view_{};
     QuadCommand command_;

@@ -603,8 +603,8 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform) 
     // matrix unchanged) the parent's walk has checked once.
     const ChildWalk* walk = currentChildWalk();
     if (!walk || walk->child != this) return false;
-    if (!movingQuad_.canRequeue(texture_ ? texture_->getName() : 0) ||
-        (walk->cameraFlag & cameraMask_) == 0 || !hasOnlyMoved())
+    if (!movingQuad_.canRequeue(Texture2D::getNameChanges()) || (walk->cameraFlag & cameraMask_) == 0 ||
+        !hasOnlyMoved())
         return false;
     moveOnly(parentTransform);
     insideBounds_ =
@@ -635,9 +635,10 @@ void Sprite::visitContents(Renderer* renderer, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
     if (!renderer) return;
-    movingQuad_.queue(renderer, globalZOrder_, texture_ ? texture_->getName() : 0, getGLProgramState(),
-                      blendFunc_, quad_, modelViewTransform_, contentSize_, flags,
-                      (flags & FLAGS_TRANSFORM_DIRTY) != 0, &insideBounds_);
+    movingQuad_.queue(renderer, globalZOrder_, texture_ ? texture_->getName() : 0,
+                      Texture2D::getNameChanges(), getGLProgramState(), blendFunc_, quad_,
+                      modelViewTransform_, contentSize_, flags, (flags & FLAGS_TRANSFORM_DIRTY) != 0,
+                      &insideBounds_);
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -251,6 +251,8 @@ void discardGLErrors() {
 
 } // namespace
 
+uint32_t Texture2D::nameChanges_ = 0;
+
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
@@ -359,6 +361,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     glPixelStorei(GL_UNPACK_ALIGNMENT,
                   singleUncompressed ? unpackAlignment(static_cast<int64_t>(pixelsWide) * info.bpp / 8) : 1);
 
+    // From here the name changes, whether or not the upload succeeds.
+    ++nameChanges_;
     if (name_) {
         GL::deleteTexture(name_);
         name_ = 0;

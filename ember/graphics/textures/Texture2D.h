@@ -120,6 +120,9 @@ public:
     int getPixelsHigh() const { return pixelsHigh_; }
     // GL texture name; 0 until an init succeeds.
     uint32_t getName() const { return name_; }
+    // How many times an init has changed a texture's name, in this
+    // process: a name read under one count holds while the count does.
+    static uint32_t getNameChanges() { return nameChanges_; }
     float getMaxS() const { return maxS_; }
     void setMaxS(float maxS) { maxS_ = maxS; }
     float getMaxT() const { return maxT_; }
@@ -136,6 +139,8 @@ public:
     void setGLProgram(GLProgram* program);
 
 private:
+    static uint32_t nameChanges_;
+
     PixelFormat pixelFormat_ = PixelFormat::AUTO;
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;

@@ -15,6 +15,8 @@ namespace ember {
 namespace {
 
 constexpr uint32_t TEXTURE = 7;
+// The count of texture name changes the quad is queued under.
+constexpr uint32_t NAME_CHANGES = 3;
 const BlendFunc BLEND = BlendFunc::PREMULTIPLIED_ALPHA;
 
 class MovingQuadTest : public ::testing::Test {
@@ -30,8 +32,8 @@ protected:
     // Queued as a visit queues it, the matrix unchanged, so nothing culls.
     void queue(MovingQuad* moving, float globalOrder, uint32_t flags) {
         bool inside = true;
-        moving->queue(&renderer_, globalOrder, TEXTURE, nullptr, BLEND, quad_, modelView_, Size(8, 8), flags,
-                      false, &inside);
+        moving->queue(&renderer_, globalOrder, TEXTURE, NAME_CHANGES, nullptr, BLEND, quad_, modelView_,
+                      Size(8, 8), flags, false, &inside);
     }
 
     Renderer renderer_;
@@ -45,26 +47,27 @@ TEST_F(MovingQuadTest, OnlyWhatItQueuedItselfIn2DAtOrderZeroGoesAgainUnchanged) 
         float globalOrder;
         uint32_t flags;
         void (*after)(MovingQuad*);
-        uint32_t askedTexture;
+        uint32_t askedNameChanges;
         bool requeued;
     };
     const Case cases[] = {
-        {"as queued", 0.0f, 0, [](MovingQuad*) {}, TEXTURE, true},
-        {"queued as 3-D", 0.0f, RenderCommand::FLAG_RENDER_AS_3D, [](MovingQuad*) {}, TEXTURE, false},
-        {"queued above order 0", 1.0f, 0, [](MovingQuad*) {}, TEXTURE, false},
-        {"view made stale", 0.0f, 0, [](MovingQuad* m) { m->invalidateView(); }, TEXTURE, false},
-        {"command used otherwise", 0.0f, 0, [](MovingQuad* m) { m->commandForOtherUse(); }, TEXTURE, false},
-        {"queued with something since changed", 0.0f, 0, [](MovingQuad* m) { m->forbidRequeue(); }, TEXTURE,
+        {"as queued", 0.0f, 0, [](MovingQuad*) {}, NAME_CHANGES, true},
+        {"queued as 3-D", 0.0f, RenderCommand::FLAG_RENDER_AS_3D, [](MovingQuad*) {}, NAME_CHANGES, false},
+        {"queued above order 0", 1.0f, 0, [](MovingQuad*) {}, NAME_CHANGES, false},
+        {"view made stale", 0.0f, 0, [](MovingQuad* m) { m->invalidateView(); }, NAME_CHANGES, false},
+        {"command used otherwise", 0.0f, 0, [](MovingQuad* m) { m->commandForOtherUse(); }, NAME_CHANGES,
          false},
-        {"another texture", 0.0f, 0, [](MovingQuad*) {}, TEXTURE + 1, false},
+        {"queued with something since changed", 0.0f, 0, [](MovingQuad* m) { m->forbidRequeue(); },
+         NAME_CHANGES, false},
+        {"a texture's name changed since", 0.0f, 0, [](MovingQuad*) {}, NAME_CHANGES + 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MovingQuad moving;
-        EXPECT_FALSE(moving.canRequeue(TEXTURE)) << "never queued";
+        EXPECT_FALSE(moving.canRequeue(NAME_CHANGES)) << "never queued";
         queue(&moving, c.globalOrder, c.flags);
         c.after(&moving);
-        EXPECT_EQ(moving.canRequeue(c.askedTexture), c.requeued);
+        EXPECT_EQ(moving.canRequeue(c.askedNameChanges), c.requeued);
     }
 }
 
@@ -72,7 +75,7 @@ TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
     const Size window(960, 540);
     MovingQuad moving;
     queue(&moving, 0.0f, 0);
-    ASSERT_TRUE(moving.canRequeue(TEXTURE));
+    ASSERT_TRUE(moving.canRequeue(NAME_CHANGES));
     const struct {
         float x, y;
     } moves[] = {{100, 50}, {-8, 50}, {-7.5f, 50}, {960, 50}, {959.5f, 539.5f}, {500, -8}, {500, 540}};

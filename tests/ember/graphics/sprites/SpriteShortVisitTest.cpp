@@ -146,8 +146,26 @@ TEST_F(SpriteShortVisitTest, EveryChangeToAMovingSpriteIsDrawnInTheNextFrame) {
     Texture2D* green = green_;
     Mat4 lifted;
     Mat4::createTranslation(7, 5, 0, &lifted);
+    // The moving sprite's texture made again from its own pixels: it draws
+    // the same under a new name.
+    auto remakeTexture = [](Parts& p) {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const Color4B c = y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kWhite);
+                pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+            }
+        }
+        Texture2D* texture = p.moving->getTexture();
+        const uint32_t name = texture->getName();
+        ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                          Texture2D::PixelFormat::RGBA8888, 4, 4));
+        texture->setAliasTexParameters();
+        EXPECT_NE(texture->getName(), name) << "GL gave the same name again: the case shows nothing";
+    };
     const Case cases[] = {
         {"texture", [green](Parts& p) { p.moving->setTexture(green); }},
+        {"texture made again", remakeTexture, false},
         {"texture rect", [](Parts& p) { p.moving->setTextureRect(Rect(0, 0, 2, 2)); }},
         {"flipped", [](Parts& p) { p.moving->setFlippedY(true); }},
         {"texture coordinates", [](Parts& p) { p.moving->setTextureCoords(Rect(0, 0, 2, 2)); }},
