@@ -20,30 +20,32 @@ inline void storeLanes(const Lanes& lanes, float* to) {
     std::memcpy(to, &lanes, sizeof(lanes));
 }
 
-// Two floats (x and y) in the low half of one register, each lane again as
-// the scalar code would compute it; comparisons give a mask of all ones or
-// all zeros per lane.
-using LanePair = float __attribute__((vector_size(8)));
-using LanePairMask = int32_t __attribute__((vector_size(8)));
+// A comparison's answer per lane: all ones where it holds, else zeros.
+using LaneMask = int32_t __attribute__((vector_size(16)));
 
-inline LanePair loadLanePair(const float* from) {
-    LanePair lanes;
-    std::memcpy(&lanes, from, sizeof(lanes));
-    return lanes;
+// x and y in the first two lanes, zeros in the others: work on a pair
+// with four-lane operations, which leave the zeros as they are or make
+// answers that nobody reads.
+inline Lanes loadPair(const float* from) {
+    // As one 64-bit word, so the compiler makes it one load.
+    using Words = uint64_t __attribute__((vector_size(16)));
+    uint64_t bits;
+    std::memcpy(&bits, from, sizeof(bits));
+    return reinterpret_cast<Lanes>(Words{bits, 0});
 }
 
-// The four lanes all set to one lane of a pair.
-template <int lane> inline Lanes broadcastLane(const LanePair& pair) {
-    return __builtin_shufflevector(pair, pair, lane, lane, lane, lane);
+// The four lanes all set to one lane.
+template <int lane> inline Lanes broadcastLane(const Lanes& lanes) {
+    return __builtin_shufflevector(lanes, lanes, lane, lane, lane, lane);
 }
 
 // fabs on each lane: the sign bit cleared.
-inline LanePair absLanes(const LanePair& lanes) {
-    return reinterpret_cast<LanePair>(reinterpret_cast<LanePairMask>(lanes) & 0x7fffffff);
+inline Lanes absLanes(const Lanes& lanes) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(lanes) & 0x7fffffff);
 }
 
-// Whether a comparison held in both lanes.
-inline bool bothLanes(const LanePairMask& mask) {
+// Whether a comparison held in the first two lanes.
+inline bool bothOfPair(const LaneMask& mask) {
     uint64_t bits;
     std::memcpy(&bits, &mask, sizeof(bits));
     return bits == ~uint64_t{0};

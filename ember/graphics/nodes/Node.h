@@ -532,19 +532,18 @@ protected:
     // Rewrites m[12] and m[13] of a matrix of the 2-D form from the
     // position, with what compute2DTransform kept of the rest.
     void updateTranslation2D(Mat4* out) const {
-        const LanePair translation = translation2D();
+        const Lanes translation = translation2D();
         out->m[12] = translation[0];
         out->m[13] = translation[1];
     }
     // The same translation, x and y at once, each as the full path sums it,
     // with the steps that it skips for this node made with values that
     // change no float.
-    LanePair translation2D() const {
+    Lanes translation2D() const {
         const Placement2D& p = placement2D_;
-        return (((loadLanePair(&position_.x) + loadLanePair(p.ignoredAnchor)) -
-                 loadLanePair(p.subtractedAnchor)) +
-                loadLanePair(p.anchor)) +
-               loadLanePair(p.turnedAnchor);
+        return (((loadPair(&position_.x) + loadPair(p.ignoredAnchor)) - loadPair(p.subtractedAnchor)) +
+                loadPair(p.anchor)) +
+               loadPair(p.turnedAnchor);
     }
     // processParentFlags for a node that has only moved since its last
     // visit, under its parent's own, unchanged matrix, and whose class
@@ -576,7 +575,7 @@ protected:
     // is left to getNodeToParentTransform (translationDirty stays set), so
     // the visit writes only the product's.
     void moveOnly(const Mat4& parentTransform) {
-        const LanePair translation = translation2D();
+        const Lanes translation = translation2D();
         // The translation column of the product with the parent's matrix,
         // summed as Mat4::multiply sums it; the other columns still hold.
         const float* p = parentTransform.m;

@@ -56,9 +56,9 @@ public:
                               offsetof(WindowTestBox, halfWidth) + sizeof(float),
                       "the box's pairs are read as two lanes each");
         static_assert(sizeof(Size) == 2 * sizeof(float), "a size is read as two lanes");
-        const LanePair half = loadLanePair(&halfWindow.width);
-        const LanePair fromCentre = (loadLanePair(&box.centreX) + loadLanePair(translation)) - half;
-        return bothLanes(absLanes(fromCentre) - loadLanePair(&box.halfWidth) < half);
+        const Lanes half = loadPair(&halfWindow.width);
+        const Lanes fromCentre = (loadPair(&box.centreX) + loadPair(translation)) - half;
+        return bothOfPair(absLanes(fromCentre) - loadPair(&box.halfWidth) < half);
     }
     // After any change of the matrix but its translation, or of the quad's
     // corners: the view is made again at the next queue.
