@@ -475,9 +475,12 @@ protected:
             walk.child = node;
             node->visit(renderer, modelViewTransform_, flags);
         }
-        for (; i < children_.size(); ++i) {
-            if (i + VISIT_AHEAD < children_.size()) children_.begin()[i + VISIT_AHEAD]->prefetchForVisit();
-            Node* child = children_.begin()[i];
+        for (;; ++i) {
+            const auto at = children_.begin() + i;
+            const auto end = children_.end();
+            if (at >= end) break;
+            if (end - at > VISIT_AHEAD) at[VISIT_AHEAD]->prefetchForVisit();
+            Node* child = *at;
             walk.child = child;
             child->visit(renderer, modelViewTransform_, flags);
         }
