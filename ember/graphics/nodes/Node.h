@@ -636,7 +636,10 @@ protected:
     bool visible_ = true;
     bool ignoreAnchorPointForPosition_ = false;
     unsigned short cameraMask_ = 1;
-    float globalZOrder_ = 0.0f;
+    // A mark of a subclass's own that its setPosition reads, here so that
+    // moving a node reads no other line (a sprite's: marked dirty for its
+    // batch).
+    bool subclassMoveMark_ = false;
 
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
@@ -660,6 +663,7 @@ protected:
     // reach it through this.
     Director* director_ = nullptr;
     int tag_ = INVALID_TAG;
+    float globalZOrder_ = 0.0f;
     std::string name_;
     size_t nameHash_ = 0;
     Ref* userObject_ = nullptr;

@@ -114,7 +114,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     bool result = false;
     if (Node::init()) {
         batchNode_ = nullptr;
-        recursiveDirty_ = false;
+        setRecursiveDirty(false);
         setDirty(false);
         opacityModifyRGB_ = true;
         blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
@@ -132,7 +132,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         setBatchNode(nullptr);
         result = true;
     }
-    recursiveDirty_ = true;
+    setRecursiveDirty(true);
     setDirty(true);
     return result;
 }
@@ -392,8 +392,8 @@ void Sprite::setFlippedY(bool flippedY) {
 // Placement
 
 void Sprite::markDirtyForBatch() {
-    if (recursiveDirty_) return;
-    recursiveDirty_ = true;
+    if (recursiveDirty()) return;
+    setRecursiveDirty(true);
     setDirty(true);
     if (!children_.empty()) setDirtyRecursively(true);
 }
@@ -425,7 +425,7 @@ void Sprite::setPosition(const Vec2& position) {
 
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
-    if (!recursiveDirty_) markDirtyForBatch();
+    if (!recursiveDirty()) markDirtyForBatch();
 }
 
 void Sprite::setPositionZ(float z) {
@@ -500,7 +500,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     }
     atlasIndex_ = -1;
     textureAtlas_ = nullptr;
-    recursiveDirty_ = false;
+    setRecursiveDirty(false);
     setDirty(false);
     setQuadPositionsFromRect();
 }
@@ -516,7 +516,7 @@ void Sprite::setReorderChildDirtyRecursively() {
 }
 
 void Sprite::setDirtyRecursively(bool value) {
-    recursiveDirty_ = value;
+    setRecursiveDirty(value);
     setDirty(value);
     for (Node* child : children_) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setDirtyRecursively(true);
@@ -687,7 +687,7 @@ void Sprite::updateTransform() {
             quad_.topRight.position = Vec3(x2 * cr - y2 * sr2 + tx, x2 * sr + y2 * cr2 + ty, z);
         }
         if (textureAtlas_) textureAtlas_->updateQuad(&quad_, static_cast<ssize_t>(atlasIndex_));
-        recursiveDirty_ = false;
+        setRecursiveDirty(false);
         setDirty(false);
     }
     Node::updateTransform();

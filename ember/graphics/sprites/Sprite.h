@@ -188,6 +188,10 @@ protected:
     void updateColor() override;
     // After a placement change: marks this sprite and its subtree dirty once.
     void markDirtyForBatch();
+    // Whether this sprite and its children are marked dirty for the batch:
+    // Node's subclass mark, in the line that moving reads anyway.
+    bool recursiveDirty() const { return subclassMoveMark_; }
+    void setRecursiveDirty(bool dirty) { subclassMoveMark_ = dirty; }
     // While batched: refuses a child that is not an adoptable sprite, else
     // appends it to the batch. True when the node may then add it.
     bool joinBatch(Node* child);
@@ -213,12 +217,10 @@ protected:
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform);
 
     // A moved sprite's own line, which begins where Node's last line ends:
-    // the marks that moving reads, the texture whose name the visit
-    // compares, the moving quad's marks, window-test box and translation;
-    // the quad in view space and the command's head follow, the two lines
-    // batching reads besides.
+    // the moving quad's marks, window-test box and translation, which the
+    // visit reads and writes; the quad in view space and the command's
+    // head follow, the two lines batching reads besides.
     bool dirty_ = false;
-    bool recursiveDirty_ = false;
     bool insideBounds_ = true;
     // Whether this object is of exactly this class (1) or of a subclass
     // (0), learnt at the first visit (-1 before).

@@ -1,7 +1,7 @@
 // A moved sprite's frame reads a few cache lines of a large object: its
-// update and visit the node's first line (with the vtable pointer), the line
-// that begins with the model-view translation and the sprite's own line;
-// batching the sprite's line and the two after it. A member added among
+// update only the node's first line (with the vtable pointer); its visit
+// that line, the line that begins with the model-view translation and the
+// sprite's own line; batching the sprite's line and the two after it. A member added among
 // them spreads the frame over more lines, which nothing but the benchmark's
 // cache simulation would show.
 
@@ -25,10 +25,11 @@ public:
     size_t line(const void* member) const { return offsetOf(member) / kLine; }
 
     void expectLayout() {
-        // What moving writes and the visit checks, beside the vtable pointer.
+        // What moving reads and writes and the visit checks, beside the
+        // vtable pointer.
         for (const void* member :
              {static_cast<const void*>(&position_), static_cast<const void*>(&marks_),
-              static_cast<const void*>(&parent_), static_cast<const void*>(&cameraMask_)})
+              static_cast<const void*>(&cameraMask_), static_cast<const void*>(&subclassMoveMark_)})
             EXPECT_EQ(line(member), 0u);
         // The translation begins a line that ends where the sprite's begins.
         const size_t translation = offsetOf(&modelViewTransform_.m[12]);
@@ -36,10 +37,7 @@ public:
         EXPECT_EQ(line(&placement2D_), translation / kLine);
         const size_t own = translation / kLine + 1;
         EXPECT_EQ(offsetOf(&dirty_), own * kLine);
-        for (const void* member :
-             {static_cast<const void*>(&recursiveDirty_), static_cast<const void*>(&insideBounds_),
-              static_cast<const void*>(&texture_)})
-            EXPECT_EQ(line(member), own);
+        EXPECT_EQ(line(&insideBounds_), own);
         // Batching reads the command's first 40 bytes, within the two lines
         // after the sprite's.
         const QuadCommand& command = movingQuad_.commandForOtherUse();
@@ -50,6 +48,8 @@ public:
 
 TEST(SpriteLayoutTest, AMovedSpritesFrameStateLiesInTheLinesLaidOutForIt) {
     EXPECT_EQ(alignof(Sprite), kLine);
+    // A member added where the lines are full costs a whole line more.
+    EXPECT_LE(sizeof(Node), 12 * kLine);
     auto* probe = new LayoutProbe();
     EXPECT_EQ(reinterpret_cast<uintptr_t>(probe) % kLine, 0u);
     probe->expectLayout();
