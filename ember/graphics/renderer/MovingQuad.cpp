@@ -3,6 +3,7 @@
 #include "ember/graphics/renderer/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ember {

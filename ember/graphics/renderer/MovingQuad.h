@@ -8,7 +8,6 @@
 #include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
