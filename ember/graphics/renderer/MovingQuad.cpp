@@ -44,7 +44,7 @@ void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureNa
     if (!(marks_ & VIEW_HOLDS)) makeView(modelView, quad, contentSize);
     if (matrixChanged) {
         const Size* window = Renderer::getCullingWindow();
-        *inside = !window || isInWindow(box_, modelView.m[12], modelView.m[13], *window);
+        *inside = !window || isInWindow(box_, modelView.m + 12, *window);
     }
     if (!*inside) return;
     command_.initReferencing(globalOrder, textureName, programState, blend, &quad, 1, modelView, flags);

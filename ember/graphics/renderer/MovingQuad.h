@@ -39,12 +39,10 @@ public:
     };
     // For a box of contentSize (points, bottom-left at the node's origin).
     static WindowTestBox windowTestBox(const Mat4& modelView, const Size& contentSize);
-    // Whether the box, moved by the translation, overlaps a window of
-    // winSize points. Both inequalities are strict, so a box that only
+    // Whether the box, moved by the translation (x, y), overlaps a window
+    // of winSize points. Both inequalities are strict, so a box that only
     // touches an edge from outside is culled.
-    static bool isInWindow(const WindowTestBox& box, float translationX, float translationY,
-                           const Size& winSize) {
-        const float translation[2] = {translationX, translationY};
+    static bool isInWindow(const WindowTestBox& box, const float* translation, const Size& winSize) {
         return isInHalfWindow(box, translation, Size(winSize.width / 2, winSize.height / 2));
     }
     // The same for a translation (x, y) and the window's half extents, both
@@ -94,9 +92,9 @@ public:
     // of its matrix, culled against window (null: nothing is culled), into
     // queue (null: nowhere). Answers whether it is inside the window.
     bool requeue(RenderQueue* queue, const Mat4& modelView, const Size* window) {
-        const bool inside = !window || isInWindow(box_, modelView.m[12], modelView.m[13], *window);
-        if (inside && queue) append(queue, modelView);
-        return inside;
+        if (!window) return requeueInHalfWindow(queue, modelView, nullptr);
+        const Size halfWindow(window->width / 2, window->height / 2);
+        return requeueInHalfWindow(queue, modelView, &halfWindow);
     }
     // The same for the window's half extents (null: nothing is culled).
     bool requeueInHalfWindow(RenderQueue* queue, const Mat4& modelView, const Size* halfWindow) {

@@ -651,8 +651,8 @@ const Size* Renderer::getCullingWindowOutsidePasses() {
 }
 
 bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
-    return MovingQuad::isInWindow(MovingQuad::windowTestBox(modelView, contentSize), modelView.m[12],
-                                  modelView.m[13], winSize);
+    return MovingQuad::isInWindow(MovingQuad::windowTestBox(modelView, contentSize), modelView.m + 12,
+                                  winSize);
 }
 
 } // namespace ember
