@@ -91,17 +91,25 @@ TEST_F(ConsoleLogTest, ADestroyedConsoleStopsBeingActive) {
 }
 
 // Consoles come and go while other threads log; the sanitizer build turns a
-// use of a destroyed console into a failure.
+// use of a destroyed console into a failure. The consoles start coming only
+// once every thread has logged, so a busy machine that starts the threads
+// late still has them logging while the consoles change.
 TEST_F(ConsoleLogTest, LogOnOtherThreadsWhileConsolesComeAndGo) {
+    constexpr int threadCount = 3;
     std::atomic<bool> done{false};
+    std::atomic<int> logging{0};
     std::string out = captureStdout([&] {
         std::vector<std::thread> threads;
-        for (int t = 0; t < 3; ++t) {
-            threads.emplace_back([&done, t] {
-                for (int i = 0; i < 2000 && !done.load(); ++i)
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&done, &logging, t] {
+                for (int i = 0; i < 2000 && !done.load(); ++i) {
                     log("thread %d line %d", t, i);
+                    if (i == 0) logging.fetch_add(1);
+                }
             });
         }
+        while (logging.load() < threadCount)
+            std::this_thread::yield();
         std::string reply;
         for (int round = 0; round < 200; ++round) {
             auto* console = new Console();
