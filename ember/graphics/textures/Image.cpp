@@ -19,8 +19,6 @@
 
 namespace ember {
 
-using PixelFormat = Texture2D::PixelFormat;
-
 namespace {
 
 using texel::readLE32;
@@ -71,7 +69,7 @@ bool isPVRTC2(PixelFormat format) {
 }
 
 bool hasTableEntry(PixelFormat format) {
-    return Texture2D::getPixelFormatInfoMap().count(format) != 0;
+    return pixelFormatInfoMap().count(format) != 0;
 }
 
 PixelFormat pvrV2Format(uint32_t pixelType) {
@@ -150,7 +148,7 @@ struct LevelSpan {
 struct LevelStore {
     unsigned char*& data;
     ssize_t& dataLen;
-    Texture2D::PixelFormat& renderFormat;
+    PixelFormat& renderFormat;
     MipmapInfo* mipmaps;
     int& count;
 };
@@ -161,8 +159,8 @@ using LevelDecoder =
 // Block-compressed levels: copied as they are for a GPU that takes the format,
 // else decoded one after another into a single RGBA8888 block.
 bool storeCompressedLevels(LevelStore store, const unsigned char* levelsStart, uint64_t available,
-                           const LevelSpan* spans, int levels, bool gpuTakesFormat,
-                           Texture2D::PixelFormat gpuFormat, const LevelDecoder& decodeLevel) {
+                           const LevelSpan* spans, int levels, bool gpuTakesFormat, PixelFormat gpuFormat,
+                           const LevelDecoder& decodeLevel) {
     if (gpuTakesFormat) {
         store.data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(available)));
         if (!store.data) return false;
@@ -182,7 +180,7 @@ bool storeCompressedLevels(LevelStore store, const unsigned char* levelsStart, u
     store.data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
     if (!store.data) return false;
     store.dataLen = static_cast<ssize_t>(total);
-    store.renderFormat = Texture2D::PixelFormat::RGBA8888;
+    store.renderFormat = PixelFormat::RGBA8888;
     uint64_t out = 0;
     for (int i = 0; i < levels; ++i) {
         const uint64_t bytes = static_cast<uint64_t>(spans[i].width) * spans[i].height * 4;
@@ -395,7 +393,7 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
 }
 
 bool Image::isCompressed() const {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto& table = pixelFormatInfoMap();
     auto it = table.find(renderFormat_);
     return it != table.end() && it->second.compressed;
 }
@@ -465,7 +463,7 @@ bool Image::cutPVRLevels(PixelFormat fileFormat, uint64_t usableLength, int maxL
     const bool pvrtc = isPVRTC(fileFormat);
     const bool decodePvrtc = pvrtc && renderFormat_ != fileFormat;
     const bool decodeEtc = fileFormat == PixelFormat::ETC && renderFormat_ != fileFormat;
-    const unsigned int fileBpp = Texture2D::getBitsPerPixelForFormat(fileFormat);
+    const unsigned int fileBpp = bitsPerPixel(fileFormat);
 
     MipmapInfo decoded[MIPMAP_MAX];
     int levels = 0;

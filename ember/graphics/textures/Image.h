@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ember/foundation/base/Ref.h"
-#include "ember/graphics/textures/Texture2D.h"
+#include "ember/graphics/textures/PixelFormat.h"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +52,7 @@ public:
     unsigned char* getData() const { return data_; }
     ssize_t getDataLen() const { return dataLen_; }
     Format getFileType() const { return fileType_; }
-    Texture2D::PixelFormat getRenderFormat() const { return renderFormat_; }
+    PixelFormat getRenderFormat() const { return renderFormat_; }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     int getNumberOfMipmaps() const { return numberOfMipmaps_; }
@@ -73,7 +73,7 @@ public:
     static Format detectFormat(const unsigned char* data, ssize_t dataLen);
     // The format a compressed format decodes to when the GPU cannot take it:
     // ETC to RGB888, PVRTC to RGBA8888; others unchanged.
-    static Texture2D::PixelFormat getDevicePixelFormat(Texture2D::PixelFormat format);
+    static PixelFormat getDevicePixelFormat(PixelFormat format);
 
 protected:
     // One decoder per file type; each expects the bytes unwrapped and
@@ -105,7 +105,7 @@ private:
     // for); logs one line with the name and the reason on failure.
     bool loadFile(const std::string& name, const std::string& fullPath);
     // Cuts the PVR levels that follow the header out of data_; see the .cpp.
-    bool cutPVRLevels(Texture2D::PixelFormat fileFormat, uint64_t usableLength, int maxLevels);
+    bool cutPVRLevels(PixelFormat fileFormat, uint64_t usableLength, int maxLevels);
 
     unsigned char* data_ = nullptr; // owned, from malloc
     ssize_t dataLen_ = 0;
@@ -115,7 +115,7 @@ private:
     // data, from malloc) instead of pointers into data_.
     bool unpacked_ = false;
     Format fileType_ = Format::UNKNOWN;
-    Texture2D::PixelFormat renderFormat_ = Texture2D::PixelFormat::NONE;
+    PixelFormat renderFormat_ = PixelFormat::NONE;
     MipmapInfo mipmaps_[MIPMAP_MAX];
     int numberOfMipmaps_ = 0;
     bool premultipliedAlpha_ = true;

@@ -15,8 +15,6 @@
 
 namespace ember {
 
-using PixelFormat = Texture2D::PixelFormat;
-
 namespace {
 
 struct MemorySource {

@@ -2,9 +2,9 @@
 
 #include "ember/foundation/base/Ref.h"
 #include "ember/foundation/math/Geometry.h"
+#include "ember/graphics/textures/PixelFormat.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <sys/types.h>
 
@@ -14,55 +14,13 @@ class GLProgram;
 class Image;
 struct FontDefinition;
 
-// One mipmap level: its bytes (not owned) and their length.
-struct MipmapInfo {
-    unsigned char* address = nullptr;
-    int32_t len = 0;
-};
-
 // One GL texture made from a decoded image, raw pixels or a line of
 // system-font text. Sizes are in pixels unless named otherwise.
 class Texture2D : public Ref {
 public:
-    enum class PixelFormat : int32_t {
-        NONE = -1,
-        AUTO = 0,
-        BGRA8888 = 1,
-        RGBA8888 = 2,
-        RGB888 = 3,
-        RGB565 = 4,
-        A8 = 5,
-        I8 = 6,
-        AI88 = 7,
-        RGBA4444 = 8,
-        RGB5A1 = 9,
-        PVRTC4 = 10,
-        PVRTC4A = 11,
-        PVRTC2 = 12,
-        PVRTC2A = 13,
-        ETC = 14,
-        S3TC_DXT1 = 15,
-        S3TC_DXT3 = 16,
-        S3TC_DXT5 = 17,
-        ATC_RGB = 18,
-        ATC_EXPLICIT_ALPHA = 19,
-        ATC_INTERPOLATED_ALPHA = 20,
-    };
-
-    // GL enumerants of one pixel format. Compressed formats have no format
-    // and type: both are 0xFFFFFFFF. A format with an entry still needs the
-    // GL's support (an extension) to become a texture.
-    struct PixelFormatInfo {
-        uint32_t internalFormat;
-        uint32_t format;
-        uint32_t type;
-        int bpp;
-        bool compressed;
-        bool alpha;
-    };
-    // Ordered by format code. Formats without an entry can never become
-    // textures.
-    using PixelFormatInfoMap = std::map<PixelFormat, PixelFormatInfo>;
+    using PixelFormat = ember::PixelFormat;
+    using PixelFormatInfo = ember::PixelFormatInfo;
+    using PixelFormatInfoMap = ember::PixelFormatInfoMap;
 
     Texture2D();
     ~Texture2D() override;
@@ -101,11 +59,11 @@ public:
     // director sets it from its configuration.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
-    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+    static const PixelFormatInfoMap& getPixelFormatInfoMap() { return pixelFormatInfoMap(); }
 
     // Of this texture's format; 0 for AUTO, NONE and formats without an entry.
     unsigned int getBitsPerPixelForFormat() const;
-    static unsigned int getBitsPerPixelForFormat(PixelFormat format);
+    static unsigned int getBitsPerPixelForFormat(PixelFormat format) { return bitsPerPixel(format); }
 
     // Converts pixels between uncompressed formats. Returns the format of
     // *outData: the target when a conversion exists, else the source, in

@@ -13,8 +13,6 @@
 namespace ember::test {
 namespace {
 
-using PixelFormat = Texture2D::PixelFormat;
-
 Bytes levelOf(const Image& image, int level) {
     const MipmapInfo& info = image.getMipmaps()[level];
     return Bytes(info.address, info.address + info.len);

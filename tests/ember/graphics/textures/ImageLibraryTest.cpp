@@ -12,8 +12,6 @@
 namespace ember::test {
 namespace {
 
-using PixelFormat = Texture2D::PixelFormat;
-
 using ImagePngTest = ImageDecodingTest;
 
 TEST_F(ImagePngTest, ColourTypesDecodeToTheirRenderFormats) {

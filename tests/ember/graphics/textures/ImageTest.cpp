@@ -14,7 +14,7 @@ TEST(ImageTest, StartsEmptyWithNoFormat) {
     EXPECT_EQ(image->getData(), nullptr);
     EXPECT_EQ(image->getDataLen(), 0);
     EXPECT_EQ(image->getFileType(), Image::Format::UNKNOWN);
-    EXPECT_EQ(image->getRenderFormat(), Texture2D::PixelFormat::NONE);
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::NONE);
     EXPECT_TRUE(image->hasPremultipliedAlpha());
     EXPECT_FALSE(image->isCompressed());
     image->release();
@@ -29,7 +29,7 @@ TEST(ImageTest, RawDataIsCopiedAsRGBA8888) {
     EXPECT_EQ(image->getDataLen(), 8);
     EXPECT_EQ(image->getWidth(), 2);
     EXPECT_EQ(image->getHeight(), 1);
-    EXPECT_EQ(image->getRenderFormat(), Texture2D::PixelFormat::RGBA8888);
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
     EXPECT_TRUE(image->hasPremultipliedAlpha());
     image->release();
 }
@@ -133,7 +133,7 @@ TEST(ImageDetectionTest, SignaturesAndTheirMinimumLengths) {
 
 TEST(ImageDetectionTest, DevicePixelFormatWithoutGpuSupport) {
     Configuration::destroyInstance();
-    using PF = Texture2D::PixelFormat;
+    using PF = PixelFormat;
     EXPECT_EQ(Image::getDevicePixelFormat(PF::ETC), PF::RGB888);
     for (PF pvrtc : {PF::PVRTC2, PF::PVRTC2A, PF::PVRTC4, PF::PVRTC4A}) {
         EXPECT_EQ(Image::getDevicePixelFormat(pvrtc), PF::RGBA8888);
