@@ -26,7 +26,7 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/renderer/Renderer.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
-#include "ember/graphics/shaders/GLProgramStateCache.h"
+#include "ember/graphics/shaders/GLProgramState.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "ember/graphics/sprites/SpriteFrameCache.h"
 #include "ember/graphics/textures/Image.h"

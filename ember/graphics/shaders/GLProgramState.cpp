@@ -6,8 +6,8 @@
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
-#include "ember/graphics/shaders/GLProgramStateCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
+#include "host/app/ProcessState.h"
 
 #include <GLES2/gl2.h>
 
@@ -281,6 +281,45 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, int32_t siz
     if (!value) return;
     value->setPointer(size, type, normalized, stride, pointer);
     vertexAttribsFlags_ |= attributeBit(value->attrib_);
+}
+
+namespace {
+
+GLProgramStateCache* sharedStateCache = nullptr;
+
+} // namespace
+
+GLProgramStateCache* GLProgramStateCache::getInstance() {
+    if (!sharedStateCache) {
+        sharedStateCache = new (std::nothrow) GLProgramStateCache();
+        if (sharedStateCache)
+            host::ProcessState::add("ember.GLProgramStateCache", &GLProgramStateCache::destroyInstance);
+    }
+    return sharedStateCache;
+}
+
+void GLProgramStateCache::destroyInstance() {
+    host::ProcessState::remove("ember.GLProgramStateCache");
+    delete sharedStateCache;
+    sharedStateCache = nullptr;
+}
+
+GLProgramStateCache::~GLProgramStateCache() {
+    for (auto& entry : states_)
+        entry.second->release();
+}
+
+GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
+    if (!program) return nullptr;
+    auto it = states_.find(program);
+    if (it != states_.end()) return it->second;
+    auto* state = new (std::nothrow) GLProgramState();
+    if (!state || !state->init(program)) {
+        delete state;
+        return nullptr;
+    }
+    states_.emplace(program, state); // takes the creation reference
+    return state;
 }
 
 } // namespace ember

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/base/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -171,6 +172,28 @@ private:
     std::map<std::string, VertexAttribValue> attributes_; // by name
     uint32_t vertexAttribsFlags_ = 0;
     GLProgram* program_ = nullptr; // retained
+};
+
+// One shared program state per program. The cache holds one reference to
+// each state (and so, through it, to each program).
+class GLProgramStateCache {
+public:
+    static GLProgramStateCache* getInstance();
+    // Releases every state and forgets the cache.
+    static void destroyInstance();
+
+    GLProgramStateCache() = default;
+    ~GLProgramStateCache();
+    GLProgramStateCache(const GLProgramStateCache&) = delete;
+    GLProgramStateCache& operator=(const GLProgramStateCache&) = delete;
+
+    // The program's state, made on first use; null for a null program.
+    GLProgramState* getGLProgramState(GLProgram* program);
+
+    size_t size() const { return states_.size(); }
+
+private:
+    std::unordered_map<GLProgram*, GLProgramState*> states_; // retained
 };
 
 } // namespace ember

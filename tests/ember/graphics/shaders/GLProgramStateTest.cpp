@@ -6,7 +6,6 @@
 #include "ember/foundation/math/Vec4.h"
 #include "ember/graphics/shaders/GLProgram.h"
 #include "ember/graphics/shaders/GLProgramCache.h"
-#include "ember/graphics/shaders/GLProgramStateCache.h"
 #include "ember/graphics/shaders/GLStateCache.h"
 #include "tests/support/HeadlessGLContext.h"
 
