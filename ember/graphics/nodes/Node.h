@@ -451,38 +451,35 @@ protected:
         ChildWalk walk;
         const ChildWalk* outer = childWalk_;
         childWalk_ = beginChildWalk(renderer, flags, &walk) ? &walk : nullptr;
+        auto visitChild = [&](Node* node) {
+            walk.child = node;
+            node->visit(renderer, modelViewTransform_, flags);
+        };
         // A visit may add or remove children: the array is read again at
         // every step, by index, which the loop bounds already.
         ssize_t i = 0;
         for (; i < children_.size(); ++i) {
             Node* child = children_.begin()[i];
             if (child->localZOrder_ >= 0) break;
-            walk.child = child;
-            child->visit(renderer, modelViewTransform_, flags);
+            visitChild(child);
         }
         ssize_t j = 0;
         for (; j < second.size(); ++j) {
             Node* node = second.at(j);
             if (node->localZOrder_ >= 0) break;
-            walk.child = node;
-            node->visit(renderer, modelViewTransform_, flags);
+            visitChild(node);
         }
         // The node's own drawing is no child's visit.
         walk.child = nullptr;
         if (drawSelf) draw(renderer, modelViewTransform_, flags);
-        for (; j < second.size(); ++j) {
-            Node* node = second.at(j);
-            walk.child = node;
-            node->visit(renderer, modelViewTransform_, flags);
-        }
+        for (; j < second.size(); ++j)
+            visitChild(second.at(j));
         for (;; ++i) {
             const auto at = children_.begin() + i;
             const auto end = children_.end();
             if (at >= end) break;
             if (end - at > VISIT_AHEAD) at[VISIT_AHEAD]->prefetchForVisit();
-            Node* child = *at;
-            walk.child = child;
-            child->visit(renderer, modelViewTransform_, flags);
+            visitChild(*at);
         }
         childWalk_ = outer;
     }
