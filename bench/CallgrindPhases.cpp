@@ -12,7 +12,6 @@ namespace bench {
 namespace {
 
 bool counting = false;
-bool uploading = false;
 
 template <typename Function> Function next(const char* name) {
     void* address = dlsym(RTLD_NEXT, name);
@@ -49,21 +48,20 @@ extern "C" {
 GL_APICALL void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     using Fn = void(GL_APIENTRY*)(GLenum, GLsizeiptr, const void*, GLenum);
     static const Fn real = bench::next<Fn>("glBufferData");
-    if (target == GL_ARRAY_BUFFER && bench::counting && !bench::uploading) {
-        bench::markPhase("batch");
-        bench::uploading = true;
-    }
+    const bool vertices = target == GL_ARRAY_BUFFER;
+    if (vertices) bench::markPhase("batch");
     real(target, size, data, usage);
+    if (vertices) bench::markPhase("upload");
 }
 
-GL_APICALL void GL_APIENTRY glBindBuffer(GLenum target, GLuint buffer) {
-    using Fn = void(GL_APIENTRY*)(GLenum, GLuint);
-    static const Fn real = bench::next<Fn>("glBindBuffer");
-    if (target == GL_ELEMENT_ARRAY_BUFFER && buffer != 0 && bench::uploading) {
-        bench::uploading = false;
-        bench::markPhase("upload");
-    }
-    real(target, buffer);
+GL_APICALL void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
+                                            const void* data) {
+    using Fn = void(GL_APIENTRY*)(GLenum, GLintptr, GLsizeiptr, const void*);
+    static const Fn real = bench::next<Fn>("glBufferSubData");
+    const bool vertices = target == GL_ARRAY_BUFFER;
+    if (vertices) bench::markPhase("batch");
+    real(target, offset, size, data);
+    if (vertices) bench::markPhase("upload");
 }
 
 } // extern "C"

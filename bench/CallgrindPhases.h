@@ -8,11 +8,11 @@ namespace bench {
 // that just ended; bench/bunnymark-callgrind adds the dumps up per phase.
 // Outside valgrind, or outside the counted frames, a mark does nothing.
 //
-// Linking this file also wraps glBufferData and glBindBuffer (the engine is
-// linked statically, so its calls bind here and are forwarded to the driver):
-// the renderer's vertex upload, from the glBufferData of the vertex buffer to
-// the binding of the index buffer that follows it, ends a "batch" phase and
-// is counted as "upload".
+// Linking this file also wraps glBufferData and glBufferSubData (the engine
+// is linked statically, so its calls bind here and are forwarded to the
+// driver): each upload into the vertex buffer ends a "batch" phase and is
+// counted as "upload"; the renderer uploads a window of vertices at a time,
+// so its batching and its uploads alternate.
 void startPhaseCounts();
 void stopPhaseCounts();
 void markPhase(const char* phaseThatEnded);

@@ -13,7 +13,6 @@ namespace bench {
 namespace {
 
 GLPhaseTimes times;
-uint64_t uploadStart = 0; // 0: no upload in progress
 
 template <typename Function> Function next(const char* name) {
     void* address = dlsym(RTLD_NEXT, name);
@@ -24,11 +23,16 @@ template <typename Function> Function next(const char* name) {
     return reinterpret_cast<Function>(address);
 }
 
-void endUpload(uint64_t now) {
-    if (uploadStart == 0) return;
-    times.uploadNanos += now - uploadStart;
+// Runs upload, timed as a vertex upload when it goes to the vertex buffer.
+template <typename Upload> void timeUpload(GLenum target, Upload upload) {
+    if (target != GL_ARRAY_BUFFER) {
+        upload();
+        return;
+    }
+    const uint64_t start = nowNanos();
+    upload();
+    times.uploadNanos += nowNanos() - start;
     ++times.uploads;
-    uploadStart = 0;
 }
 
 } // namespace
@@ -39,7 +43,6 @@ const GLPhaseTimes& glPhaseTimes() {
 
 void resetGLPhaseTimes() {
     times = GLPhaseTimes();
-    uploadStart = 0;
 }
 
 } // namespace bench
@@ -49,25 +52,20 @@ extern "C" {
 GL_APICALL void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     using Fn = void(GL_APIENTRY*)(GLenum, GLsizeiptr, const void*, GLenum);
     static const Fn real = bench::next<Fn>("glBufferData");
-    if (target == GL_ARRAY_BUFFER) {
-        bench::endUpload(bench::nowNanos());
-        bench::uploadStart = bench::nowNanos();
-    }
-    real(target, size, data, usage);
+    bench::timeUpload(target, [&] { real(target, size, data, usage); });
 }
 
-GL_APICALL void GL_APIENTRY glBindBuffer(GLenum target, GLuint buffer) {
-    using Fn = void(GL_APIENTRY*)(GLenum, GLuint);
-    static const Fn real = bench::next<Fn>("glBindBuffer");
-    if (target == GL_ELEMENT_ARRAY_BUFFER && buffer != 0) bench::endUpload(bench::nowNanos());
-    real(target, buffer);
+GL_APICALL void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
+                                            const void* data) {
+    using Fn = void(GL_APIENTRY*)(GLenum, GLintptr, GLsizeiptr, const void*);
+    static const Fn real = bench::next<Fn>("glBufferSubData");
+    bench::timeUpload(target, [&] { real(target, offset, size, data); });
 }
 
 GL_APICALL void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     using Fn = void(GL_APIENTRY*)(GLenum, GLsizei, GLenum, const void*);
     static const Fn real = bench::next<Fn>("glDrawElements");
     const uint64_t start = bench::nowNanos();
-    bench::endUpload(start);
     real(mode, count, type, indices);
     bench::times.drawNanos += bench::nowNanos() - start;
     ++bench::times.drawCalls;

@@ -8,9 +8,8 @@ namespace bench {
 // points inside the benchmark binary (the engine is linked statically, so its
 // calls bind to the wrappers, which forward to the driver).
 //
-// upload: from the vertex buffer's glBufferData to the binding of the index
-// buffer that follows it, which covers orphaning, mapping, the copy of the
-// vertices and unmapping (or the plain glBufferData fallback).
+// upload: inside the vertex buffer's glBufferData and glBufferSubData calls
+// (the driver's storage and its copy of the vertices); uploads counts them.
 // draw: inside glDrawElements (the driver's vertex work and binning on this
 // thread; llvmpipe rasterises later, on its own threads, at the flush).
 // clear: inside glClear.
