@@ -1,5 +1,6 @@
 #include "ember/graphics/renderer/RenderQueue.h"
 
+#include "ember/graphics/renderer/QuadCommand.h"
 #include "ember/graphics/renderer/RenderCommand.h"
 
 #include <GLES2/gl2.h>
@@ -12,6 +13,11 @@ RenderQueue::RenderQueue() = default;
 
 void RenderQueue::growAndAppend(std::vector<RenderCommand*>* list, RenderCommand* command) {
     list->push_back(command);
+}
+
+void RenderQueue::countQuadsBeyondOne(QueueGroup group, const RenderCommand* quadCommand) {
+    const ssize_t quads = static_cast<const QuadCommand*>(quadCommand)->getQuadCount();
+    if (quads > 1) quadsBeyondOne_[group] += static_cast<size_t>(quads - 1);
 }
 
 void RenderQueue::sort() {
@@ -36,6 +42,8 @@ size_t RenderQueue::size() const {
 void RenderQueue::clear() {
     for (auto& list : commands_)
         list.clear();
+    for (size_t& quads : quadsBeyondOne_)
+        quads = 0;
 }
 
 void RenderQueue::saveRenderState() {

@@ -26,20 +26,22 @@ public:
     // the command by its 3D state.
     void append(RenderCommand* command) {
         const float z = command->getGlobalOrder();
+        QueueGroup group = GLOBALZ_ZERO;
         if (z < 0.0f) {
-            commands_[GLOBALZ_NEG].push_back(command);
+            group = GLOBALZ_NEG;
         } else if (z > 0.0f) {
-            commands_[GLOBALZ_POS].push_back(command);
+            group = GLOBALZ_POS;
         } else if (command->is3D()) {
-            commands_[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
-        } else {
-            commands_[GLOBALZ_ZERO].push_back(command);
+            group = command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D;
         }
+        commands_[group].push_back(command);
+        if (command->getKind() == RenderCommand::Kind::QUAD) countQuadsBeyondOne(group, command);
     }
 
-    // append for a command known to be 2-D and of global order 0. Growing
-    // is out of line: a list with room takes the command straight from a
-    // register, which push_back alone would first store for its own growth.
+    // append for a command of one quad known to be 2-D and of global order
+    // 0. Growing is out of line: a list with room takes the command straight
+    // from a register, which push_back alone would first store for its own
+    // growth.
     void appendToZero(RenderCommand* command) {
         std::vector<RenderCommand*>& zero = commands_[GLOBALZ_ZERO];
         if (zero.end() == zero.begin() + zero.capacity()) {
@@ -56,6 +58,9 @@ public:
 
     const std::vector<RenderCommand*>& getSubQueue(QueueGroup group) const { return commands_[group]; }
     size_t getSubQueueSize(QueueGroup group) const { return commands_[group].size(); }
+    // The quads the list's quad commands hold beyond one each: with the
+    // list's length, a bound on the quads any part of it draws.
+    size_t getQuadsBeyondOne(QueueGroup group) const { return quadsBeyondOne_[group]; }
     size_t size() const;
 
     // Empties every list; capacity is kept so a steady frame allocates nothing.
@@ -68,8 +73,10 @@ public:
 
 private:
     static void growAndAppend(std::vector<RenderCommand*>* list, RenderCommand* command);
+    void countQuadsBeyondOne(QueueGroup group, const RenderCommand* quadCommand);
 
     std::vector<RenderCommand*> commands_[QUEUE_COUNT];
+    size_t quadsBeyondOne_[QUEUE_COUNT] = {};
     bool cullEnabled_ = false;
     bool depthTestEnabled_ = false;
     bool depthWriteEnabled_ = false;

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/math/Mat4.h"
 #include "ember/graphics/renderer/CustomCommand.h"
+#include "ember/graphics/renderer/QuadCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,28 @@ TEST(RenderQueueTest, ClearEmptiesEveryList) {
     queue.append(&positive);
     queue.clear();
     EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(RenderQueueTest, CountsTheQuadsEachListHoldsBeyondOneACommand) {
+    // With a list's length, what bounds the quads the renderer may batch
+    // from it.
+    std::vector<ColorTexQuad> quads(5);
+    QuadCommand none, one, five, behind;
+    none.init(0.0f, 1, nullptr, BlendFunc::OFF, quads.data(), 0, Mat4::IDENTITY, 0);
+    one.init(0.0f, 1, nullptr, BlendFunc::OFF, quads.data(), 1, Mat4::IDENTITY, 0);
+    five.init(0.0f, 1, nullptr, BlendFunc::OFF, quads.data(), 5, Mat4::IDENTITY, 0);
+    behind.init(-1.0f, 1, nullptr, BlendFunc::OFF, quads.data(), 3, Mat4::IDENTITY, 0);
+    CustomCommand custom;
+    custom.init(0.0f);
+    RenderQueue queue;
+    for (RenderCommand* command : std::vector<RenderCommand*>{&none, &one, &five, &custom, &behind})
+        queue.append(command);
+    EXPECT_EQ(queue.getQuadsBeyondOne(RenderQueue::GLOBALZ_ZERO), 4u);
+    EXPECT_EQ(queue.getQuadsBeyondOne(RenderQueue::GLOBALZ_NEG), 2u);
+    EXPECT_EQ(queue.getQuadsBeyondOne(RenderQueue::GLOBALZ_POS), 0u);
+    queue.clear();
+    EXPECT_EQ(queue.getQuadsBeyondOne(RenderQueue::GLOBALZ_ZERO), 0u);
+    EXPECT_EQ(queue.getQuadsBeyondOne(RenderQueue::GLOBALZ_NEG), 0u);
 }
 
 } // namespace
