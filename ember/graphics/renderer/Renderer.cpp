@@ -173,7 +173,7 @@ void Renderer::setupVertexAttribPointers() {
 bool Renderer::setupBuffers(const uint16_t* quadIndices) {
     usesVAO_ = Configuration::getInstance()->supportsShareableVAO() && GL::hasVertexArrayFunctions();
     // The vertex buffers (and the triangles' indices) get their storage from
-    // each draw's glBufferData, sized to what is drawn; only the quads' fixed
+    // each batch's glBufferData, sized to what it draws; only the quads' fixed
     // indices are uploaded here.
     struct Set {
         uint32_t* vao;
@@ -258,6 +258,8 @@ void Renderer::clean() {
     filledVertices_ = 0;
     filledIndices_ = 0;
     pendingQuads_ = 0;
+    stagedQuads_ = 0;
+    batchCapacity_ = MAX_QUADS;
     lastMaterialID_ = 0;
     lastBatchedMesh_ = nullptr;
 }
@@ -293,17 +295,17 @@ void Renderer::visitList(RenderQueue& queue, RenderQueue::QueueGroup group) {
         // or flush first (as processQuadCommand would find), the common
         // case: kept out of the general path.
         if (!lastBatchedMesh_ && filledIndices_ == 0) {
-            i = queueSingleQuads(commands.data(), i, commands.size());
+            i = queueSingleQuads(commands.data(), i, commands.size(), queue.getQuadsBeyondOne(group));
             if (i == commands.size()) break;
         }
+        listQuadsLeft_ = commands.size() - i + queue.getQuadsBeyondOne(group);
         processCommand(commands[i]);
     }
     flushAll();
 }
 
-size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end) {
-    ColorTexVertex* const start = quadVertices_;
-    ColorTexVertex* out = start + pendingQuads_ * 4;
+size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end,
+                                  size_t quadsBeyondOne) {
     PendingQuads* run = pendingQuadCommands_.empty() ? nullptr : &pendingQuadCommands_.back();
     // The material a quad must have to join the run before it: the run's,
     // widened so that no material equals it when the run's may not be
@@ -314,32 +316,41 @@ size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, 
     };
     uint64_t joins = run ? runKey(run->command->getMaterialID()) : NO_RUN;
     // As many as the buffer still holds.
-    const size_t last = std::min(end, first + static_cast<size_t>(MAX_QUADS - pendingQuads_));
+    const size_t last = std::min(end, first + static_cast<size_t>(batchCapacity_ - pendingQuads_));
     size_t i = first;
-    for (; i < last; ++i) {
-        RenderCommand* command = commands[i];
-        const uint8_t single = command->getSingleQuad();
-        if (!single) break;
-        auto* quad = static_cast<QuadCommand*>(command);
-        // Drawing applies a run's material once.
-        const uint32_t material = quad->getMaterialID();
-        if (material == joins) {
-            ++run->quadCount;
-        } else {
-            pendingQuadCommands_.push_back({quad, 1});
-            run = &pendingQuadCommands_.back();
-            joins = runKey(material);
+    // A window at a time.
+    while (i < last) {
+        const size_t windowStart = i;
+        ColorTexVertex* out = quadStage_ + stagedQuads_ * 4;
+        const size_t windowEnd = std::min(last, i + static_cast<size_t>(STAGED_QUADS - stagedQuads_));
+        for (; i < windowEnd; ++i) {
+            RenderCommand* command = commands[i];
+            const uint8_t shape = command->getSingleQuad();
+            if (!shape) break;
+            auto* quad = static_cast<QuadCommand*>(command);
+            // Drawing applies a run's material once.
+            const uint32_t material = quad->getMaterialID();
+            if (material == joins) {
+                ++run->quadCount;
+            } else {
+                pendingQuadCommands_.push_back({quad, 1});
+                run = &pendingQuadCommands_.back();
+                joins = runKey(material);
+            }
+            // writeQuads's own choice of path, with the byte already read
+            // here (one instruction a sprite less than asking writeQuads).
+            if (shape == RenderCommand::SINGLE_QUAD_IN_VIEW) {
+                writeQuadInView(*quad->getQuadInView(), out);
+            } else {
+                writeQuads(quad, 0, 1, out);
+            }
+            out += 4;
         }
-        // writeQuads's own choice of path, with the byte already read here
-        // (one instruction a sprite less than asking writeQuads).
-        if (single == RenderCommand::SINGLE_QUAD_IN_VIEW) {
-            writeQuadInView(*quad->getQuadInView(), out);
-        } else {
-            writeQuads(quad, 0, 1, out);
-        }
-        out += 4;
+        // One quad a command.
+        stageQuads(static_cast<int>(i - windowStart), end - i + quadsBeyondOne);
+        // Stopped at a command that is not a single quad.
+        if (i < windowEnd) break;
     }
-    pendingQuads_ = static_cast<int>((out - start) / 4);
     return i;
 }
 
@@ -494,15 +505,52 @@ void Renderer::processQuadCommand(QuadCommand* command) {
 
 void Renderer::queueQuads(QuadCommand* command, ssize_t first, int count) {
     const bool skipBatching = command->isSkipBatching();
-    if (skipBatching || (pendingQuads_ + count) * 4 > VBO_SIZE) drawPendingQuads();
+    if (skipBatching || pendingQuads_ + count > batchCapacity_) drawPendingQuads();
     pendingQuadCommands_.push_back({command, count});
     appendQuads(command, first, count);
     if (skipBatching) drawPendingQuads();
 }
 
 void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count) {
-    writeQuads(command, first, count, quadVertices_ + pendingQuads_ * 4);
-    pendingQuads_ += count;
+    while (count > 0) {
+        const int written = std::min(count, STAGED_QUADS - stagedQuads_);
+        writeQuads(command, first, written, quadStage_ + stagedQuads_ * 4);
+        first += written;
+        count -= written;
+        // The storage a first upload sizes takes at least the rest of this
+        // command.
+        stageQuads(written, std::max(listQuadsLeft_, static_cast<size_t>(count)));
+    }
+}
+
+void Renderer::uploadFullWindow(size_t quadsLeft) {
+    constexpr GLsizeiptr quadBytes = sizeof(ColorTexVertex) * 4;
+    const int uploaded = pendingQuads_ - STAGED_QUADS;
+    if (uploaded == 0) {
+        // The batch outgrows its first window. The buffer stays bound until
+        // the batch is drawn: only batching runs between its windows. The
+        // driver clears fresh storage, so it is made for the most the batch
+        // can reach, not for the buffer's limit.
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
+        batchCapacity_ = static_cast<int>(
+            std::min(static_cast<size_t>(MAX_QUADS), static_cast<size_t>(pendingQuads_) + quadsLeft));
+        glBufferData(GL_ARRAY_BUFFER, quadBytes * batchCapacity_, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, quadBytes * uploaded, quadBytes * STAGED_QUADS, quadStage_);
+    stagedQuads_ = 0;
+}
+
+void Renderer::uploadLastWindow() {
+    constexpr GLsizeiptr quadBytes = sizeof(ColorTexVertex) * 4;
+    const int uploaded = pendingQuads_ - stagedQuads_;
+    if (uploaded == 0) {
+        // Sized to what is drawn. Fresh storage each time: the buffer never
+        // waits for a draw still reading the last batch's.
+        glBufferData(GL_ARRAY_BUFFER, quadBytes * stagedQuads_, quadStage_, GL_DYNAMIC_DRAW);
+    } else if (stagedQuads_ > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, quadBytes * uploaded, quadBytes * stagedQuads_, quadStage_);
+    }
+    stagedQuads_ = 0;
 }
 
 template <typename Pending, typename CommandAndIndices>
@@ -545,18 +593,14 @@ void Renderer::drawMaterialRuns(const std::vector<Pending>& pending, CommandAndI
 void Renderer::drawPendingQuads() {
     if (pendingQuads_ <= 0 || pendingQuadCommands_.empty()) return;
 
-    const auto bytes = static_cast<GLsizeiptr>(sizeof(ColorTexVertex) * 4 * pendingQuads_);
     if (usesVAO_) {
         GL::bindVAO(quadVAO_);
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
-        // The vertices were written once, into quadVertices_: the driver
-        // copies them into fresh storage, the buffer never waits for a draw
-        // still reading the last frame's, and nothing is copied twice.
-        glBufferData(GL_ARRAY_BUFFER, bytes, quadVertices_, GL_DYNAMIC_DRAW);
+        uploadLastWindow();
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, quadVertices_, GL_DYNAMIC_DRAW);
+        uploadLastWindow();
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setupVertexAttribPointers();
     }
@@ -574,6 +618,7 @@ void Renderer::drawPendingQuads() {
     }
     pendingQuadCommands_.clear();
     pendingQuads_ = 0;
+    batchCapacity_ = MAX_QUADS;
 }
 
 void Renderer::drawPendingTriangles() {

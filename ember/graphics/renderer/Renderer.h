@@ -34,6 +34,8 @@ public:
     // Indices of the fixed buffers: six per quad.
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE / 4 * 6;
     static constexpr int BATCH_TRIANGLES_RESERVED_SIZE = 64;
+    // Quads written before each upload (12 KiB of vertices).
+    static constexpr int STAGED_QUADS = 128;
 
     Renderer();
     ~Renderer();
@@ -164,10 +166,26 @@ private:
     template <typename Pending, typename CommandAndIndices>
     void drawMaterialRuns(const std::vector<Pending>& pending, CommandAndIndices commandAndIndices);
     void appendQuads(const QuadCommand* command, ssize_t first, int count);
+    // Counts count quads written at the window's end; uploads the window
+    // when it is full. quadsLeft bounds the quads still to come that the
+    // batch may take.
+    void stageQuads(int count, size_t quadsLeft) {
+        stagedQuads_ += count;
+        pendingQuads_ += count;
+        if (stagedQuads_ == STAGED_QUADS) uploadFullWindow(quadsLeft);
+    }
+    // Uploads the full window behind the batch's uploaded quads. The first
+    // window of a batch first orphans the buffer, sized to the quads so far
+    // and quadsLeft.
+    void uploadFullWindow(size_t quadsLeft);
+    // Uploads what the window holds before the batch is drawn; the quads'
+    // vertex buffer must be bound. A batch that ends in its first window
+    // goes in one glBufferData sized to it.
+    void uploadLastWindow();
     static void writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out);
     // Queues the single, mergeable quads from commands[first] on while the
     // buffer has room; answers the index of the first command left.
-    size_t queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end);
+    size_t queueSingleQuads(RenderCommand* const* commands, size_t first, size_t end, size_t quadsBeyondOne);
     // False when GL hands out no buffer or vertex array names.
     bool setupBuffers(const uint16_t* quadIndices);
     void deleteBuffers();
@@ -201,7 +219,7 @@ private:
     };
     RawArray<ColorTexVertex, VBO_SIZE> triangleVertexStorage_;
     RawArray<uint16_t, INDEX_VBO_SIZE> triangleIndexStorage_;
-    RawArray<ColorTexVertex, VBO_SIZE> quadVertexStorage_;
+    RawArray<ColorTexVertex, STAGED_QUADS * 4> quadStageStorage_;
 
     ColorTexVertex* const triangleVertices_ = reinterpret_cast<ColorTexVertex*>(triangleVertexStorage_.bytes);
     uint16_t* const triangleIndices_ = reinterpret_cast<uint16_t*>(triangleIndexStorage_.bytes);
@@ -210,10 +228,22 @@ private:
     int filledVertices_ = 0;
     int filledIndices_ = 0;
 
-    ColorTexVertex* const quadVertices_ = reinterpret_cast<ColorTexVertex*>(quadVertexStorage_.bytes);
+    // The quads' vertices are written into a window small enough to stay
+    // in the first-level cache, and uploaded behind those of the batch
+    // already uploaded whenever it fills: the driver copies them from the
+    // cache, and no frame-sized array is written and read back.
+    ColorTexVertex* const quadStage_ = reinterpret_cast<ColorTexVertex*>(quadStageStorage_.bytes);
     uint32_t quadVAO_ = 0;
     uint32_t quadBuffers_[2] = {0, 0};
-    int pendingQuads_ = 0;
+    int pendingQuads_ = 0; // the batch's, uploaded and staged
+    int stagedQuads_ = 0;  // written into the window, not yet uploaded
+    // The quads the batch's vertex storage holds: the buffer's limit until
+    // the first upload of a batch that outgrows the window, then what that
+    // upload sized it to.
+    int batchCapacity_ = Renderer::VBO_SIZE / 4;
+    // A bound on the quads of the list being drawn from the command being
+    // processed on: what a batch can still grow by.
+    size_t listQuadsLeft_ = 0;
 
     bool glViewAssigned_ = false;
     bool usesVAO_ = false;

@@ -214,6 +214,76 @@ TEST_F(QuadBatchTest, VertexStorageGrowsPastOneBufferAndShrinksAgain) {
     EXPECT_EQ(target.pixel(52, 4), RED);
 }
 
+TEST_F(QuadBatchTest, EveryQuadOfABatchLongerThanTheUploadWindowIsDrawnWhereItBelongs) {
+    // The vertices go up a window of quads at a time; the first window of
+    // a longer batch sizes the storage for the rest of the list. Each quad
+    // covers a pixel of its own, so a window lost, sent twice or sent to the
+    // wrong place shows.
+    Texture2D* green = texture(1, 1, {GREEN});
+    constexpr int WIDTH = 64;
+    constexpr int HEIGHT = 16;
+    const int window = Renderer::STAGED_QUADS;
+    struct Part {
+        char kind; // s: single quads, c: one command of count quads, x: a custom command
+        int count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+        uint64_t drawCalls;
+    };
+    const Case cases[] = {
+        {"one window exactly", {{'s', window}}, 1},
+        {"single quads over three windows", {{'s', 2 * window + 44}}, 1},
+        {"a long command among single quads", {{'s', 100}, {'c', 2 * window + 44}, {'s', 100}}, 1},
+        {"a long command first", {{'c', 300}, {'s', 200}}, 1},
+        {"two long batches apart", {{'s', 200}, {'x', 0}, {'s', 200}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ColorTexQuad> quads;
+        for (const Part& part : c.parts) {
+            for (int i = 0; i < part.count; ++i) {
+                const int at = static_cast<int>(quads.size());
+                quads.push_back(
+                    test::texturedQuad(static_cast<float>(at % WIDTH), static_cast<float>(at / WIDTH), 1, 1));
+            }
+        }
+        ASSERT_LE(quads.size(), static_cast<size_t>(WIDTH * HEIGHT));
+        std::deque<CustomCommand> customs;
+        size_t next = 0;
+        for (const Part& part : c.parts) {
+            if (part.kind == 'x') {
+                customs.emplace_back();
+                customs.back().init(0);
+                renderer_->addCommand(&customs.back());
+            } else if (part.kind == 'c') {
+                commands_.emplace_back();
+                commands_.back().init(0, green->getName(), texturedState_, BlendFunc::OFF, &quads[next],
+                                      part.count, Mat4::IDENTITY, 0);
+                renderer_->addCommand(&commands_.back());
+            } else {
+                for (int i = 0; i < part.count; ++i)
+                    queueQuad(&quads[next + static_cast<size_t>(i)], green->getName(), texturedState_,
+                              BlendFunc::OFF);
+            }
+            next += static_cast<size_t>(part.count);
+        }
+        test::PixelTarget target(WIDTH, HEIGHT);
+        target.clear(BLUE);
+        renderer_->clearDrawStats();
+        renderer_->render();
+        commands_.clear();
+
+        EXPECT_EQ(renderer_->getDrawnBatches(), c.drawCalls);
+        EXPECT_EQ(renderer_->getDrawnVertices(), quads.size() * 6);
+        for (int at = 0; at < WIDTH * HEIGHT; ++at) {
+            const Rgba expected = static_cast<size_t>(at) < quads.size() ? GREEN : BLUE;
+            ASSERT_EQ(target.pixel(at % WIDTH, at / WIDTH), expected) << "pixel " << at;
+        }
+    }
+}
+
 TEST_F(QuadBatchTest, BlendFunctionDecidesHowHalfCoverageMeetsTheBackground) {
     // Red at half alpha, premultiplied: (128, 0, 0, 128).
     Texture2D* halfRed = texture(1, 1, {{128, 0, 0, 128}});
