@@ -35,7 +35,9 @@ public:
             group = command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D;
         }
         commands_[group].push_back(command);
-        if (command->getKind() == RenderCommand::Kind::QUAD) countQuadsBeyondOne(group, command);
+        // A single quad, the common case, has nothing to count.
+        if (command->getKind() == RenderCommand::Kind::QUAD && !command->getSingleQuad())
+            countQuadsBeyondOne(group, command);
     }
 
     // append for a command of one quad known to be 2-D and of global order
