@@ -33,6 +33,7 @@ namespace ember {
 namespace {
 
 constexpr int MAX_QUADS = Renderer::VBO_SIZE / 4;
+constexpr GLsizeiptr QUAD_BYTES = sizeof(ColorTexVertex) * 4;
 constexpr size_t QUAD_COMMANDS_RESERVED_SIZE = 256;
 
 struct Columns {
@@ -524,7 +525,6 @@ void Renderer::appendQuads(const QuadCommand* command, ssize_t first, int count)
 }
 
 void Renderer::uploadFullWindow(size_t quadsLeft) {
-    constexpr GLsizeiptr quadBytes = sizeof(ColorTexVertex) * 4;
     const int uploaded = pendingQuads_ - STAGED_QUADS;
     if (uploaded == 0) {
         // The batch outgrows its first window. The buffer stays bound until
@@ -534,21 +534,20 @@ void Renderer::uploadFullWindow(size_t quadsLeft) {
         glBindBuffer(GL_ARRAY_BUFFER, quadBuffers_[0]);
         batchCapacity_ = static_cast<int>(
             std::min(static_cast<size_t>(MAX_QUADS), static_cast<size_t>(pendingQuads_) + quadsLeft));
-        glBufferData(GL_ARRAY_BUFFER, quadBytes * batchCapacity_, nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, QUAD_BYTES * batchCapacity_, nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, quadBytes * uploaded, quadBytes * STAGED_QUADS, quadStage_);
+    glBufferSubData(GL_ARRAY_BUFFER, QUAD_BYTES * uploaded, QUAD_BYTES * STAGED_QUADS, quadStage_);
     stagedQuads_ = 0;
 }
 
 void Renderer::uploadLastWindow() {
-    constexpr GLsizeiptr quadBytes = sizeof(ColorTexVertex) * 4;
     const int uploaded = pendingQuads_ - stagedQuads_;
     if (uploaded == 0) {
         // Sized to what is drawn. Fresh storage each time: the buffer never
         // waits for a draw still reading the last batch's.
-        glBufferData(GL_ARRAY_BUFFER, quadBytes * stagedQuads_, quadStage_, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, QUAD_BYTES * stagedQuads_, quadStage_, GL_DYNAMIC_DRAW);
     } else if (stagedQuads_ > 0) {
-        glBufferSubData(GL_ARRAY_BUFFER, quadBytes * uploaded, quadBytes * stagedQuads_, quadStage_);
+        glBufferSubData(GL_ARRAY_BUFFER, QUAD_BYTES * uploaded, QUAD_BYTES * stagedQuads_, quadStage_);
     }
     stagedQuads_ = 0;
 }
