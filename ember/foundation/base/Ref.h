@@ -30,8 +30,10 @@ public:
 private:
     uint32_t referenceCount_;
     uint32_t serialNumber_;
-    int32_t scriptHandle_ = 0;
     void* scriptObject_ = nullptr;
+    // Last, so that a subclass's members begin right after it (Node's hot
+    // line has room for them).
+    int32_t scriptHandle_ = 0;
 };
 
 // Copy interface of boxed values, actions, sprite frames and animations. The

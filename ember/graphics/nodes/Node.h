@@ -11,6 +11,7 @@
 #include "ember/foundation/math/Quaternion.h"
 #include "ember/foundation/math/Vec2.h"
 #include "ember/foundation/math/Vec3.h"
+#include "ember/graphics/renderer/MovingQuad.h"
 
 #include <cstdint>
 #include <cstring>
@@ -489,12 +490,13 @@ protected:
     static constexpr ssize_t VISIT_AHEAD = 8;
     // The lines a moved node's visit reads: the first (vtable pointer,
     // position, marks), the one that begins with the model-view translation,
-    // and the drawing subclass's own after it.
+    // and the second after that, where a sprite's moving quad begins (the
+    // visit writes its translation).
     void prefetchForVisit() const {
         const char* translation = reinterpret_cast<const char*>(&modelViewTransform_.m[12]);
         __builtin_prefetch(this);
         __builtin_prefetch(translation);
-        __builtin_prefetch(translation + 64);
+        __builtin_prefetch(translation + 128);
     }
     // Fills walk for a walk over this node's children with flags when it
     // is one where a child may be visited the short way.
@@ -619,24 +621,27 @@ protected:
         bool contentSizeDirty = true;
     };
     static_assert(sizeof(Marks) == sizeof(uint64_t), "the marks fill one word");
-    // The members are laid out for a moved node's frame, in three cache
-    // lines (nodes are aligned to one): first, in the line of the vtable
-    // pointer, which every virtual call reads anyway, what moving a node
-    // writes and its visit checks; then what most frames leave alone; last
-    // the line that begins with modelViewTransform_'s translation, which
-    // the visit writes, and ends where a drawing subclass's own per-frame
-    // state can begin a line (after the vtable pointers of a sprite's
-    // other bases). The const getters make the matrices on demand.
+    // The members are laid out for a moved node's frame, in two cache lines
+    // besides what most frames leave alone (nodes are aligned to one):
+    // first, in the line of the vtable pointer, which every virtual call
+    // reads anyway, what moving a node writes and its visit checks (Ref
+    // leaves the line's last 36 bytes to them); last the line that begins
+    // with modelViewTransform_'s translation, which the visit writes, and
+    // ends with what the visit reads of a drawing subclass's moving quad.
+    // The const getters make the matrices on demand.
     Vec2 position_;
     mutable Marks marks_;
-    Node* parent_ = nullptr;
     bool visible_ = true;
     bool ignoreAnchorPointForPosition_ = false;
     unsigned short cameraMask_ = 1;
+    Node* parent_ = nullptr;
     // A mark of a subclass's own that its setPosition reads, here so that
     // moving a node reads no other line (a sprite's: marked dirty for its
     // batch).
     bool subclassMoveMark_ = false;
+    // The marks of a drawing subclass's moving quad (a sprite's), here as
+    // its visit reads them whenever the node has moved.
+    MovingQuad::Marks movingQuadMarks_;
 
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
@@ -708,6 +713,8 @@ protected:
         float subtractedAnchor[2] = {0.0f, 0.0f};
     };
     mutable Placement2D placement2D_;
+    // And that moving quad's window-test box, which the same visit reads.
+    MovingQuad::WindowTestBox movingQuadBox_{};
 
 private:
     // Process-wide arrival stamp, starting at 1.

@@ -32,7 +32,6 @@ public:
     const Mat4& getModelView() const { return modelView_; }
 
 private:
-    uint32_t materialID_ = 0; // kept for layout; batches are never merged
     uint32_t textureID_ = 0;
     GLProgram* program_ = nullptr;
     BlendFunc blend_ = BlendFunc::OFF;

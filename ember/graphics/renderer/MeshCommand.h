@@ -89,7 +89,6 @@ private:
     Vec4 displayColor_{1, 1, 1, 1};
     const float* matrixPalette_ = nullptr;
     int matrixPaletteSize_ = 0;
-    uint32_t materialID_ = 0;
     uint32_t vao_ = 0;
     uint32_t vertexBuffer_ = 0;
     uint32_t indexBuffer_ = 0;

@@ -22,8 +22,9 @@ MovingQuad::WindowTestBox MovingQuad::windowTestBox(const Mat4& modelView, const
     return box;
 }
 
-void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const Size& contentSize) {
-    box_ = windowTestBox(modelView, contentSize);
+void MovingQuad::makeView(Marks* marks, WindowTestBox* box, const Mat4& modelView, const ColorTexQuad& quad,
+                          const Size& contentSize) {
+    *box = windowTestBox(modelView, contentSize);
     const float* m = modelView.m;
     const ColorTexVertex* const corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight,
                                               &quad.bottomRight};
@@ -34,19 +35,19 @@ void MovingQuad::makeView(const Mat4& modelView, const ColorTexQuad& quad, const
                                        (p.x * m[1] + p.y * m[5]) + p.z * m[9],
                                        (p.x * m[2] + p.y * m[6]) + p.z * m[10]);
     }
-    marks_ |= VIEW_HOLDS;
+    marks->bits |= VIEW_HOLDS;
 }
 
-void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureName,
-                       uint32_t textureNameChanges, GLProgramState* programState, const BlendFunc& blend,
-                       const ColorTexQuad& quad, const Mat4& modelView, const Size& contentSize,
-                       uint32_t flags, bool matrixChanged, bool* inside) {
-    if (!(marks_ & VIEW_HOLDS)) makeView(modelView, quad, contentSize);
+void MovingQuad::queue(Marks* marks, WindowTestBox* box, Renderer* renderer, float globalOrder,
+                       uint32_t textureName, uint32_t textureNameChanges, GLProgramState* programState,
+                       const BlendFunc& blend, const ColorTexQuad& quad, const Mat4& modelView,
+                       const Size& contentSize, uint32_t flags, bool matrixChanged) {
+    if (!(marks->bits & VIEW_HOLDS)) makeView(marks, box, modelView, quad, contentSize);
     if (matrixChanged) {
         const Size* window = Renderer::getCullingWindow();
-        *inside = !window || isInWindow(box_, modelView.m + 12, *window);
+        marks->inside = !window || isInWindow(*box, modelView.m + 12, *window);
     }
-    if (!*inside) return;
+    if (!marks->inside) return;
     command_.initReferencing(globalOrder, textureName, programState, blend, &quad, 1, modelView, flags);
     const ColorTexVertex* const corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight,
                                               &quad.bottomRight};
@@ -56,10 +57,10 @@ void MovingQuad::queue(Renderer* renderer, float globalOrder, uint32_t textureNa
     }
     std::memcpy(view_.translation, modelView.m + 12, sizeof(view_.translation));
     command_.setQuadInView(&view_);
-    textureNameChanges_ = textureNameChanges;
+    std::memcpy(marks->textureNameChanges, &textureNameChanges, sizeof(marks->textureNameChanges));
     // Only a 2-D command of global order 0 goes straight to its list again.
     const bool requeueable = !command_.is3D() && globalOrder == 0.0f;
-    marks_ = requeueable ? VIEW_HOLDS | REQUEUEABLE : VIEW_HOLDS;
+    marks->bits = requeueable ? VIEW_HOLDS | REQUEUEABLE : VIEW_HOLDS;
     renderer->addCommand(&command_);
 }
 

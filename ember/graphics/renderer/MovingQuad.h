@@ -26,7 +26,12 @@ class Renderer;
 // renderer adds the translation to the vertices as it writes them. Both sum
 // as Mat4::transformVector sums, so the vertices and the test are the whole
 // matrix's to the last bit.
-class MovingQuad {
+//
+// The quad in view space and the command's head fill two cache lines, all
+// that batching reads of it. The marks and the box, which the visit reads,
+// are the owner's to keep (Marks, WindowTestBox), where that visit reads
+// anyway: a node keeps them in its first and last lines.
+class alignas(64) MovingQuad {
 public:
     // What the window test takes from the box and the model-view matrix but
     // its translation: the box's centre before the translation is added,
@@ -37,6 +42,23 @@ public:
         float halfWidth;
         float halfHeight;
     };
+    // Whether the command may go again, and the culling answer; six bytes
+    // without alignment, so that they fit beside a node's own marks.
+    struct Marks {
+        uint8_t bits = 0;
+        // The last window test's answer, which the owner may also set.
+        bool inside = true;
+        // The count of texture name changes when the command was last
+        // queued (getTextureNameChanges).
+        unsigned char textureNameChanges[4] = {};
+    };
+    static_assert(alignof(Marks) == 1 && sizeof(Marks) == 6, "the marks pack into a node's first line");
+    static uint32_t getTextureNameChanges(const Marks& marks) {
+        uint32_t count;
+        std::memcpy(&count, marks.textureNameChanges, sizeof(count));
+        return count;
+    }
+
     // For a box of contentSize (points, bottom-left at the node's origin).
     static WindowTestBox windowTestBox(const Mat4& modelView, const Size& contentSize);
     // Whether the box, moved by the translation (x, y), overlaps a window
@@ -59,74 +81,78 @@ public:
     }
     // After any change of the matrix but its translation, or of the quad's
     // corners: the view is made again at the next queue.
-    void invalidateView() { marks_ &= static_cast<uint8_t>(~VIEW_HOLDS); }
+    static void invalidateView(Marks* marks) { marks->bits &= static_cast<uint8_t>(~VIEW_HOLDS); }
 
     // Queues the quad under modelView, its node's own matrix, which like
     // the quad must stay unchanged until the end of the next render; makes
-    // the view first when it does not hold. After a change of the matrix
-    // the window test runs again against the open camera pass's culling
-    // window and *inside keeps its answer; nothing is queued outside it.
+    // the view and *box first when it does not hold. After a change of the
+    // matrix the window test runs again against the open camera pass's
+    // culling window and marks->inside keeps its answer; nothing is queued
+    // outside it.
     // The quad's colours and texture coordinates are taken at every queue,
     // so a change of them needs forbidRequeue. flags are the visit's.
     // textureNameChanges is the count of texture name changes
     // (Texture2D::getNameChanges) under which textureName was read.
-    void queue(Renderer* renderer, float globalOrder, uint32_t textureName, uint32_t textureNameChanges,
-               GLProgramState* programState, const BlendFunc& blend, const ColorTexQuad& quad,
-               const Mat4& modelView, const Size& contentSize, uint32_t flags, bool matrixChanged,
-               bool* inside);
+    void queue(Marks* marks, WindowTestBox* box, Renderer* renderer, float globalOrder, uint32_t textureName,
+               uint32_t textureNameChanges, GLProgramState* programState, const BlendFunc& blend,
+               const ColorTexQuad& quad, const Mat4& modelView, const Size& contentSize, uint32_t flags,
+               bool matrixChanged);
     // Whether the command, as the last queue left it, can go again with
     // only a new translation: the view holds, the command is 2-D and of
     // global order 0, nothing it was queued with has changed since
     // (forbidRequeue), and no texture's name has changed since: the count
     // is still the one queue took. One count for all textures costs a
     // moved quad one comparison; a texture's name seldom changes.
-    bool canRequeue(uint32_t textureNameChanges) const {
-        return marks_ == (VIEW_HOLDS | REQUEUEABLE) && textureNameChanges_ == textureNameChanges;
+    static bool canRequeue(const Marks& marks, uint32_t textureNameChanges) {
+        return marks.bits == (VIEW_HOLDS | REQUEUEABLE) && getTextureNameChanges(marks) == textureNameChanges;
     }
     // After a change of anything queue takes but the matrix and the quad's
     // corners (the global order, the material, the quad's colours and
     // texture coordinates, or what decides that the owner queues the quad
     // this way): the next queue is a whole one.
-    void forbidRequeue() { marks_ &= static_cast<uint8_t>(~REQUEUEABLE); }
+    static void forbidRequeue(Marks* marks) { marks->bits &= static_cast<uint8_t>(~REQUEUEABLE); }
     // After canRequeue: queues the command again under the new translation
-    // of its matrix, culled against window (null: nothing is culled), into
-    // queue (null: nowhere). Answers whether it is inside the window.
-    bool requeue(RenderQueue* queue, const Mat4& modelView, const Size* window) {
-        if (!window) return requeueInHalfWindow(queue, modelView, nullptr);
+    // of its matrix, culled with box (as queue left it) against window
+    // (null: nothing is culled), into queue (null: nowhere). Answers
+    // whether it is inside the window.
+    bool requeue(const WindowTestBox& box, RenderQueue* queue, const Mat4& modelView, const Size* window) {
+        if (!window) return requeueInHalfWindow(box, queue, modelView, nullptr);
         const Size halfWindow(window->width / 2, window->height / 2);
-        return requeueInHalfWindow(queue, modelView, &halfWindow);
+        return requeueInHalfWindow(box, queue, modelView, &halfWindow);
     }
     // The same for the window's half extents (null: nothing is culled).
-    bool requeueInHalfWindow(RenderQueue* queue, const Mat4& modelView, const Size* halfWindow) {
-        const bool inside = !halfWindow || isInHalfWindow(box_, modelView.m + 12, *halfWindow);
+    bool requeueInHalfWindow(const WindowTestBox& box, RenderQueue* queue, const Mat4& modelView,
+                             const Size* halfWindow) {
+        const bool inside = !halfWindow || isInHalfWindow(box, modelView.m + 12, *halfWindow);
         if (inside && queue) append(queue, modelView);
         return inside;
     }
 
     // The command for any other drawing of the quad (the caller initialises
     // and queues it); it can no longer be queued again as it is.
-    QuadCommand& commandForOtherUse() {
-        marks_ &= static_cast<uint8_t>(~REQUEUEABLE);
+    QuadCommand& commandForOtherUse(Marks* marks) {
+        forbidRequeue(marks);
         return command_;
     }
 
 private:
     enum : uint8_t { VIEW_HOLDS = 1, REQUEUEABLE = 2 };
 
-    // Fills box_ and the positions of view_ from the matrix and the quad.
-    void makeView(const Mat4& modelView, const ColorTexQuad& quad, const Size& contentSize);
+    // Fills *box and the positions of view_ from the matrix and the quad.
+    void makeView(Marks* marks, WindowTestBox* box, const Mat4& modelView, const ColorTexQuad& quad,
+                  const Size& contentSize);
     void append(RenderQueue* queue, const Mat4& modelView) {
         std::memcpy(view_.translation, modelView.m + 12, sizeof(view_.translation));
         queue->appendToZero(&command_);
     }
 
-    // What the visit reads and writes (to the view's translation), then
-    // what batching reads: the quad in view space and the command's head.
-    uint8_t marks_ = 0;
-    uint32_t textureNameChanges_ = 0; // the count when the command was last queued
-    WindowTestBox box_{};
+    // The quad in view space, whose translation the visit writes, and the
+    // command right after it, which finds it there: two lines.
     QuadCommand::QuadInView view_{};
     QuadCommand command_;
+    // The command's first 16 bytes hold all batching reads of it.
+    static_assert(sizeof(QuadCommand::QuadInView) + 16 == 2 * 64,
+                  "the view and the command's head fill two lines");
 };
 
 } // namespace ember

@@ -30,7 +30,6 @@ public:
     Primitive* getPrimitive() const { return primitive_; }
 
 private:
-    uint32_t materialID_ = 0;
     uint32_t textureID_ = 0;
     GLProgramState* programState_ = nullptr; // not retained
     BlendFunc blend_ = BlendFunc::OFF;

@@ -17,7 +17,8 @@ QuadCommand::QuadCommand(const QuadCommand& other) : RenderCommand(other) {
 QuadCommand& QuadCommand::operator=(const QuadCommand& other) {
     if (this == &other) return *this;
     RenderCommand::operator=(other);
-    materialID_ = other.materialID_;
+    // The copy's quad in view space would have to lie before the copy.
+    if (shape_ == SINGLE_QUAD_IN_VIEW) setShape(SINGLE_QUAD);
     textureID_ = other.textureID_;
     programState_ = other.programState_;
     blend_ = other.blend_;
@@ -26,7 +27,6 @@ QuadCommand& QuadCommand::operator=(const QuadCommand& other) {
     ownModelView_ = other.ownModelView_;
     // A copy of a copy refers to its own.
     modelView_ = other.modelView_ == &other.ownModelView_ ? &ownModelView_ : other.modelView_;
-    quadInView_ = other.quadInView_;
     return *this;
 }
 
@@ -38,7 +38,6 @@ void QuadCommand::init(float globalOrder, uint32_t textureName, GLProgramState* 
     quadCount_ = quadCount;
     ownModelView_ = modelView;
     modelView_ = &ownModelView_;
-    quadInView_ = nullptr;
     setShape(quadCount == 1 && quads ? SINGLE_QUAD : 0);
     setMaterial(textureName, programState, blend);
 }

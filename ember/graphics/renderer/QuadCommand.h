@@ -48,19 +48,26 @@ public:
         quads_ = quads;
         quadCount_ = quadCount;
         modelView_ = &modelView;
-        quadInView_ = nullptr;
         setShape(quadCount == 1 && quads ? SINGLE_QUAD : 0);
         setMaterial(textureName, programState, blend);
     }
 
     // Optional, after an init of one quad: the quad in view space, which
     // the renderer then draws instead of the quad and the matrix. It must
-    // live, unchanged, as long as the quad.
+    // lie right before the command, where the renderer finds it without
+    // reading a pointer (MovingQuad keeps the two so); a quad anywhere else
+    // is not taken. It must live, unchanged, as long as the quad.
     void setQuadInView(const QuadInView* quad) {
-        quadInView_ = quad;
-        if (shape_) setShape(quad ? SINGLE_QUAD_IN_VIEW : SINGLE_QUAD);
+        if (shape_) setShape(quad && quad == viewBefore() ? SINGLE_QUAD_IN_VIEW : SINGLE_QUAD);
     }
-    const QuadInView* getQuadInView() const { return quadInView_; }
+    const QuadInView* getQuadInView() const { return shape_ == SINGLE_QUAD_IN_VIEW ? viewBefore() : nullptr; }
+    // Where a command's quad in view space lies; it is there only when the
+    // command is SINGLE_QUAD_IN_VIEW.
+    const QuadInView* viewBefore() const {
+        // As an address: the compiler knows only this object, not the one it
+        // is part of.
+        return reinterpret_cast<const QuadInView*>(reinterpret_cast<uintptr_t>(this) - sizeof(QuadInView));
+    }
 
     // Binds the texture on unit 0, sets the blend and applies the program
     // state, all through the GL state cache.
@@ -95,11 +102,9 @@ protected:
         }
     }
 
-    // What batching a single quad in view space reads comes first, within
-    // the command's first 40 bytes; ownModelView_ last, read only for a
-    // command that keeps its own copy.
-    uint32_t materialID_ = MATERIAL_ID_DO_NOT_BATCH;
-    const QuadInView* quadInView_ = nullptr; // not owned
+    // Batching a single quad in view space reads none of these (the head
+    // is RenderCommand's); ownModelView_ last, read only for a command that
+    // keeps its own copy.
     uint32_t textureID_ = 0;
     GLProgramState* programState_ = nullptr; // not retained
     BlendFunc blend_ = BlendFunc::OFF;

@@ -83,12 +83,16 @@ protected:
         singleQuad_ = skipBatching_ ? 0 : shape;
     }
 
-    Kind kind_ = Kind::UNKNOWN;
-    float globalOrder_ = 0.0f;
+    // All that batching reads of a command is here, in its first 16 bytes
+    // with the vtable pointer: its shape, and its material id, which the
+    // kinds that batch compute (0: never merged).
+    uint8_t singleQuad_ = 0;
     bool transparent_ = true;
     bool skipBatching_ = false;
     bool is3D_ = false;
-    uint8_t singleQuad_ = 0;
+    uint32_t materialID_ = 0;
+    Kind kind_ = Kind::UNKNOWN;
+    float globalOrder_ = 0.0f;
     float depth_ = 0.0f;
     uint8_t shape_ = 0;
 };

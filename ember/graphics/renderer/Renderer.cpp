@@ -88,7 +88,7 @@ inline void writeQuadInView(const QuadCommand::QuadInView& quad, ColorTexVertex*
 inline void Renderer::writeQuads(const QuadCommand* command, ssize_t first, int count, ColorTexVertex* out) {
     const ColorTexQuad* quads = command->getQuads() + first;
     if (command->getSingleQuad() == RenderCommand::SINGLE_QUAD_IN_VIEW) {
-        writeQuadInView(*command->getQuadInView(), out);
+        writeQuadInView(*command->viewBefore(), out);
     } else {
         const Columns m = columnsOf(command->getModelView());
         for (int q = 0; q < count; ++q) {
@@ -341,7 +341,7 @@ size_t Renderer::queueSingleQuads(RenderCommand* const* commands, size_t first, 
             // writeQuads's own choice of path, with the byte already read
             // here (one instruction a sprite less than asking writeQuads).
             if (shape == RenderCommand::SINGLE_QUAD_IN_VIEW) {
-                writeQuadInView(*quad->getQuadInView(), out);
+                writeQuadInView(*quad->viewBefore(), out);
             } else {
                 writeQuads(quad, 0, 1, out);
             }

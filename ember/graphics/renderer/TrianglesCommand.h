@@ -43,7 +43,6 @@ public:
     const Mat4& getModelView() const { return modelView_; }
 
 private:
-    uint32_t materialID_ = 0;
     uint32_t textureID_ = 0;
     GLProgramState* programState_ = nullptr; // not retained
     BlendFunc blend_ = BlendFunc::OFF;

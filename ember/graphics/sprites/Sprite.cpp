@@ -126,7 +126,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         quad_.bottomLeft.color = quad_.bottomRight.color = quad_.topLeft.color = quad_.topRight.color = white;
         setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
-        movingQuad_.forbidRequeue();
+        MovingQuad::forbidRequeue(&movingQuadMarks_);
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);
@@ -186,7 +186,7 @@ void Sprite::setTexture(Texture2D* texture) {
     if (!texture) texture = whiteTexture();
     if (batchNode_ || texture == texture_) return;
     safeAssign(texture_, texture);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
     updateBlendFunc();
 }
 
@@ -218,7 +218,7 @@ void Sprite::setVertexRect(const Rect& rect) {
 }
 
 void Sprite::setQuadPositionsFromRect() {
-    movingQuad_.invalidateView();
+    MovingQuad::invalidateView(&movingQuadMarks_);
     const float x1 = offsetPosition_.x;
     const float y1 = offsetPosition_.y;
     const float x2 = x1 + rect_.size.width;
@@ -230,7 +230,7 @@ void Sprite::setQuadPositionsFromRect() {
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
     const float scale = contentScaleFactor();
     const Rect pixels(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale,
                       rect.size.height * scale);
@@ -348,7 +348,7 @@ void Sprite::showSpriteFrame(Ref* frame) {
 // Blending and colour
 
 void Sprite::updateBlendFunc() {
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
     if (texture_ && texture_->hasPremultipliedAlpha()) {
         blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;
         setOpacityModifyRGB(true);
@@ -373,7 +373,7 @@ void Sprite::updateColor() {
         color.b = static_cast<uint8_t>(color.b * alpha);
     }
     quad_.bottomLeft.color = quad_.bottomRight.color = quad_.topLeft.color = quad_.topRight.color = color;
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
 
     if (!batchNode_) return;
     if (atlasIndex_ != -1 && textureAtlas_) {
@@ -450,7 +450,7 @@ void Sprite::setAnchorPoint(const Vec2& anchorPoint) {
 
 void Sprite::setVisible(bool visible) {
     Node::setVisible(visible);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
     markDirtyForBatch();
 }
 
@@ -475,24 +475,24 @@ void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
 
 void Sprite::setGlobalZOrder(float globalZOrder) {
     Node::setGlobalZOrder(globalZOrder);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
 }
 
 void Sprite::setGLProgramState(GLProgramState* glProgramState) {
     Node::setGLProgramState(glProgramState);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
 }
 
 void Sprite::setGLProgram(GLProgram* program) {
     Node::setGLProgram(program);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
 }
 
 // Batch membership
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     batchNode_ = batchNode;
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
     if (batchNode_) {
         transformToBatch_ = Mat4::IDENTITY;
         textureAtlas_ = batchNode_->getTextureAtlas();
@@ -528,13 +528,13 @@ void Sprite::setDirtyRecursively(bool value) {
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
     if (!joinBatch(child)) return;
     Node::addChild(child, localZOrder, tag);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!joinBatch(child)) return;
     Node::addChild(child, localZOrder, name);
-    movingQuad_.forbidRequeue();
+    MovingQuad::forbidRequeue(&movingQuadMarks_);
 }
 
 bool Sprite::joinBatch(Node* child) {
@@ -603,12 +603,12 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform) 
     // matrix unchanged) the parent's walk has checked once.
     const ChildWalk* walk = currentChildWalk();
     if (!walk || walk->child != this) return false;
-    if (!movingQuad_.canRequeue(Texture2D::getNameChanges()) || (walk->cameraFlag & cameraMask_) == 0 ||
-        !hasOnlyMoved())
+    if (!MovingQuad::canRequeue(movingQuadMarks_, Texture2D::getNameChanges()) ||
+        (walk->cameraFlag & cameraMask_) == 0 || !hasOnlyMoved())
         return false;
     moveOnly(parentTransform);
-    insideBounds_ =
-        movingQuad_.requeueInHalfWindow(renderer->getCurrentQueue(), modelViewTransform_, walk->halfWindow);
+    movingQuadMarks_.inside = movingQuad_.requeueInHalfWindow(movingQuadBox_, renderer->getCurrentQueue(),
+                                                              modelViewTransform_, walk->halfWindow);
     return true;
 }
 
@@ -616,13 +616,14 @@ bool Sprite::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uin
     if (plainSprite_ < 0) plainSprite_ = typeid(*this) == typeid(Sprite) ? 1 : 0;
     if (!drawsAlone()) {
         // The matrix may change there in any way.
-        movingQuad_.invalidateView();
+        MovingQuad::invalidateView(&movingQuadMarks_);
         return Node::prepareVisit(parentTransform, parentFlags, flags);
     }
     // Only moved: the view cache still holds, but for the translation.
     if (!processMoveOnly(parentTransform, parentFlags, flags)) {
         *flags = processParentFlags(parentTransform, parentFlags);
-        if (*flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) movingQuad_.invalidateView();
+        if (*flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY))
+            MovingQuad::invalidateView(&movingQuadMarks_);
     }
     return true;
 }
@@ -635,18 +636,19 @@ void Sprite::visitContents(Renderer* renderer, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
     if (!renderer) return;
-    movingQuad_.queue(renderer, globalZOrder_, texture_ ? texture_->getName() : 0,
-                      Texture2D::getNameChanges(), getGLProgramState(), blendFunc_, quad_,
-                      modelViewTransform_, contentSize_, flags, (flags & FLAGS_TRANSFORM_DIRTY) != 0,
-                      &insideBounds_);
+    movingQuad_.queue(&movingQuadMarks_, &movingQuadBox_, renderer, globalZOrder_,
+                      texture_ ? texture_->getName() : 0, Texture2D::getNameChanges(), getGLProgramState(),
+                      blendFunc_, quad_, modelViewTransform_, contentSize_, flags,
+                      (flags & FLAGS_TRANSFORM_DIRTY) != 0);
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    if (flags & FLAGS_TRANSFORM_DIRTY) insideBounds_ = renderer->checkVisibility(transform, contentSize_);
-    if (!insideBounds_) return;
+    if (flags & FLAGS_TRANSFORM_DIRTY)
+        movingQuadMarks_.inside = renderer->checkVisibility(transform, contentSize_);
+    if (!movingQuadMarks_.inside) return;
     const uint32_t textureName = texture_ ? texture_->getName() : 0;
-    QuadCommand& command = movingQuad_.commandForOtherUse();
+    QuadCommand& command = movingQuad_.commandForOtherUse(&movingQuadMarks_);
     // The node's own matrix lives as long as the quad: no copy needed.
     if (&transform == &modelViewTransform_) {
         command.initReferencing(globalZOrder_, textureName, getGLProgramState(), blendFunc_, &quad_, 1,

@@ -86,7 +86,7 @@ public:
 
     void setBlendFunc(const BlendFunc& blendFunc) override {
         blendFunc_ = blendFunc;
-        movingQuad_.forbidRequeue();
+        MovingQuad::forbidRequeue(&movingQuadMarks_);
     }
     const BlendFunc& getBlendFunc() const override { return blendFunc_; }
 
@@ -179,7 +179,7 @@ public:
     // The frame last given to setSpriteFrame, retained; null before any.
     SpriteFrame* getCurrentSpriteFrame() const { return spriteFrame_; }
     // The result of the last culling test.
-    bool isInsideBounds() const { return insideBounds_; }
+    bool isInsideBounds() const { return movingQuadMarks_.inside; }
     const Mat4& getTransformToBatch() const { return transformToBatch_; }
 
 protected:
@@ -216,18 +216,18 @@ protected:
     // forbid the moving quad's requeue.
     bool visitMoved(Renderer* renderer, const Mat4& parentTransform);
 
-    // A moved sprite's own line, which begins where Node's last line ends:
-    // the moving quad's marks, window-test box and translation, which the
-    // visit reads and writes; the quad in view space and the command's
-    // head follow, the two lines batching reads besides.
+    // The moving quad's marks and window-test box are Node's
+    // (movingQuadMarks_, movingQuadBox_), in the lines a moved node's visit
+    // reads anyway; the quad itself begins a line of its own below, its
+    // translation the one line of the sprite's that the visit writes, and
+    // with the command's head it fills the two lines batching reads.
     bool dirty_ = false;
-    bool insideBounds_ = true;
     // Whether this object is of exactly this class (1) or of a subclass
     // (0), learnt at the first visit (-1 before).
     signed char plainSprite_ = -1;
     Texture2D* texture_ = nullptr; // retained
     // The quad's command, and its view for the visits that only move the
-    // sprite.
+    // sprite; isInsideBounds is movingQuadMarks_.inside.
     MovingQuad movingQuad_;
     ColorTexQuad quad_{};
     BlendFunc blendFunc_ = BlendFunc::PREMULTIPLIED_ALPHA;

@@ -30,13 +30,13 @@ protected:
     }
 
     // Queued as a visit queues it, the matrix unchanged, so nothing culls.
-    void queue(MovingQuad* moving, float globalOrder, uint32_t flags) {
-        bool inside = true;
-        moving->queue(&renderer_, globalOrder, TEXTURE, NAME_CHANGES, nullptr, BLEND, quad_, modelView_,
-                      Size(8, 8), flags, false, &inside);
+    void queue(MovingQuad* moving, MovingQuad::Marks* marks, float globalOrder, uint32_t flags) {
+        moving->queue(marks, &box_, &renderer_, globalOrder, TEXTURE, NAME_CHANGES, nullptr, BLEND, quad_,
+                      modelView_, Size(8, 8), flags, false);
     }
 
     Renderer renderer_;
+    MovingQuad::WindowTestBox box_{};
     Mat4 modelView_;
     ColorTexQuad quad_{};
 };
@@ -46,36 +46,41 @@ TEST_F(MovingQuadTest, OnlyWhatItQueuedItselfIn2DAtOrderZeroGoesAgainUnchanged) 
         const char* name;
         float globalOrder;
         uint32_t flags;
-        void (*after)(MovingQuad*);
+        void (*after)(MovingQuad*, MovingQuad::Marks*);
         uint32_t askedNameChanges;
         bool requeued;
     };
     const Case cases[] = {
-        {"as queued", 0.0f, 0, [](MovingQuad*) {}, NAME_CHANGES, true},
-        {"queued as 3-D", 0.0f, RenderCommand::FLAG_RENDER_AS_3D, [](MovingQuad*) {}, NAME_CHANGES, false},
-        {"queued above order 0", 1.0f, 0, [](MovingQuad*) {}, NAME_CHANGES, false},
-        {"view made stale", 0.0f, 0, [](MovingQuad* m) { m->invalidateView(); }, NAME_CHANGES, false},
-        {"command used otherwise", 0.0f, 0, [](MovingQuad* m) { m->commandForOtherUse(); }, NAME_CHANGES,
-         false},
-        {"queued with something since changed", 0.0f, 0, [](MovingQuad* m) { m->forbidRequeue(); },
+        {"as queued", 0.0f, 0, [](MovingQuad*, MovingQuad::Marks*) {}, NAME_CHANGES, true},
+        {"queued as 3-D", 0.0f, RenderCommand::FLAG_RENDER_AS_3D, [](MovingQuad*, MovingQuad::Marks*) {},
          NAME_CHANGES, false},
-        {"a texture's name changed since", 0.0f, 0, [](MovingQuad*) {}, NAME_CHANGES + 1, false},
+        {"queued above order 0", 1.0f, 0, [](MovingQuad*, MovingQuad::Marks*) {}, NAME_CHANGES, false},
+        {"view made stale", 0.0f, 0, [](MovingQuad*, MovingQuad::Marks* k) { MovingQuad::invalidateView(k); },
+         NAME_CHANGES, false},
+        {"command used otherwise", 0.0f, 0,
+         [](MovingQuad* m, MovingQuad::Marks* k) { m->commandForOtherUse(k); }, NAME_CHANGES, false},
+        {"queued with something since changed", 0.0f, 0,
+         [](MovingQuad*, MovingQuad::Marks* k) { MovingQuad::forbidRequeue(k); }, NAME_CHANGES, false},
+        {"a texture's name changed since", 0.0f, 0, [](MovingQuad*, MovingQuad::Marks*) {}, NAME_CHANGES + 1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MovingQuad moving;
-        EXPECT_FALSE(moving.canRequeue(NAME_CHANGES)) << "never queued";
-        queue(&moving, c.globalOrder, c.flags);
-        c.after(&moving);
-        EXPECT_EQ(moving.canRequeue(c.askedNameChanges), c.requeued);
+        MovingQuad::Marks marks;
+        EXPECT_FALSE(MovingQuad::canRequeue(marks, NAME_CHANGES)) << "never queued";
+        queue(&moving, &marks, c.globalOrder, c.flags);
+        c.after(&moving, &marks);
+        EXPECT_EQ(MovingQuad::canRequeue(marks, c.askedNameChanges), c.requeued);
     }
 }
 
 TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
     const Size window(960, 540);
     MovingQuad moving;
-    queue(&moving, 0.0f, 0);
-    ASSERT_TRUE(moving.canRequeue(NAME_CHANGES));
+    MovingQuad::Marks marks;
+    queue(&moving, &marks, 0.0f, 0);
+    ASSERT_TRUE(MovingQuad::canRequeue(marks, NAME_CHANGES));
     const struct {
         float x, y;
     } moves[] = {{100, 50}, {-8, 50}, {-7.5f, 50}, {960, 50}, {959.5f, 539.5f}, {500, -8}, {500, 540}};
@@ -84,7 +89,7 @@ TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
         modelView_.m[12] = to.x;
         modelView_.m[13] = to.y;
         RenderQueue queue;
-        const bool inside = moving.requeue(&queue, modelView_, &window);
+        const bool inside = moving.requeue(box_, &queue, modelView_, &window);
         EXPECT_EQ(inside, Renderer::isInWindow(modelView_, Size(8, 8), window));
         EXPECT_EQ(queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO), inside ? 1u : 0u);
         EXPECT_EQ(queue.size(), queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO));
@@ -92,8 +97,8 @@ TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
     modelView_.m[12] = 100;
     modelView_.m[13] = 50;
     RenderQueue queue;
-    EXPECT_TRUE(moving.requeue(&queue, modelView_, nullptr)) << "no window: nothing is culled";
-    EXPECT_TRUE(moving.requeue(nullptr, modelView_, &window)) << "no queue: the test still answers";
+    EXPECT_TRUE(moving.requeue(box_, &queue, modelView_, nullptr)) << "no window: nothing is culled";
+    EXPECT_TRUE(moving.requeue(box_, nullptr, modelView_, &window)) << "no queue: the test still answers";
 }
 
 } // namespace

@@ -124,11 +124,12 @@ void initOne(QuadCommand& command, ColorTexQuad* quad) {
 }
 
 // The byte that sends a command down the renderer's single-quad path: one
-// quad that may be merged, in view space when the command has it there,
-// whichever order the quads, the skip mark and the view are set in.
+// quad that may be merged, in view space when the command has it there
+// (right before it), whichever order the quads, the skip mark and the view
+// are set in.
 TEST(QuadCommandTest, SingleQuadByteFollowsTheQuadsTheSkipMarkAndTheView) {
     ColorTexQuad quads[2];
-    const QuadCommand::QuadInView view{};
+    static const QuadCommand::QuadInView elsewhere{};
     struct Case {
         const char* name;
         void (*make)(QuadCommand&, ColorTexQuad*, const QuadCommand::QuadInView&);
@@ -181,20 +182,40 @@ TEST(QuadCommandTest, SingleQuadByteFollowsTheQuadsTheSkipMarkAndTheView) {
              c.setSkipBatching(false);
          },
          RenderCommand::SINGLE_QUAD_IN_VIEW},
-        {"copied",
+        {"a view not right before the command",
+         [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView&) {
+             initOne(c, q);
+             c.setQuadInView(&elsewhere);
+             EXPECT_EQ(c.getQuadInView(), nullptr);
+         },
+         RenderCommand::SINGLE_QUAD},
+        {"copied: the view is not before the copy",
          [](QuadCommand& c, ColorTexQuad* q, const QuadCommand::QuadInView& v) {
+             // v lies before c, not before other.
+             initOne(c, q);
+             c.setQuadInView(&v);
              QuadCommand other;
              initOne(other, q);
-             other.setQuadInView(&v);
+             other = c;
+             EXPECT_EQ(other.getSingleQuad(), RenderCommand::SINGLE_QUAD);
+             EXPECT_EQ(other.getQuadInView(), nullptr);
              c = other;
          },
-         RenderCommand::SINGLE_QUAD_IN_VIEW},
+         RenderCommand::SINGLE_QUAD},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QuadCommand command;
-        c.make(command, quads, view);
-        EXPECT_EQ(command.getSingleQuad(), c.expected);
+        // The view right before the command, as a moving quad keeps them.
+        struct {
+            QuadCommand::QuadInView view{};
+            QuadCommand command;
+        } pair;
+        ASSERT_EQ(pair.command.viewBefore(), &pair.view);
+        c.make(pair.command, quads, pair.view);
+        EXPECT_EQ(pair.command.getSingleQuad(), c.expected);
+        if (c.expected == RenderCommand::SINGLE_QUAD_IN_VIEW) {
+            EXPECT_EQ(pair.command.getQuadInView(), &pair.view);
+        }
     }
     CustomCommand custom;
     EXPECT_EQ(custom.getSingleQuad(), 0);

@@ -1,7 +1,7 @@
 // A moved sprite's frame reads a few cache lines of a large object: its
 // update only the node's first line (with the vtable pointer); its visit
 // that line, the line that begins with the model-view translation and the
-// sprite's own line; batching the sprite's line and the two after it. A member added among
+// first of its moving quad's two; batching those two. A member added among
 // them spreads the frame over more lines, which nothing but the benchmark's
 // cache simulation would show.
 
@@ -29,20 +29,23 @@ public:
         // vtable pointer.
         for (const void* member :
              {static_cast<const void*>(&position_), static_cast<const void*>(&marks_),
-              static_cast<const void*>(&cameraMask_), static_cast<const void*>(&subclassMoveMark_)})
+              static_cast<const void*>(&cameraMask_), static_cast<const void*>(&subclassMoveMark_),
+              static_cast<const void*>(&movingQuadMarks_)})
             EXPECT_EQ(line(member), 0u);
-        // The translation begins a line that ends where the sprite's begins.
+        EXPECT_EQ(line(&movingQuadMarks_),
+                  (offsetOf(&movingQuadMarks_) + sizeof(movingQuadMarks_) - 1) / kLine);
+        // The translation begins a line that also holds the placement and
+        // the moving quad's window-test box.
         const size_t translation = offsetOf(&modelViewTransform_.m[12]);
         EXPECT_EQ(translation % kLine, 0u);
         EXPECT_EQ(line(&placement2D_), translation / kLine);
-        const size_t own = translation / kLine + 1;
-        EXPECT_EQ(offsetOf(&dirty_), own * kLine);
-        EXPECT_EQ(line(&insideBounds_), own);
-        // Batching reads the command's first 40 bytes, within the two lines
-        // after the sprite's.
-        const QuadCommand& command = movingQuad_.commandForOtherUse();
-        EXPECT_LE(offsetOf(&command) + 40, (own + 3) * kLine);
-        EXPECT_EQ(line(&command), (offsetOf(&command) + 39) / kLine);
+        EXPECT_EQ(offsetOf(&movingQuadBox_) + sizeof(movingQuadBox_), translation + kLine);
+        // The quad in view space begins a line, and the command's first 16
+        // bytes, all that batching reads of it, end the next.
+        const QuadCommand& command = movingQuad_.commandForOtherUse(&movingQuadMarks_);
+        const size_t view = offsetOf(command.viewBefore());
+        EXPECT_EQ(view % kLine, 0u);
+        EXPECT_EQ(offsetOf(&command) + 16, view + 2 * kLine);
     }
 };
 
