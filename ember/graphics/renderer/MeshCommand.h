@@ -67,7 +67,6 @@ public:
     void execute(Renderer* renderer = nullptr);
     void releaseVAO();
 
-    uint32_t getMaterialID() const { return materialID_; }
     uint32_t getVAO() const { return vao_; }
 
 private:

@@ -26,7 +26,6 @@ public:
     // draw.
     void execute(Renderer* renderer = nullptr) const;
 
-    uint32_t getMaterialID() const { return materialID_; }
     Primitive* getPrimitive() const { return primitive_; }
 
 private:

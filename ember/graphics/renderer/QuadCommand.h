@@ -79,7 +79,6 @@ public:
         return textureID_ == textureName && programState_ == programState && blend_ == blend;
     }
 
-    uint32_t getMaterialID() const { return materialID_; }
     uint32_t getTextureID() const { return textureID_; }
     GLProgramState* getGLProgramState() const { return programState_; }
     const BlendFunc& getBlendType() const { return blend_; }

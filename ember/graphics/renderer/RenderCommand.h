@@ -57,6 +57,9 @@ public:
     // anything else.
     enum : uint8_t { SINGLE_QUAD = 1, SINGLE_QUAD_IN_VIEW = 2 };
     uint8_t getSingleQuad() const { return singleQuad_; }
+    // Commands of one material id may be drawn together; 0 for a command
+    // that is never merged.
+    uint32_t getMaterialID() const { return materialID_; }
     bool is3D() const { return is3D_; }
     void set3D(bool is3D) { is3D_ = is3D; }
     // Distance along the visiting camera's view axis; sorts 3D transparent

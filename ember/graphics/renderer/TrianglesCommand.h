@@ -35,7 +35,6 @@ public:
     // As a quad command's: texture, blend, program state with the model-view.
     void applyMaterial() const;
 
-    uint32_t getMaterialID() const { return materialID_; }
     uint32_t getTextureID() const { return textureID_; }
     const Triangles& getTriangles() const { return triangles_; }
     ssize_t getVertexCount() const { return triangles_.vertexCount; }
