@@ -53,11 +53,6 @@ public:
         unsigned char textureNameChanges[4] = {};
     };
     static_assert(alignof(Marks) == 1 && sizeof(Marks) == 6, "the marks pack into a node's first line");
-    static uint32_t getTextureNameChanges(const Marks& marks) {
-        uint32_t count;
-        std::memcpy(&count, marks.textureNameChanges, sizeof(count));
-        return count;
-    }
 
     // For a box of contentSize (points, bottom-left at the node's origin).
     static WindowTestBox windowTestBox(const Mat4& modelView, const Size& contentSize);
@@ -138,6 +133,12 @@ public:
 private:
     enum : uint8_t { VIEW_HOLDS = 1, REQUEUEABLE = 2 };
 
+    // The count in marks.textureNameChanges.
+    static uint32_t getTextureNameChanges(const Marks& marks) {
+        uint32_t count;
+        std::memcpy(&count, marks.textureNameChanges, sizeof(count));
+        return count;
+    }
     // Fills *box and the positions of view_ from the matrix and the quad.
     void makeView(Marks* marks, WindowTestBox* box, const Mat4& modelView, const ColorTexQuad& quad,
                   const Size& contentSize);
