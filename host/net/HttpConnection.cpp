@@ -693,13 +693,24 @@ std::string localizedStringForStatusCode(long statusCode) {
 }
 
 std::string urlForLog(const std::string& url) {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const size_t authority = scheme + 3;
-    const size_t end = url.find_first_of("/?#", authority);
-    const size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
-    if (at == std::string::npos || at < authority) return url;
-    return url.substr(0, authority) + url.substr(at + 1);
+    // Read as a transfer reads its URL, which finds credentials in more forms
+    // than "scheme://user:password@host": a missing scheme is guessed, and
+    // one slash, three, or backslashes may follow the scheme's colon.
+    std::string shown;
+    if (CURLU* handle = curl_url()) {
+        if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) ==
+                CURLUE_OK &&
+            curl_url_set(handle, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+            curl_url_set(handle, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+            curl_url_set(handle, CURLUPART_OPTIONS, nullptr, 0) == CURLUE_OK)
+            shown = urlPart(handle, CURLUPART_URL);
+        curl_url_cleanup(handle);
+    }
+    if (!shown.empty()) return shown;
+    // Text the parser refuses is never requested, but what comes before an
+    // '@' in it may still be a password.
+    const size_t at = url.rfind('@');
+    return at == std::string::npos ? url : url.substr(at + 1);
 }
 
 } // namespace host

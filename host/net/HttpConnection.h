@@ -116,7 +116,9 @@ private:
 // codes it does not know get the text of their class ("client error").
 std::string localizedStringForStatusCode(long statusCode);
 
-// The URL without the user name and password it may carry, for logs.
+// The URL without the user name and password it may carry, for logs: as
+// libcurl reads it, whatever form it is written in; text it cannot read
+// loses everything up to its last '@'.
 std::string urlForLog(const std::string& url);
 
 } // namespace host

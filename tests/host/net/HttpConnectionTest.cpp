@@ -2,6 +2,7 @@
 
 #include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
+#include "host/plist/Base64.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,30 @@ TEST_F(HttpConnectionTest, HeadersThatFrameTheRequestAreTheLibrarysOwn) {
     Recorder recorder;
     ASSERT_TRUE(fetch(plain, recorder));
     EXPECT_EQ(recorder.status, 204);
+}
+
+TEST_F(HttpConnectionTest, CredentialsTheLibrarySendsAreNotInTheLoggedUrl) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    ASSERT_TRUE(server.listening());
+    const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+    for (const std::string& url :
+         {"user:secret@" + authority + "/empty", "http:/user:secret@" + authority + "/empty",
+          "http:\\\\user:secret@" + authority + "/empty", "http://user:secret@" + authority + "/empty"}) {
+        SCOPED_TRACE(url);
+        Recorder recorder;
+        ASSERT_TRUE(fetch(get(url), recorder));
+        EXPECT_EQ(recorder.status, 204);
+        const std::string seen = server.requests().back();
+        const std::string field = "Authorization: Basic ";
+        const size_t start = seen.find(field);
+        ASSERT_NE(start, std::string::npos) << seen;
+        std::vector<uint8_t> credentials;
+        ASSERT_TRUE(host::decodeBase64(
+            seen.substr(start + field.size(), seen.find("\r\n", start) - start - field.size()), credentials));
+        EXPECT_NE(std::string(credentials.begin(), credentials.end()).find("secret"), std::string::npos);
+        EXPECT_EQ(host::urlForLog(url), server.url("/empty"));
+    }
 }
 
 TEST_F(HttpConnectionTest, AUrlWithANulByteIsRefusedWhole) {
@@ -686,12 +711,38 @@ TEST_F(HttpConnectionTest, OnePassOfTheLoopHandsOnABoundedAmount) {
     EXPECT_LE(largestPass, host::kHttpMaxBytesPerPass);
 }
 
-TEST(HttpTextTest, StatusTextsAndLoggedUrls) {
+TEST(HttpTextTest, StatusTexts) {
     EXPECT_EQ(host::localizedStringForStatusCode(204), "no content");
     EXPECT_EQ(host::localizedStringForStatusCode(404), "not found");
     EXPECT_EQ(host::localizedStringForStatusCode(499), "client error");
-    EXPECT_EQ(host::urlForLog("https://user:secret@example.com/a?b@c"), "https://example.com/a?b@c");
-    EXPECT_EQ(host::urlForLog("http://127.0.0.1:8/p"), "http://127.0.0.1:8/p");
+}
+
+TEST(HttpTextTest, LoggedUrlsCarryNoCredentialsWhateverTheirForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://user:secret@example.com/a?b@c", "https://example.com/a?b@c"},
+        {"http://127.0.0.1:8/p", "http://127.0.0.1:8/p"},
+        {"https://example.com/p?to=a@b#c@d", "https://example.com/p?to=a@b#c@d"},
+        {"http://example.com:80/p", "http://example.com:80/p"},
+        // Forms libcurl reads credentials from too.
+        {"user:secret@example.com/p", "http://example.com/p"},
+        {"user:secret@example.com", "http://example.com/"},
+        {"http:/user:secret@example.com/p", "http://example.com/p"},
+        {"http:\\\\user:secret@example.com/p", "http://example.com/p"},
+        {"http:user:secret@example.com/p", "http://example.com/p"},
+        {"HTTP:///user:secret@example.com/p", "http://example.com/p"},
+        {"https://:secret@example.com", "https://example.com/"},
+        {"https://user:se%3Acret@example.com/p", "https://example.com/p"},
+        {"ftp://user:secret@example.com/p", "ftp://example.com/p"},
+        // Text libcurl refuses.
+        {"http://user:sec@ret@example.com/p", "example.com/p"},
+        {"https://user:secret@example.com/a b", "example.com/a b"},
+        {"https://example.com/a b", "https://example.com/a b"},
+        {"", ""},
+    };
+    for (const auto& [url, shown] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(host::urlForLog(url), shown);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ember {
 namespace {
@@ -104,6 +105,19 @@ TEST_F(HttpAsynConnectionTest, ABodyInChunksIsGatheredAndCounted) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Starting to load " + server.url("/chunks"));
     EXPECT_EQ(lines[1], "Received response from request to url " + server.url("/chunks"));
+}
+
+TEST_F(HttpAsynConnectionTest, TheLogShowsNoPasswordOfTheUrl) {
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); });
+    const std::string url = "http:/user:secret@127.0.0.1:" + std::to_string(server.port()) + "/empty";
+    HttpAsynConnection* connection = nullptr;
+    const std::vector<std::string> lines = test::captureLog([&] { connection = load(url); });
+    ASSERT_TRUE(connection->finish());
+    EXPECT_EQ(connection->responseCode(), 204);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Starting to load " + server.url("/empty"),
+                                        "Received response from request to url " + server.url("/empty")}));
 }
 
 TEST_F(HttpAsynConnectionTest, OnlyTheBundlesPinnedCertificateIsTrusted) {
