@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -51,7 +52,7 @@ struct HttpConnection::State {
     std::atomic<bool> cancelled{false};
     HttpConnectionDelegate* delegate = nullptr; // used on the loop's thread only
     RunLoop* loop = nullptr;
-    std::thread worker;
+    std::thread worker;   // handed to the reaper by cancel()
     std::string finalUrl; // the loop's thread only
 
     // Shared by the worker and the loop's thread.
@@ -70,7 +71,8 @@ using State = HttpConnection::State;
 void drain(const std::shared_ptr<State>& state);
 
 void postDrainLocked(const std::shared_ptr<State>& state) {
-    if (state->drainPosted) return;
+    // A cancelled worker may run on while its loop goes away.
+    if (state->drainPosted || state->cancelled.load()) return;
     state->drainPosted = true;
     state->loop->post([state] { drain(state); });
 }
@@ -219,9 +221,72 @@ bool isRedirectStatus(long code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+// Joins the threads of cancelled connections, on a thread of its own.
+// Cancelling does not wait for its worker, which may be inside work libcurl
+// cannot interrupt (reading the system's authorities, a handshake's
+// arithmetic); the workers left at exit are joined before libcurl and
+// OpenSSL clean up.
+struct WorkerReaper {
+    std::mutex mutex;
+    std::condition_variable handedOver;
+    std::vector<std::thread> workers; // not joined yet
+    size_t unjoined = 0;              // those and the one being joined
+    bool exiting = false;
+    std::thread thread;
+
+    void reap() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            handedOver.wait(lock, [this] { return !workers.empty() || exiting; });
+            if (workers.empty()) return;
+            std::thread worker = std::move(workers.back());
+            workers.pop_back();
+            lock.unlock();
+            worker.join();
+            lock.lock();
+            --unjoined;
+        }
+    }
+};
+
+// Never destroyed: a connection may be cancelled at exit.
+WorkerReaper& workerReaper() {
+    static WorkerReaper* reaper = new WorkerReaper();
+    return *reaper;
+}
+
+void joinWorkersAtExit() {
+    WorkerReaper& reaper = workerReaper();
+    {
+        std::lock_guard<std::mutex> lock(reaper.mutex);
+        reaper.exiting = true;
+    }
+    reaper.handedOver.notify_all();
+    if (reaper.thread.joinable()) reaper.thread.join();
+}
+
 void initCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Registered after libcurl's and OpenSSL's own clean-up, so it runs first.
+        std::atexit(joinWorkersAtExit);
+    });
+}
+
+void handOver(std::thread worker) {
+    WorkerReaper& reaper = workerReaper();
+    std::unique_lock<std::mutex> lock(reaper.mutex);
+    if (reaper.exiting) {
+        lock.unlock();
+        worker.join();
+        return;
+    }
+    if (!reaper.thread.joinable()) reaper.thread = std::thread([&reaper] { reaper.reap(); });
+    reaper.workers.push_back(std::move(worker));
+    ++reaper.unjoined;
+    lock.unlock();
+    reaper.handedOver.notify_one();
 }
 
 // A URL's parts through libcurl's parser, so they match what it connects to.
@@ -580,7 +645,13 @@ void HttpConnection::cancel() {
         if (state_->multi != nullptr) curl_multi_wakeup(state_->multi);
     }
     state_->drained.notify_all();
-    if (state_->worker.joinable()) state_->worker.join();
+    if (state_->worker.joinable()) handOver(std::move(state_->worker));
+}
+
+size_t HttpConnection::cancelledWorkersLeft() {
+    WorkerReaper& reaper = workerReaper();
+    std::lock_guard<std::mutex> lock(reaper.mutex);
+    return reaper.unjoined;
 }
 
 const std::string& HttpConnection::finalUrl() const {

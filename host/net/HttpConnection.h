@@ -90,7 +90,10 @@ public:
 // The worker reads at most a megabyte ahead of the run loop and then waits,
 // so a loop that does not keep up holds the server back.
 // Destroying the connection cancels it at once (the waiting worker is woken):
-// no callback arrives afterwards, even one already queued.
+// no callback arrives afterwards, even one already queued. Cancelling never
+// waits for the worker: one inside work libcurl cannot interrupt (reading the
+// system's authorities, a TLS handshake) ends by itself and is joined on
+// another thread; those still running at exit are joined then.
 class HttpConnection {
 public:
     // Starts at once; the delegate (not owned) must outlive the connection.
@@ -101,6 +104,8 @@ public:
     HttpConnection& operator=(const HttpConnection&) = delete;
 
     void cancel();
+    // Workers of cancelled connections that have not ended and been joined.
+    static size_t cancelledWorkersLeft();
     // The URL the response delivered last came from, after redirects; empty
     // before the response. Read on the connection's run loop.
     const std::string& finalUrl() const;

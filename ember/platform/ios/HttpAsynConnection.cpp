@@ -14,7 +14,7 @@ HttpAsynConnection* HttpAsynConnection::create() {
 }
 
 HttpAsynConnection::~HttpAsynConnection() {
-    // Joins the transfer; nothing queued for this object runs afterwards.
+    // Cancels the transfer; nothing queued for this object runs afterwards.
     conn_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
 #include "host/plist/Base64.h"
+#include "tests/support/CaBundleHold.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -540,6 +541,47 @@ TEST_F(HttpConnectionTest, CancellingWakesAWorkerThatWaitsOnASilentServer) {
     EXPECT_TRUE(returned);
     host::RunLoop::main().runOnce();
     EXPECT_TRUE(recorder.events.empty());
+}
+
+// Waits at most kPatience for the workers of cancelled connections to end
+// and be joined.
+bool noCancelledWorkerLeft() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (host::HttpConnection::cancelledWorkersLeft() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return host::HttpConnection::cancelledWorkersLeft() == 0;
+}
+
+TEST_F(HttpConnectionTest, CancellingNeverWaitsForAWorkerInsideLibcurlsOwnWork) {
+    const TestCertificate served("127.0.0.1");
+    ASSERT_TRUE(served.valid());
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string& path, const auto& send) { respond(path, send); }, &served);
+    ASSERT_TRUE(server.listening());
+    // Workers of requests that trust the system's authorities read them
+    // inside libcurl, where no wake-up reaches; the hold keeps them there
+    // (its bound only guards against a hang).
+    net_testing::CaBundleHold hold(kPatience);
+    ASSERT_FALSE(hold.path().empty());
+    ASSERT_TRUE(noCancelledWorkerLeft());
+    Recorder destroyed;
+    Recorder cancelled;
+    auto first = host::HttpConnection::start(get(server.url("/empty")), &destroyed, host::RunLoop::main());
+    auto second = host::HttpConnection::start(get(server.url("/empty")), &cancelled, host::RunLoop::main());
+    ASSERT_TRUE(hold.waitForHeld(2, kPatience));
+
+    first.reset();
+    second->cancel();
+    // Both returned while their workers were still held.
+    EXPECT_EQ(hold.held(), 2);
+    EXPECT_EQ(host::HttpConnection::cancelledWorkersLeft(), 2u);
+
+    hold.release();
+    EXPECT_TRUE(noCancelledWorkerLeft());
+    host::RunLoop::main().runOnce();
+    EXPECT_TRUE(destroyed.events.empty());
+    EXPECT_TRUE(cancelled.events.empty());
+    second.reset();
 }
 
 TEST_F(HttpConnectionTest, TheTimeoutBoundsTheWholeRequest) {
