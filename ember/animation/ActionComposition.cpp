@@ -5,6 +5,7 @@
 #include "ember/foundation/debug/Log.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -46,7 +47,9 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
-    initWithDuration(first->getDuration() + second->getDuration());
+    // Two long parts may add up past the largest float; the sum stays finite
+    // so the split keeps each part's share.
+    initWithDuration(std::min(first->getDuration() + second->getDuration(), FLT_MAX));
     first->retain();
     second->retain();
     actions_[0] = first;

@@ -32,8 +32,9 @@ void FadeTo::startWithTarget(Node* target) {
 void FadeTo::update(float progress) {
     if (!target_) return;
     float value = fromOpacity_ + (toOpacity_ - fromOpacity_) * progress;
-    // Truncated, not rounded; the clamp only keeps the conversion defined.
-    if (value < 0.0f) value = 0.0f;
+    // Truncated, not rounded; the clamp only keeps the conversion defined,
+    // for a NaN progress too.
+    if (!(value > 0.0f)) value = 0.0f;
     if (value > 255.0f) value = 255.0f;
     target_->setOpacity(static_cast<uint8_t>(value));
 }

@@ -20,8 +20,9 @@ public:
 protected:
     ActionInterval() = default;
 
-    // A duration of exactly 0 becomes FLT_EPSILON, so the action still takes
-    // two steps (progress 0, then 1). Always true.
+    // A duration of 0 or less becomes FLT_EPSILON, so the action still takes
+    // two steps (progress 0, then 1); so does a NaN or infinite one, with a
+    // log line. Always true.
     bool initWithDuration(float seconds);
 
     float elapsed_ = 0.0f;

@@ -1,0 +1,171 @@
+#include "ember/animation/ActionComposition.h"
+#include "ember/animation/Animate.h"
+#include "ember/animation/CallFunc.h"
+#include "ember/animation/DelayTime.h"
+#include "ember/animation/Fades.h"
+#include "ember/animation/MoveBy.h"
+#include "ember/animation/ScaleTo.h"
+#include "ember/graphics/sprites/Animation.h"
+#include "tests/support/ActionFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ember {
+namespace {
+
+using test::FrameNode;
+using test::Picture;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Durations that are no length of time, run by the manager in 1/8 s frames.
+class ActionDurationTest : public test::ActionFixture {
+protected:
+    static constexpr float kFrame = 0.125f;
+
+    // The a, b, c pictures, one unit each, delay seconds a unit.
+    static Animation* threePictures(float delay) {
+        Vector<Ref*> pictures;
+        for (const char* name : {"a", "b", "c"})
+            pictures.pushBack(Picture::create(name));
+        return Animation::createWithSpriteFrames(pictures, delay, 1);
+    }
+};
+
+struct EndState {
+    float x;
+    float scale;
+    uint8_t opacity;
+    const char* picture; // last one shown, "" for none
+};
+
+// Every action, whatever its duration, runs as one of no length: it shows
+// progress 0, then 1, then ends. The callback after it runs once, and the
+// node is let go.
+TEST_F(ActionDurationTest, ADurationOfNoLengthRunsTheActionToItsEndAndLetsTheNodeGo) {
+    struct Kind {
+        const char* name;
+        std::function<FiniteTimeAction*(float)> make;
+        EndState end;     // from x 0, scale 1, opacity 40, no picture
+        size_t parts = 1; // actions made with the duration
+    };
+    const Kind kinds[] = {
+        {"move by", [](float d) { return MoveBy::create(d, Vec2(30, 0)); }, {30, 1, 40, ""}},
+        {"move to", [](float d) { return MoveTo::create(d, Vec2(-20, 0)); }, {-20, 1, 40, ""}},
+        {"scale to", [](float d) { return ScaleTo::create(d, 2.0f); }, {0, 2, 40, ""}},
+        {"scale by", [](float d) { return ScaleBy::create(d, 3.0f); }, {0, 3, 40, ""}},
+        {"fade to", [](float d) { return FadeTo::create(d, 200); }, {0, 1, 200, ""}},
+        {"fade in", [](float d) { return FadeIn::create(d); }, {0, 1, 255, ""}},
+        {"fade out", [](float d) { return FadeOut::create(d); }, {0, 1, 0, ""}},
+        {"delay", [](float d) { return DelayTime::create(d); }, {0, 1, 40, ""}},
+        {"animation with that delay",
+         [](float d) { return Animate::create(threePictures(d)); },
+         {0, 1, 40, "c"}},
+        {"sequence of a move and a delay",
+         [](float d) {
+             return Sequence::create(MoveBy::create(d, Vec2(5, 0)), DelayTime::create(d), nullptr);
+         },
+         {5, 1, 40, ""},
+         2},
+        {"spawn of a scale and a fade",
+         [](float d) { return Spawn::create(ScaleTo::create(d, 0.5f), FadeTo::create(d, 90), nullptr); },
+         {0, 0.5f, 90, ""},
+         2},
+    };
+    const float durations[] = {-0.5f, kNaN, kInf, -kInf, 0.0f};
+
+    for (const Kind& kind : kinds) {
+        for (float duration : durations) {
+            SCOPED_TRACE(std::string(kind.name) + ", duration " + std::to_string(duration));
+            FrameNode* target = frameNode();
+            target->setOpacity(40);
+            const uint32_t alone = target->getReferenceCount();
+            int calls = 0;
+            FiniteTimeAction* action = nullptr;
+            const std::vector<std::string> said = test::captureLog([&] { action = kind.make(duration); });
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(said.size(), std::isfinite(duration) ? 0u : kind.parts)
+                << "a line for each duration not finite";
+            manager_->addAction(Sequence::create(action, CallFunc::create([&calls] { ++calls; }), nullptr),
+                                target, false);
+
+            for (int frame = 0; frame < 3; ++frame)
+                manager_->update(kFrame);
+
+            EXPECT_FLOAT_EQ(target->getPositionX(), kind.end.x);
+            EXPECT_FLOAT_EQ(target->getScaleX(), kind.end.scale);
+            EXPECT_EQ(target->getOpacity(), kind.end.opacity);
+            const std::string shown = target->shown.empty() ? "" : target->shown.back();
+            EXPECT_EQ(shown, kind.end.picture);
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+            EXPECT_EQ(target->getReferenceCount(), alone) << "the node is let go";
+        }
+    }
+}
+
+// A part of no length in a sequence takes no time from the others: a move
+// before or after it runs over its own second, frame by frame, and nothing
+// that is not a number reaches the node.
+TEST_F(ActionDurationTest, APartOfNoLengthLeavesTheSequencesOtherPartsTheirTime) {
+    struct Case {
+        const char* name;
+        float delay;
+        bool moveFirst;
+    };
+    const Case cases[] = {
+        {"a move, then an infinite delay", kInf, true},  {"a move, then a NaN delay", kNaN, true},
+        {"a NaN delay, then a move", kNaN, false},       {"an infinite delay, then a move", kInf, false},
+        {"a negative delay, then a move", -2.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* target = node();
+        int calls = 0;
+        FiniteTimeAction* move = MoveBy::create(1.0f, Vec2(40, 0));
+        FiniteTimeAction* delay = DelayTime::create(c.delay);
+        FiniteTimeAction* first = c.moveFirst ? move : delay;
+        FiniteTimeAction* second = c.moveFirst ? delay : move;
+        manager_->addAction(Sequence::create(first, second, CallFunc::create([&calls] { ++calls; }), nullptr),
+                            target, false);
+
+        manager_->update(kFrame); // the first step counts as 0 s
+        std::vector<float> xs;
+        for (int frame = 0; frame < 10; ++frame) {
+            manager_->update(kFrame);
+            xs.push_back(target->getPositionX());
+        }
+        // Each 1/8 s frame moves it 5 points until it arrives at 40.
+        const std::vector<float> expected = {5, 10, 15, 20, 25, 30, 35, 40, 40, 40};
+        ASSERT_EQ(xs.size(), expected.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], expected[i], 1e-3) << "after frame " << i + 1;
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+    }
+}
+
+// Two parts that add up past the largest float make a sequence of the
+// largest float, not one of no length.
+TEST_F(ActionDurationTest, LongPartsAddUpToTheLongestSequence) {
+    Sequence* sequence = nullptr;
+    const std::vector<std::string> said = test::captureLog([&] {
+        sequence = Sequence::create(DelayTime::create(3e38f), MoveBy::create(3e38f, Vec2(1, 0)), nullptr);
+    });
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->getDuration(), FLT_MAX);
+    EXPECT_TRUE(said.empty());
+}
+
+} // namespace
+} // namespace ember
