@@ -1,7 +1,9 @@
 #include "ember/animation/ScaleTo.h"
 
+#include "ember/foundation/debug/Log.h"
 #include "ember/graphics/nodes/Node.h"
 
+#include <cmath>
 #include <new>
 
 namespace ember {
@@ -67,7 +69,15 @@ ScaleBy* ScaleBy::clone() const {
 }
 
 ScaleBy* ScaleBy::reverse() const {
-    return create(duration_, 1.0f / endScaleX_, 1.0f / endScaleY_, 1.0f / endScaleZ_);
+    const float x = 1.0f / endScaleX_, y = 1.0f / endScaleY_, z = 1.0f / endScaleZ_;
+    // A factor of 0 cannot be undone: its inverse would scale by infinity,
+    // and a node already at scale 0 would get NaN.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+        log("ScaleBy: no reverse for the factors (%g, %g, %g)", static_cast<double>(endScaleX_),
+            static_cast<double>(endScaleY_), static_cast<double>(endScaleZ_));
+        return nullptr;
+    }
+    return create(duration_, x, y, z);
 }
 
 void ScaleBy::startWithTarget(Node* target) {

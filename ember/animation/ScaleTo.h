@@ -44,7 +44,8 @@ public:
     static ScaleBy* create(float duration, float factorX, float factorY, float factorZ);
 
     ScaleBy* clone() const override;
-    // Divides by the same factors.
+    // Divides by the same factors; null (logged) when one is 0, or so small
+    // or so odd that its inverse is not a finite number.
     ScaleBy* reverse() const override;
     void startWithTarget(Node* target) override;
 

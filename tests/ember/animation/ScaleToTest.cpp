@@ -2,9 +2,12 @@
 
 #include "ember/animation/ActionComposition.h"
 #include "tests/support/ActionFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace ember {
@@ -91,6 +94,39 @@ TEST_F(ScaleToTest, ReverseAndCopy) {
     EXPECT_FLOAT_EQ(target->getScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(target->getScaleY(), 3.0f);
     EXPECT_FLOAT_EQ(target->getScaleZ(), 1.0f);
+}
+
+// Scaling by 0 cannot be undone: its reverse would scale by infinity, and a
+// node left at scale 0 would get NaN. Such a ScaleBy has no reverse.
+TEST_F(ScaleToTest, AFactorWhoseInverseIsNotFiniteHasNoReverse) {
+    struct Case {
+        const char* name;
+        Scales factors;
+        bool reversible;
+    };
+    const Case cases[] = {
+        {"zero", {0, 0, 0}, false},
+        {"zero on one axis", {2, 0, 1}, false},
+        {"too small to invert", {1, 1, 1e-45f}, false},
+        {"not a number", {std::nanf(""), 1, 1}, false},
+        {"small but invertible", {1e-30f, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScaleBy* by = ScaleBy::create(0.5f, c.factors.x, c.factors.y, c.factors.z);
+        ScaleBy* back = nullptr;
+        const std::vector<std::string> said = test::captureLog([&] { back = by->reverse(); });
+        EXPECT_EQ(back != nullptr, c.reversible);
+        EXPECT_EQ(said.size(), c.reversible ? 0u : 1u);
+    }
+
+    // A pulse down to nothing and back is refused whole; the node keeps its scale.
+    Node* target = node();
+    ScaleBy* vanish = ScaleBy::create(0.1f, 0.0f);
+    manager_->addAction(Sequence::create(vanish, vanish->reverse(), nullptr), target, false);
+    manager_->update(0.0f);
+    manager_->update(1.0f);
+    EXPECT_EQ(target->getScaleX(), 1.0f);
 }
 
 } // namespace
