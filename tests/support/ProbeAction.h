@@ -43,9 +43,13 @@ public:
     void stop() override {
         journal_->events.push_back(name_ + " stop");
         ActionInterval::stop();
+        std::function<void(ProbeAction*)> run = stopHook;
+        if (run) run(this);
     }
 
     std::function<void(ProbeAction*)> hook;
+    // Runs at the end of stop(), where a finished action may call back too.
+    std::function<void(ProbeAction*)> stopHook;
 
 private:
     ProbeAction(const std::string& name, ProbeJournal* journal) : name_(name), journal_(journal) {}

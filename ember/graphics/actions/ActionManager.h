@@ -18,9 +18,10 @@ class Node;
 //
 // Each node with actions has an entry that retains the node and its actions.
 // Entries are stepped in the order they were made. Actions and nodes may be
-// added or removed from inside an action's step: the action being stepped
-// stays alive until its step returns, and an entry emptied during its own
-// step is deleted only after its loop.
+// added or removed from inside an action's step, or from the stop of an
+// action that finished: the action being stepped stays alive until its step
+// (and stop) returns, and an entry emptied during its own step is deleted
+// only after its loop.
 class ActionManager : public Ref {
 public:
     ActionManager();

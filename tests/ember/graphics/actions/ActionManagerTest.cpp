@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -189,6 +190,56 @@ TEST_F(ActionManagerTest, StepThatRemovesEveryActionOfItsNodeFinishesSafely) {
     EXPECT_EQ(journal_.events, (Events{"a0@0", "a1@0", "a2 gone", "a0 gone", "a1 gone"}));
     EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
     EXPECT_EQ(target->getReferenceCount(), alone) << "the emptied entry is deleted after its loop";
+}
+
+// A finished action's stop may call back into the manager as a step may:
+// whatever it removes or runs again is settled, and nothing is kept alive.
+TEST_F(ActionManagerTest, StopOfAFinishedActionMayRemoveOrRunActions) {
+    struct Case {
+        const char* name;
+        std::function<void(ActionManager*, ProbeAction*, Node*)> onStop;
+        size_t running; // the node's actions afterwards
+    };
+    const Case cases[] = {
+        {"removes every action of its node",
+         [](ActionManager* manager, ProbeAction*, Node* target) {
+             manager->removeAllActionsFromTarget(target);
+         },
+         0},
+        {"removes itself",
+         [](ActionManager* manager, ProbeAction* self, Node*) { manager->removeAction(self); }, 1},
+        {"removes every action and runs itself again",
+         [](ActionManager* manager, ProbeAction* self, Node* target) {
+             manager->removeAllActionsFromTarget(target);
+             manager->addAction(self, target, false);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNode* target = node("n");
+        const uint32_t alone = target->getReferenceCount();
+        ProbeAction* finishing = probe("a", 0.0f);
+        manager_->addAction(finishing, target, false);
+        manager_->addAction(probe("b"), target, false);
+        ActionManager* manager = manager_;
+        finishing->stopHook = [manager, target, &c](ProbeAction* self) {
+            self->stopHook = nullptr;
+            c.onStop(manager, self, target);
+        };
+        endFrame();
+        journal_.events.clear();
+
+        manager_->update(0.1f);
+        manager_->update(0.1f);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), c.running);
+        manager_->removeAllActionsFromTarget(target);
+        EXPECT_EQ(target->getReferenceCount(), alone - 1) << "the pool's reference is gone too";
+        int gone = 0;
+        for (const std::string& event : journal_.events)
+            gone += event.find(" gone") != std::string::npos;
+        EXPECT_EQ(gone, 2) << "both actions are destroyed";
+    }
 }
 
 TEST_F(ActionManagerTest, ActionsAddedDuringAStepRunInTheSamePass) {
