@@ -74,6 +74,7 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     split_ = actions_[0]->getDuration() / duration_;
     last_ = -1;
+    ++starts_;
 }
 
 void Sequence::stop() {
@@ -82,6 +83,10 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float progress) {
+    // A part's callback may start this sequence again; from then on the new
+    // pass owns last_, and writing the old pass's state over it would run
+    // the finished part once more at the new pass's first step.
+    const uint32_t pass = starts_;
     int found = 0;
     float partProgress = 0.0f;
 
@@ -91,6 +96,7 @@ void Sequence::update(float progress) {
         if (last_ == 1) {
             // Running backwards into the first action.
             actions_[1]->update(0.0f);
+            if (starts_ != pass) return;
             actions_[1]->stop();
         }
     } else {
@@ -100,9 +106,11 @@ void Sequence::update(float progress) {
             // The first action was skipped over entirely by a long step.
             actions_[0]->startWithTarget(target_);
             actions_[0]->update(1.0f);
+            if (starts_ != pass) return;
             actions_[0]->stop();
         } else if (last_ == 0) {
             actions_[0]->update(1.0f);
+            if (starts_ != pass) return;
             actions_[0]->stop();
         }
     }
@@ -111,6 +119,7 @@ void Sequence::update(float progress) {
     if (found == last_ && action->isDone()) return;
     if (found != last_) action->startWithTarget(target_);
     action->update(partProgress);
+    if (starts_ != pass) return;
     last_ = found;
 }
 

@@ -3,6 +3,7 @@
 #include "ember/graphics/actions/ActionInterval.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ember {
@@ -67,6 +68,8 @@ protected:
     float split_ = 0.0f;
     // Index of the action that ran last, -1 for none since the start.
     int last_ = -1;
+    // Counts starts, so an update can tell that a part restarted it.
+    uint32_t starts_ = 0;
 };
 
 // Runs two actions side by side; the shorter is padded with a delay so both

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,45 @@ TEST_F(ActionCompositionTest, RestartedSequenceRunsFromItsFirstPart) {
     take();
     play(sequence, target, {0.0f});
     EXPECT_EQ(take(), (Events{"a@0"}));
+}
+
+// A sequence that its own last part starts again runs from its first part:
+// the callback that restarted it is not called once more at the start of
+// the new pass. A 0.5 s delay and a callback in 1/8 s frames: a pass is the
+// first frame (0 s) and four more, so the callback runs every fifth frame.
+TEST_F(ActionCompositionTest, SequenceRestartedByItsLastPartStartsAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(ActionManager*, Sequence*, Node*)> restart;
+    };
+    const Case cases[] = {
+        {"started again on its node",
+         [](ActionManager*, Sequence* sequence, Node* target) { sequence->startWithTarget(target); }},
+        {"removed and run again",
+         [](ActionManager* manager, Sequence* sequence, Node* target) {
+             manager->removeAllActionsFromTarget(target);
+             manager->addAction(sequence, target, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* target = node();
+        std::vector<int> calledIn;
+        int frame = 0;
+        Sequence* sequence = nullptr;
+        ActionManager* manager = manager_;
+        sequence = Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] {
+                                        calledIn.push_back(frame);
+                                        c.restart(manager, sequence, target);
+                                    }),
+                                    nullptr);
+        manager_->addAction(sequence, target, false);
+        for (frame = 1; frame <= 17; ++frame)
+            manager_->update(0.125f);
+        EXPECT_EQ(calledIn, (std::vector<int>{5, 10, 15}));
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 1u);
+        manager_->removeAllActionsFromTarget(target);
+    }
 }
 
 TEST_F(ActionCompositionTest, SpawnPadsTheShorterPartSoBothEndTogether) {
