@@ -170,6 +170,9 @@ void ParticleSystem::onExit() {
 }
 
 void ParticleSystem::update(float dt) {
+    // One NaN or infinite delta would stay in the emit counter and the
+    // elapsed time for good and end the emission.
+    if (!std::isfinite(dt)) dt = 0.0f;
     if (isActive_ && emissionRate_ > 0) {
         const float rate = 1.0f / emissionRate_;
         if (particleCount_ < totalParticles_) emitCounter_ += dt;

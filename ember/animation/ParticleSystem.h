@@ -81,6 +81,7 @@ public:
     void stopSystem();
     bool isActive() const { return isActive_; }
 
+    // dt in seconds; a NaN or infinite one counts as 0.
     void update(float dt) override;
     void updateWithNoTime() { update(0.0f); }
     void onEnter() override;

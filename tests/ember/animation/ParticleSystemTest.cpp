@@ -179,6 +179,24 @@ TEST_F(ParticleSystemTest, AutoRemoveLeavesTheParentInTheUpdateTheLastParticleDi
     orphan->release();
 }
 
+// A delta that is not a number of seconds counts as none: the system goes
+// on emitting at its rate and its particles live on.
+TEST_F(ParticleSystemTest, ADeltaThatIsNotFiniteCountsAsNone) {
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(bad);
+        ParticleSystemQuad* system = stillSystem(100, 5);
+        system->setEmissionRate(8); // one each 1/8 s
+        system->update(0.3125f);
+        ASSERT_EQ(system->getParticleCount(), 2);
+        system->update(bad);
+        EXPECT_EQ(system->getParticleCount(), 2);
+        EXPECT_EQ(system->getElapsed(), 0.3125f);
+        system->update(0.3125f);
+        EXPECT_EQ(system->getParticleCount(), 4);
+        EXPECT_TRUE(system->isActive());
+    }
+}
+
 TEST_F(ParticleSystemTest, RefusesCountsThatAreNoParticlesAndStaysFiniteWithoutLife) {
     EXPECT_EQ(ParticleSystemQuad::create(0), nullptr);
     EXPECT_EQ(ParticleSystemQuad::create(-3), nullptr);
