@@ -14,6 +14,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ember::ui {
 
 int Layout::stencilLayer_ = -1;
@@ -284,11 +287,37 @@ void Layout::restoreScissor() {
     if (!savedScissorEnabled_) glDisable(GL_SCISSOR_TEST);
 }
 
+namespace {
+
+// The part of a clip inside the window, in points. GL takes the box in ints
+// and refuses one it cannot hold (an enormous or NaN layout), which would
+// leave the box before it in force. A clip that is not a number is empty.
+Rect clipInsideWindow(const Rect& clip, const Rect& window) {
+    const float left = clip.getMinX(), right = clip.getMaxX();
+    const float bottom = clip.getMinY(), top = clip.getMaxY();
+    if (std::isnan(left) || std::isnan(right) || std::isnan(bottom) || std::isnan(top))
+        return Rect(window.origin, Size::ZERO);
+    const float x0 = std::clamp(left, window.getMinX(), window.getMaxX());
+    const float x1 = std::clamp(right, x0, window.getMaxX());
+    const float y0 = std::clamp(bottom, window.getMinY(), window.getMaxY());
+    const float y1 = std::clamp(top, y0, window.getMaxY());
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
 void Layout::applyScissor() {
-    const Rect& clip = getClippingRect();
     if (GLView* view = director_->getOpenGLView()) {
+        // The whole frame, in points.
+        const Rect& viewPort = view->getViewPortRect();
+        const Size& frame = view->getFrameSize();
+        const float scaleX = view->getScaleX(), scaleY = view->getScaleY();
+        const Rect window(-viewPort.origin.x / scaleX, -viewPort.origin.y / scaleY, frame.width / scaleX,
+                          frame.height / scaleY);
+        const Rect clip = clipInsideWindow(getClippingRect(), window);
         view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
     } else {
+        const Rect clip = clipInsideWindow(getClippingRect(), Rect(Vec2::ZERO, director_->getWinSize()));
         glScissor(static_cast<GLint>(clip.origin.x), static_cast<GLint>(clip.origin.y),
                   static_cast<GLsizei>(clip.size.width), static_cast<GLsizei>(clip.size.height));
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -553,6 +554,50 @@ TEST_F(LayoutTest, AMovedScissorLayoutClipsWhereItIs) {
 
 // A layout taken out of a clipping layout forgets it: the old clipping
 // parent may be gone by the time the layout is drawn again.
+// A scissor clip too large for GL's integers, or not a number, is cut to
+// the window: GL would refuse it and leave the box before it in force. A
+// huge layout clips from its corner to the window's edges; a NaN one to
+// nothing.
+TEST_F(LayoutTest, AClipBeyondAnySizeIsCutToTheWindow) {
+    struct Case {
+        const char* name;
+        Size size;
+        std::vector<Probe> probes;
+    };
+    const float nan = std::nanf("");
+    const std::vector<Case> cases = {
+        {"huge",
+         Size(1e30f, 1e30f),
+         {{{100, 100}, red}, {{470, 310}, red}, {{30, 30}, black}, {{100, 30}, black}}},
+        {"huge and low", Size(1e30f, 60), {{{400, 80}, red}, {{400, 130}, black}, {{30, 80}, black}}},
+        {"not a number", Size(nan, nan), {{{100, 100}, black}, {{30, 30}, black}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout* layout = Layout::create();
+        layout->setContentSize(c.size);
+        layout->setPosition(Vec2(50, 50));
+        layout->setClippingType(Layout::ClippingType::SCISSOR);
+        layout->setClippingEnabled(true);
+        Layout* overflow = panel(Size(600, 400), kRed);
+        overflow->setPosition(Vec2(-100, -100));
+        layout->addChild(overflow);
+        scene_->addChild(layout);
+
+        test::WidgetPixels pixels(480, 320);
+        ASSERT_TRUE(pixels.isComplete());
+        // The box in force before the clip: all of the window.
+        glScissor(0, 0, 480, 320);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        frame();
+        pixels.render({scene_});
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        expectProbes(pixels, c.name, c.probes);
+        layout->removeFromParent();
+    }
+}
+
 TEST_F(LayoutTest, ALayoutTakenOutOfAClippingLayoutForgetsIt) {
     Layout* outer = Layout::create();
     outer->setContentSize(Size(50, 50));
