@@ -28,8 +28,14 @@ struct Axis {
     float percentLength, positionPercent;
 };
 
+// A share of the parent's length; never below 0, and 0 for a NaN percent.
+float percentLengthOf(float parent, float percent) {
+    const float length = parent * percent;
+    return length > 0.0f ? length : 0.0f;
+}
+
 void applyAxis(const Axis& a) {
-    const float percentLength = a.parent * a.percentLength;
+    const float percentLength = percentLengthOf(a.parent, a.percentLength);
     switch (a.edge) {
     case 0:
         if (a.stretch && !a.percentOnly) {
@@ -97,7 +103,7 @@ void LayoutComponent::setPercentWidth(float percent) {
     Node* parent = owner_ ? owner_->getParent() : nullptr;
     if (!parent) return;
     Size size = owner_->getContentSize();
-    size.width = parent->getContentSize().width * percent;
+    size.width = percentLengthOf(parent->getContentSize().width, percent);
     owner_->setContentSize(size);
     refreshHorizontalMargin();
 }
@@ -107,7 +113,7 @@ void LayoutComponent::setPercentHeight(float percent) {
     Node* parent = owner_ ? owner_->getParent() : nullptr;
     if (!parent) return;
     Size size = owner_->getContentSize();
-    size.height = parent->getContentSize().height * percent;
+    size.height = percentLengthOf(parent->getContentSize().height, percent);
     owner_->setContentSize(size);
     refreshVerticalMargin();
 }

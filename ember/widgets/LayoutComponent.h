@@ -62,7 +62,8 @@ public:
     bool isPercentHeightEnabled() const { return percentHeightEnabled_; }
     void setPercentSize(const Vec2& percent);
     // Store the fraction and, when the owner has a parent, resize the owner
-    // at once and take its margins from where it now stands.
+    // at once and take its margins from where it now stands. A size from a
+    // fraction is never below 0 (a negative or NaN fraction gives 0).
     void setPercentWidth(float percent);
     float getPercentWidth() const { return percentWidth_; }
     void setPercentHeight(float percent);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -184,6 +185,36 @@ TEST_F(LayoutComponentTest, PercentSizesEdgesAndStretchesPlacePanelsInALayout) {
         EXPECT_TRUE(actual.equals(rows[i].expected))
             << rows[i].name << ": actual (" << actual.origin.x << ", " << actual.origin.y << ", "
             << actual.size.width << ", " << actual.size.height << ")";
+    }
+}
+
+// A size taken from a fraction of the parent is never below 0: a negative
+// or NaN fraction gives 0, set directly or applied by a refresh.
+TEST_F(LayoutComponentTest, AFractionBelowZeroOrNotANumberGivesNoSize) {
+    for (float percent : {-0.5f, std::nanf(""), -INFINITY}) {
+        SCOPED_TRACE(percent);
+        Node* parent = Layer::create();
+        parent->setContentSize(Size(200, 100));
+        Widget* owner = sizedWidget(Size(40, 20));
+        owner->setAnchorPoint(Vec2::ZERO);
+        owner->setPosition(Vec2(30, 40));
+        parent->addChild(owner);
+        LayoutComponent* component = LayoutComponent::bindLayoutComponent(owner);
+        ASSERT_NE(component, nullptr);
+
+        component->setPercentSize(Vec2(percent, percent));
+        EXPECT_EQ(owner->getContentSize(), Size(0, 0)) << "set directly";
+        EXPECT_FLOAT_EQ(component->getLeftMargin(), 30);
+        EXPECT_FLOAT_EQ(component->getRightMargin(), 170);
+
+        owner->setContentSize(Size(40, 20));
+        component->setPercentSizeEnabled(true);
+        component->setHorizontalEdge(HEdge::EDGE_LEFT);
+        component->setVerticalEdge(VEdge::EDGE_TOP);
+        component->refreshLayout();
+        EXPECT_EQ(owner->getContentSize(), Size(0, 0)) << "refreshed";
+        EXPECT_FLOAT_EQ(owner->getPosition().x, 30);
+        EXPECT_FLOAT_EQ(owner->getPosition().y, 40);
     }
 }
 
