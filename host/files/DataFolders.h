@@ -15,6 +15,23 @@ public:
     // a reset of the process state leaves none chosen.
     static bool setUp(const std::string& dataDirOption = "");
 
+    enum class Claim {
+        Ready,  // set up and held (isHeld() says whether the lock could be taken)
+        InUse,  // another process holds the folder
+        Failed, // as setUp's false
+    };
+    // setUp for the program, which owns its data: the chosen root is held for
+    // the process's life by an advisory lock on <root>/.lock, taken before
+    // anything below the root is made or read. InUse when another process holds
+    // it: nothing is then made or changed, the previous root is kept, and *root
+    // (when given) names the folder. A folder that cannot be locked (read-only,
+    // a file system without locks) is set up unheld, said on stderr. The lock
+    // goes when the root changes, at a reset of the process state, and with the
+    // process (the kernel drops it, after a kill too).
+    static Claim setUpHeld(const std::string& dataDirOption = "", std::string* root = nullptr);
+    // Whether this process holds the current root's lock.
+    static bool isHeld();
+
     // "" until setUp succeeded; every folder below is then "" as well, so nothing is
     // ever written relative to the file-system root.
     static const std::string& root();
