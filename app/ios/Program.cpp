@@ -89,6 +89,7 @@ bool Program::stopSignalled() {
 bool Program::launch(std::string* error) {
     if (launched_) return true;
     badInput_ = false;
+    folderInUse_ = false;
     host::prepareHeap();
     if (!ember::Application::getInstance()) {
         if (error) *error = "there is no application object";
@@ -107,7 +108,17 @@ bool Program::launch(std::string* error) {
                             (problem.empty() ? "cannot be read" : problem));
         host::Bundle::main().setRoot(root);
     }
-    if (!host::DataFolders::setUp(options_.dataDir)) {
+    // Held before anything reads or writes in it: a second copy on the same
+    // folder would write its own progress over this one's.
+    std::string dataRoot;
+    const host::DataFolders::Claim claim = host::DataFolders::setUpHeld(options_.dataDir, &dataRoot);
+    if (claim == host::DataFolders::Claim::InUse) {
+        if (error)
+            *error = "another copy of morvane is using the data folder " + printableLine(dataRoot, 200);
+        folderInUse_ = true;
+        return false;
+    }
+    if (claim != host::DataFolders::Claim::Ready) {
         if (options_.dataDir.empty()) {
             if (error) *error = "cannot set up the data folder";
             return false;
@@ -267,7 +278,13 @@ int Program::main(int argc, const char* const* argv) {
         Program program(std::move(options));
         if (!program.launch(&error)) {
             std::fprintf(stderr, "morvane: %s\n", error.c_str());
-            status = program.failedOnBadInput() ? 2 : 1;
+            if (program.failedOnBadInput()) {
+                status = 2;
+            } else if (program.failedOnFolderInUse()) {
+                status = kExitDataFolderInUse;
+            } else {
+                status = 1;
+            }
         } else {
             std::fprintf(stderr, "morvane: %s\n", program.startLine().c_str());
             program.run();

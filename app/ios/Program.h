@@ -25,9 +25,11 @@ public:
     // destroyed by another program), 2 for a bad option, option value or
     // script line, 1 when the program or the game's launch code could not
     // start or a shot could not be written, kExitDisplayLost when the
-    // connection to the display was lost.
+    // connection to the display was lost, kExitDataFolderInUse when another
+    // copy holds the data folder (nothing in it is touched then).
     static int main(int argc, const char* const* argv);
     static constexpr int kExitDisplayLost = 3;
+    static constexpr int kExitDataFolderInUse = 4;
 
     // From now on SIGINT and SIGTERM ask the run loop to stop as closing the
     // window does; a second one ends the process at once.
@@ -37,9 +39,12 @@ public:
     static bool stopSignalled();
 
     // False with the reason in *error; failedOnBadInput() then tells whether
-    // an option's value was at fault.
+    // an option's value was at fault, failedOnFolderInUse() whether another
+    // process holds the data folder.
     bool launch(std::string* error);
     bool failedOnBadInput() const { return badInput_; }
+    // Whether another process holds the data folder.
+    bool failedOnFolderInUse() const { return folderInUse_; }
     // Runs until the window closes, the script quits, the frame limit or a
     // stop signal.
     void run();
@@ -82,4 +87,5 @@ private:
     bool stopped_ = false;
     bool shotFailed_ = false;
     bool badInput_ = false;
+    bool folderInUse_ = false;
 };

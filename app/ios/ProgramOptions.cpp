@@ -116,7 +116,8 @@ const char* programUsage() {
            "cannot start (a --resources folder without the game's files, no GL) or a\n"
            "shot cannot be written, 2 for a bad option, option value or script line,\n"
            "3 when the connection to the display was lost (the saved keys are written\n"
-           "first).\n";
+           "first), 4 when another copy of morvane is using the data folder (nothing\n"
+           "in it is touched).\n";
 }
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {

@@ -529,6 +529,49 @@ int exitStatusOf(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Into the first room, where taking the branch saves two keys (l1shuzhi and
+// pro_3), then waiting there.
+const char* const kTakeTheBranch = "wait 10\ntap 480 360\nwait 45\ntap 285.2 127.7\n";
+
+std::string storeIn(const std::string& dataFolder) {
+    return dataFolder + "/Library/Preferences/com.morvane.game.plist";
+}
+
+// A second copy on the data folder of a running one would write its own
+// progress over the first one's: it says so in one line and ends with status
+// 4 before reading or writing anything there, and the first plays on. The
+// folder is free again once the first has ended.
+TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
+    const std::string data = folder_ / "data";
+    writeText(folder_ / "first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
+    const pid_t first =
+        startChild({MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
+                   folder_ / "first-output.txt");
+    ASSERT_GT(first, 0);
+    const bool saved =
+        eventually([&] { return readText(storeIn(data)).find("l1shuzhi") != std::string::npos; });
+    if (!saved) kill(first, SIGKILL);
+    ASSERT_TRUE(saved) << readText(folder_ / "first-output.txt");
+    const std::string keys = readText(storeIn(data));
+
+    const RunResult second = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", data},
+                                      folder_ / "second-output.txt");
+    EXPECT_EQ(second.status, 4) << second.output;
+    EXPECT_EQ(second.output, "morvane: another copy of morvane is using the data folder " + data + "\n");
+    EXPECT_EQ(readText(storeIn(data)), keys);
+
+    int status = 0;
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy ended";
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(exitStatusOf(first), 0) << readText(folder_ / "first-output.txt");
+    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
+        EXPECT_NE(readText(storeIn(data)).find(key), std::string::npos) << key;
+
+    const RunResult third = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", data},
+                                     folder_ / "third-output.txt");
+    EXPECT_EQ(third.status, 0) << third.output;
+}
+
 // The program in a window on an X server of the test's own, playing into the
 // first room, where taking the branch saves two keys, then waiting there.
 class WindowEndTest : public ExecutableTest {
