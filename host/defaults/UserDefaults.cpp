@@ -35,6 +35,19 @@ bool entryExists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool isSymbolicLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Why a store that is there could not be read, as the report says it.
+std::string readFailure(const std::string& path, int error) {
+    if (error == EINVAL) return "not a regular file";
+    // "No such file" would contradict the entry the player can see.
+    if (error == ENOENT && isSymbolicLink(path)) return "a symbolic link to a missing file";
+    return std::strerror(error);
+}
+
 // "<store>.corrupt-20240501-120000", with "-2", "-3"... when that name is taken, so an
 // older moved-aside file is never replaced.
 std::string asideName(const std::string& path) {
@@ -123,8 +136,7 @@ void UserDefaults::load() {
         std::fprintf(stderr,
                      "morvane: the saved keys in %s could not be read (%s); they are left as they are "
                      "and nothing will be saved until the next start\n",
-                     printablePath(storePath_).c_str(),
-                     error == EINVAL ? "not a regular file" : std::strerror(error));
+                     printablePath(storePath_).c_str(), readFailure(storePath_, error).c_str());
         return;
     }
     PlistValue root;
@@ -229,7 +241,8 @@ void UserDefaults::reportWrite(bool written, int error) {
     }
     if (error == 0) error = EIO;
     if (error != reportedWriteError_) {
-        std::fprintf(stderr, "morvane: could not save the keys to %s (%s)\n",
+        std::fprintf(stderr,
+                     "morvane: could not save the keys to %s (%s); progress is not kept while this lasts\n",
                      printablePath(storePath_).c_str(), std::strerror(error));
     }
     reportedWriteError_ = error;
