@@ -24,11 +24,9 @@ namespace {
 
 UserDefault* s_instance = nullptr;
 std::string s_legacyPath;
-// Set by the first failed flush, cleared by the next good one: the game
-// flushes after every write, so a broken disk would otherwise flood the log.
-bool s_flushFailureReported = false;
-// The same for rewrites of the legacy file, retried at every lookup of a key
-// still in it.
+// Set by the first failed rewrite of the legacy file, cleared by the next good
+// one: it is retried at every lookup of a key still in it, so a broken disk
+// would otherwise flood the log.
 bool s_legacyFailureReported = false;
 
 const char* const kLegacyFileName = "UserDefault.xml";
@@ -75,7 +73,6 @@ void UserDefault::destroyInstance() {
 void UserDefault::restoreFirstState() {
     destroyInstance();
     s_legacyPath.clear();
-    s_flushFailureReported = false;
     s_legacyFailureReported = false;
 }
 
@@ -145,8 +142,8 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
     dropLegacyKey(key);
 }
 
-void UserDefault::flush() {
-    synchronizeDefaults();
+bool UserDefault::flush() {
+    return synchronizeDefaults();
 }
 
 bool UserDefault::legacyFileExists() {
@@ -269,17 +266,10 @@ void UserDefault::dropLegacyKey(const char* key) {
     finishMigration(key, doc);
 }
 
+// The store says itself, once, why it cannot be written: a second line here
+// would only repeat it.
 bool UserDefault::synchronizeDefaults() {
-    if (host::UserDefaults::standard().synchronize()) {
-        s_flushFailureReported = false;
-        return true;
-    }
-    if (!s_flushFailureReported) {
-        log("UserDefault: could not save the key-value store to %s",
-            host::printablePath(host::UserDefaults::standard().storePath()).c_str());
-        s_flushFailureReported = true;
-    }
-    return false;
+    return host::UserDefaults::standard().synchronize();
 }
 
 } // namespace ember

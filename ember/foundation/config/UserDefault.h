@@ -37,9 +37,9 @@ public:
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
 
-    // Writes the platform defaults to disk now. A failure is logged once
-    // until a later flush succeeds again.
-    void flush();
+    // Writes the platform defaults to disk now; true when they are there.
+    // The platform store reports a failure itself, once until it works again.
+    bool flush();
 
     // Removes every key, from the store and from the legacy file, durably.
     // Keys still in the legacy file are held at 0 by the store (reading as

@@ -246,13 +246,17 @@ TEST_F(UserDefaultTest, LegacyCopyStaysWhenTheStoreCannotBeSaved) {
     writeLegacy("<r><k>3</k></r>");
 
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(store_->getIntegerForKey("k"), 3);
     EXPECT_EQ(store_->getIntegerForKey("k"), 3);
-    store_->flush();
-    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(store_->flush());
+    const std::string output =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-    // Reported once for the whole run of failures, not once per flush.
-    EXPECT_EQ(countOf(output, "UserDefault: could not save the key-value store"), 1u);
+    // Reported once for the whole run of failures, not once per flush, and
+    // by the store alone, which knows why.
+    EXPECT_EQ(countOf(output, "could not save"), 1u) << output;
+    EXPECT_EQ(countOf(output, "Not a directory"), 1u) << output;
     EXPECT_EQ(countOf(readFile(legacyPath()), "<k>3</k>"), 1u);
 }
 
@@ -262,16 +266,18 @@ TEST_F(UserDefaultTest, FlushFailureIsReportedAgainAfterARecovery) {
 
     breakPreferencesFolder();
     testing::internal::CaptureStdout();
-    store_->flush();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store_->flush());
     fs::remove(folder);
     fs::create_directory(folder);
     host::ProcessState::reset("host.UserDefaults");
-    store_->flush();
+    EXPECT_TRUE(store_->flush());
     breakPreferencesFolder();
-    store_->flush();
-    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(store_->flush());
+    const std::string output =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(countOf(output, "UserDefault: could not save the key-value store"), 2u);
+    EXPECT_EQ(countOf(output, "could not save"), 2u) << output;
 }
 
 // The legacy file cannot be rewritten (a full disk under Caches): the key
