@@ -1,25 +1,42 @@
 #include "game/SavedKeys.h"
 
 #include "game/PropLayer.h"
+#include "game/Toast.h"
 
 #include "ember/foundation/config/UserDefault.h"
 #include "ember/foundation/debug/Log.h"
+#include "host/app/ProcessState.h"
 
 namespace {
 
 int openBatches = 0;
 bool batchHasSaves = false;
+// Whether the last write of the store failed: the player is told when saving
+// stops working, not at every save after.
+bool savesFailing = false;
+
+const char* const kNotSavedText = "进度无法保存，退出后将丢失";
+constexpr float kNotSavedSeconds = 4.0f;
 
 const char* const kFirstUseKey = "g_first_use";
 const char* const kHintCountKey = "g_tishishu";
 constexpr int kFirstHints = 3;
+
+// A player at the window never reads standard error, where the store says why.
+void noteWrite(bool written) {
+    if (!written && !savesFailing) {
+        host::ProcessState::add("game.SavesFailing", [] { savesFailing = false; });
+        Toast::makeText(kNotSavedText, kNotSavedSeconds);
+    }
+    savesFailing = !written;
+}
 
 void flushUnlessBatched() {
     if (openBatches > 0) {
         batchHasSaves = true;
         return;
     }
-    if (ember::UserDefault* store = ember::UserDefault::getInstance()) store->flush();
+    if (ember::UserDefault* store = ember::UserDefault::getInstance()) noteWrite(store->flush());
 }
 
 } // namespace
@@ -81,7 +98,9 @@ void setHintCount(int count) {
 
 void clearSavedGame() {
     ember::UserDefault* store = ember::UserDefault::getInstance();
-    if (!store || !store->removeAllKeys()) ember::log("saved game: the reset could not be written to disk");
+    const bool written = store && store->removeAllKeys();
+    if (!written) ember::log("saved game: the reset could not be written to disk");
+    if (store) noteWrite(written);
     if (PropLayer* bag = PropLayer::getBag()) {
         // A bag detached while an item was still flying in keeps paused
         // actions; forgotten with them, it and the action manager would hold

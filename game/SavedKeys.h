@@ -3,7 +3,9 @@
 // The game's saved state: boolean and integer keys in the platform's key-value
 // store. An absent key reads as false or 0. A save is durable when it
 // returns, unless a SaveBatch is open: then the saves of the batch reach the
-// disk together, in one write, when the outermost batch closes.
+// disk together, in one write, when the outermost batch closes. When a write
+// fails the game plays on from memory, and a toast tells the player that
+// progress is not being kept: once, and again only after a write worked.
 
 bool loadBool(const char* key);
 int loadInt(const char* key);

@@ -572,6 +572,32 @@ TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
     EXPECT_EQ(third.status, 0) << third.output;
 }
 
+// A dangling symbolic link where the store should be: nothing can be saved,
+// which the start says once, in one line naming the store; play goes on and
+// ends cleanly, and no save repeats it.
+TEST_F(ExecutableTest, AStoreThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
+    const std::string data = folder_ / "data";
+    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((data + "/Library").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((data + "/Library/Preferences").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((folder_ / "gone/store.plist").c_str(), storeIn(data).c_str()), 0);
+    writeText(folder_ / "script.txt", std::string(kTakeTheBranch) + "wait 30\nquit\n");
+    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--data-dir", data});
+    EXPECT_EQ(result.status, 0) << result.output;
+    size_t naming = 0;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(storeIn(data)) == std::string::npos) continue;
+        ++naming;
+        EXPECT_NE(line.find("a symbolic link to a missing file"), std::string::npos) << line;
+    }
+    EXPECT_EQ(naming, 1u) << result.output;
+    EXPECT_EQ(result.output.find("could not save"), std::string::npos) << result.output;
+    struct stat info {};
+    ASSERT_EQ(lstat(storeIn(data).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was written over";
+}
+
 // The program in a window on an X server of the test's own, playing into the
 // first room, where taking the branch saves two keys, then waiting there.
 class WindowEndTest : public ExecutableTest {

@@ -5,15 +5,42 @@
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
 #include "game/ServiceGlue.h"
+#include "game/Toast.h"
 
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/Scene.h"
+#include "ember/text/Label.h"
 #include "host/app/ProcessState.h"
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
+#include "host/files/DataFolders.h"
+
+#include <cstdio>
+#include <sstream>
+#include <unistd.h>
 
 namespace gametest {
 namespace {
 
-class SavedKeysTest : public GameTest {};
+class SavedKeysTest : public GameTest {
+protected:
+    static std::string storePath() { return host::DataFolders::preferences() + "/com.morvane.game.plist"; }
+
+    // The toast's text on the running scene, "" when none shows.
+    static std::string toastText() {
+        ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
+        auto* label = scene ? dynamic_cast<ember::Label*>(scene->getChildByTag(Toast::kTextTag)) : nullptr;
+        return label ? label->getString() : std::string();
+    }
+};
+
+size_t linesNaming(const std::string& output, const std::string& what) {
+    std::istringstream lines(output);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(what) != std::string::npos ? 1 : 0;
+    return count;
+}
 
 // The store alone, without the program: the data folder is set up.
 TEST_F(SavedKeysTest, ASaveIsOnDiskWhenItReturns) {
@@ -110,6 +137,69 @@ TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
     EXPECT_EQ(old->getParent(), nullptr);
     EXPECT_EQ(old->getReferenceCount(), 1u) << "nothing but this test holds the old bag";
     old->release();
+}
+
+// A store the game cannot write: play goes on from memory, and the player is
+// told in the window once, and on standard error in one line, however many
+// saves fail after.
+TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine) {
+    RoomPlan plan;
+    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)},
+                  {"2/mantdt1.png", 101, "l2mantou0", ember::Vec2(150, 120)}};
+    struct Case {
+        const char* what;
+        bool beforeLaunch;
+        void (*breakStore)(const std::string& store);
+    };
+    const Case cases[] = {
+        {"a symbolic link to a missing file", true,
+         [](const std::string& store) {
+             ASSERT_EQ(::symlink("/nonexistent/store.plist", store.c_str()), 0);
+         }},
+        // Root ignores permissions: a file in the folder's place refuses every write.
+        {"a folder that cannot be written", false,
+         [](const std::string& store) {
+             const std::string folder = store.substr(0, store.rfind('/'));
+             ASSERT_EQ(::rmdir(folder.c_str()), 0);
+             std::FILE* file = std::fopen(folder.c_str(), "w");
+             ASSERT_NE(file, nullptr);
+             std::fclose(file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case a new process on the same data folder.
+        host::ProcessState::resetAll();
+        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        const std::string store = storePath();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        if (c.beforeLaunch) c.breakStore(store);
+        launch(plan);
+        if (!c.beforeLaunch) c.breakStore(store);
+        EXPECT_EQ(toastText(), "");
+
+        tap(ember::Vec2(592, 102));
+        EXPECT_EQ(toastText(), "进度无法保存，退出后将丢失");
+        EXPECT_TRUE(loadBool("l2chaidao")) << "play goes on from memory";
+        seconds(5.0f);
+        EXPECT_EQ(toastText(), "");
+        tap(ember::Vec2(150, 120));
+        seconds(1.0f);
+        EXPECT_EQ(toastText(), "") << "said once, not at every save";
+        EXPECT_TRUE(loadBool("l2mantou0"));
+
+        const std::string output =
+            ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesNaming(output, store), 1u) << output;
+        EXPECT_EQ(linesNaming(output, "could not save"), c.beforeLaunch ? 0u : 1u) << output;
+        if (c.beforeLaunch) {
+            EXPECT_EQ(linesNaming(output, c.what), 1u) << output;
+        }
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+        ::unlink(store.c_str());
+    }
 }
 
 } // namespace
