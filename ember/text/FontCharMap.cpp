@@ -6,6 +6,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
+#include "ember/text/CharGrid.h"
 #include "ember/text/FontAtlas.h"
 
 #include <cstdint>
@@ -127,9 +128,8 @@ FontAtlas* FontCharMap::createFontAtlas() {
     letter.xAdvance = static_cast<int>(static_cast<float>(itemWidth_) * scale);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            // Only the low 16 bits count: summed unsigned, so any start wraps.
-            const uint32_t code =
-                static_cast<uint32_t>(mapStartChar_) + static_cast<uint32_t>(row * columns + column);
+            // Only the low 16 bits count.
+            const uint32_t code = charGridCode(mapStartChar_, static_cast<uint32_t>(row * columns + column));
             letter.code = static_cast<uint16_t>(code & 0xFFFFu);
             letter.u = static_cast<float>(itemWidth_ * column);
             letter.v = static_cast<float>(itemHeight_ * row);

@@ -5,6 +5,7 @@
 #include "ember/graphics/director/StatsLabelFactory.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureAtlas.h"
+#include "ember/text/CharGrid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,8 +87,8 @@ void LabelAtlas::updateAtlasValues() {
     const auto length = static_cast<ssize_t>(string_.size());
     ColorTexQuad* quads = textureAtlas_->getQuads();
     for (ssize_t i = 0; i < length; ++i) {
-        const auto cell =
-            static_cast<uint8_t>(static_cast<unsigned char>(string_[static_cast<size_t>(i)]) - mapStartChar_);
+        const auto cell = static_cast<uint8_t>(
+            charGridCell(static_cast<unsigned char>(string_[static_cast<size_t>(i)]), mapStartChar_));
         const int column = cell % itemsPerRow_;
         const int row = cell / itemsPerRow_;
 

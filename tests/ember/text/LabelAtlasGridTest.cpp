@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ TEST_F(LabelAtlasGridTest, QuadsTakeTheirCellsTextureCoordinates) {
          "\xff"
          "5",
          {{2, 41}, {0, 1}}}, // 255 - 48 = 207, then 5
+        // Starts at the int limits wrap as any other.
+        {INT_MIN, "A", {{0, 13}}},       // 65 + 2^31 = 65
+        {INT_MIN + 1, "\x01", {{0, 0}}}, // 2^31 = 0
+        {INT_MAX, "A", {{1, 13}}},       // 66 - 2^31 = 66
     };
     for (const Case& c : cases) {
         LabelAtlas* atlas = label(c.text, c.start);
