@@ -13,6 +13,8 @@
 #include "ember/platform/ios/Application.h"
 #include "host/app/ProcessState.h"
 
+#include <climits>
+
 namespace {
 
 bool adsStarted = false;
@@ -110,7 +112,10 @@ void rateGame() {
         // grant the bonus twice nor lose it.
         SaveBatch batch;
         if (loadInt(kRatedKey) == 0) {
-            setHintCount(getHintCount() + kRatingHints);
+            // The count comes from the store, which an edit may have pushed
+            // to the limit.
+            const int hints = getHintCount();
+            setHintCount(hints > INT_MAX - kRatingHints ? INT_MAX : hints + kRatingHints);
             saveInt(kRatedKey, 1);
         }
     }

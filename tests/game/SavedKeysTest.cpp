@@ -19,6 +19,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <climits>
+
 namespace gametest {
 namespace {
 
@@ -104,6 +106,25 @@ TEST_F(SavedKeysTest, RatingGrantsTheHintsOnceWithItsFlagAndOpensTheStorePageEve
     EXPECT_EQ(savedInt("g_tishishu"), 6);
     const std::vector<std::string> page(2, "https://store.example.com/cn/app/id5820376114?mt=8");
     EXPECT_EQ(host::UrlOpener::opened(), page);
+}
+
+// An edited store may hold any count: the bonus stops at the largest one.
+TEST_F(SavedKeysTest, TheRatingBonusSaturatesAHintCountNearTheLimit) {
+    launch(RoomPlan());
+    struct Case {
+        int saved, after;
+    };
+    const Case cases[] = {
+        {INT_MAX - 3, INT_MAX}, {INT_MAX - 2, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN + 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        getHintCount(); // the first-use grant, out of the way
+        setHintCount(c.saved);
+        saveInt("g_have_pinglun", 0);
+        rateGame();
+        EXPECT_EQ(savedInt("g_tishishu"), c.after);
+        EXPECT_EQ(savedInt("g_have_pinglun"), 1);
+    }
 }
 
 TEST_F(SavedKeysTest, TheResetRemovesEveryKeyDurablyAndForgetsTheBag) {
