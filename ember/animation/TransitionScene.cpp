@@ -20,20 +20,30 @@ TransitionScene::~TransitionScene() {
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     if (!scene) return false;
-    if (scene->isRunning()) {
-        log("TransitionScene: refused: the scene to bring in runs already");
-        return false;
-    }
     if (!Scene::init()) return false;
     duration_ = duration;
     inScene_ = scene;
     inScene_->retain();
-    outScene_ = director_->getRunningScene();
-    if (!outScene_) outScene_ = Scene::create();
+    Scene* running = director_->getRunningScene();
+    outScene_ = running ? running : Scene::create();
     if (!outScene_) return false;
     outScene_->retain();
+    if (!canTakeOverFrom(running)) {
+        log("TransitionScene: refused: the scene to bring in runs already");
+        return false;
+    }
     sceneOrder();
     return true;
+}
+
+bool TransitionScene::canTakeOverFrom(const Scene* running) const {
+    // Entered a second time, the incoming scene would be left not running
+    // by its one exit.
+    if (inScene_->isRunning()) return false;
+    // The director leaves the scene it replaces to the transition, which
+    // exits only its outgoing scene. Without a running scene, the outgoing
+    // one is the empty stand-in made with the transition.
+    return running ? outScene_ == running : !outScene_->isRunning();
 }
 
 void TransitionScene::sceneOrder() {

@@ -25,6 +25,11 @@ public:
     // running.
     virtual bool initWithDuration(float duration, Scene* scene);
 
+    // The check initWithDuration makes, made again by the director when it
+    // is handed this transition: the incoming scene must not run yet, and
+    // the outgoing one must be the scene running now.
+    bool canTakeOverFrom(const Scene* running) const override;
+
     // Shows the incoming scene and hides the outgoing one.
     void hideOutShowIn();
     // Resets both scenes' placement (the outgoing one stays hidden) and

@@ -308,8 +308,14 @@ void Director::calculateDeltaTime() {
 
 // ---- scenes --------------------------------------------------------------
 
+bool Director::canSwitchTo(Scene* scene) const {
+    if (scene->canTakeOverFrom(runningScene_)) return true;
+    log("Director: refused a transition that no longer fits the running scene");
+    return false;
+}
+
 void Director::runWithScene(Scene* scene) {
-    if (!scene) return;
+    if (!scene || !canSwitchTo(scene)) return;
     cleanupOutgoingScene_ = false;
     sceneStack_.pushBack(scene);
     nextScene_ = scene;
@@ -322,7 +328,7 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    if (scene == nextScene_) return;
+    if (scene == nextScene_ || !canSwitchTo(scene)) return;
 
     // A pending scene that never ran is cleaned up here; the running scene,
     // asked for again, is left to the switch, which exits it once.

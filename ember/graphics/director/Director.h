@@ -71,7 +71,9 @@ public:
     void drawScene();
 
     // Scene stack. Both only record the scene; the switch happens at the
-    // start of the next drawn frame. Null scenes are ignored.
+    // start of the next drawn frame. Null scenes are ignored, and so is a
+    // scene that cannot take over from the running one (a transition made
+    // before the scenes changed), with one log line.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const override { return runningScene_; }
@@ -166,6 +168,7 @@ protected:
 
     void setDefaultValues();
     void setNextScene();
+    bool canSwitchTo(Scene* scene) const;
     void calculateDeltaTime();
     void initTextureCache();
     void destroyTextureCache();

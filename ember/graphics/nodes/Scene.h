@@ -41,6 +41,11 @@ public:
     // A scene that hands over to another one (a transition) answers that
     // scene; the director then does not enter it a second time.
     virtual Scene* getTransitionIncomingScene() const { return nullptr; }
+    // Whether this scene can take over from running (null when none runs).
+    // A transition answers false once it no longer fits: it would enter a
+    // scene that runs already, or hand over from a scene that no longer
+    // runs, leaving the running one never exited.
+    virtual bool canTakeOverFrom(const Scene* /*running*/) const { return true; }
 
     // Owned as a child, not separately retained.
     Camera* getDefaultCamera() const { return defaultCamera_; }

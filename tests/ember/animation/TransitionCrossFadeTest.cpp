@@ -39,6 +39,15 @@ long countOf(const std::vector<std::string>& trace, const std::string& entry) {
     return std::count(trace.begin(), trace.end(), entry);
 }
 
+// The trace without the scenes' renders.
+std::vector<std::string> lifeCycleOf(const std::vector<std::string>& trace) {
+    std::vector<std::string> calls;
+    for (const std::string& entry : trace) {
+        if (entry.find(".render") == std::string::npos) calls.push_back(entry);
+    }
+    return calls;
+}
+
 class TransitionCrossFadeTest : public test::DirectorPixelTest {
 protected:
     void SetUp() override {
@@ -182,6 +191,55 @@ TEST_F(TransitionCrossFadeTest, AFadeIntoASceneThatRunsAlreadyIsRefused) {
     EXPECT_EQ(director()->getRunningScene(), blue_);
     EXPECT_TRUE(blue_->isRunning());
     EXPECT_EQ(countOf(trace_, "blue.onEnter"), 1);
+}
+
+// A cross-fade handed over after the scenes changed since it was made would
+// enter a running scene a second time and exit one that no longer runs,
+// leaving the running scene never exited. The director refuses it with one
+// log line; the running scene goes on untouched.
+TEST_F(TransitionCrossFadeTest, ACrossFadeThatNoLongerFitsTheRunningSceneIsRefused) {
+    enum class Since { IncomingRuns, OutgoingReplaced, FadeRan };
+    for (Since since : {Since::IncomingRuns, Since::OutgoingReplaced, Since::FadeRan}) {
+        SCOPED_TRACE(static_cast<int>(since));
+        Scene* old = colouredScene("old", Color4B(255, 0, 0, 255), &trace_);
+        Scene* next = colouredScene("next", Color4B(0, 0, 255, 255), &trace_);
+        next->retain();
+        director()->replaceScene(old);
+        tick();
+        Scene* other = colouredScene("other", Color4B(0, 255, 0, 255), &trace_);
+        TransitionCrossFade* fade = TransitionCrossFade::create(0.25f, next);
+        ASSERT_NE(fade, nullptr);
+        fade->retain();
+        switch (since) {
+        case Since::IncomingRuns:
+            director()->replaceScene(next);
+            break;
+        case Since::OutgoingReplaced:
+            director()->replaceScene(other);
+            break;
+        case Since::FadeRan:
+            director()->replaceScene(fade);
+            break;
+        }
+        for (int frame = 0; frame < 8; ++frame)
+            tick();
+        Scene* running = director()->getRunningScene();
+        ASSERT_EQ(running, since == Since::OutgoingReplaced ? other : next);
+
+        trace_.clear();
+        std::vector<std::string> lines = test::captureLog([&] { director()->replaceScene(fade); });
+        EXPECT_EQ(lines.size(), 1u);
+        for (int frame = 0; frame < 8; ++frame)
+            tick();
+        EXPECT_EQ(director()->getRunningScene(), running);
+        EXPECT_TRUE(running->isRunning());
+        EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+        EXPECT_TRUE(centre().near(running == other ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 255, 255}))
+            << centre();
+        EXPECT_EQ(lifeCycleOf(trace_), std::vector<std::string>{}) << "no scene entered or exited";
+        fade->release();
+        next->release();
+    }
 }
 
 // A second cross-fade asked for while the first runs (mid-fade, or with the
