@@ -92,8 +92,23 @@ FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
     host::ProcessState::remove("ember.FileUtils");
-    delete sharedFileUtils_;
+    FileUtils* files = sharedFileUtils_;
     sharedFileUtils_ = nullptr;
+    // A reader on another thread may be inside it right now.
+    if (files && files->holds_ > 0) return;
+    delete files;
+}
+
+FileUtils* FileUtils::holdInstance() {
+    FileUtils* files = getInstance();
+    if (files) ++files->holds_;
+    return files;
+}
+
+void FileUtils::releaseInstance(FileUtils* held) {
+    if (!held || --held->holds_ > 0) return;
+    // Let go by destroyInstance while held: no one else has it now.
+    if (held != sharedFileUtils_) delete held;
 }
 
 bool FileUtils::init() {

@@ -23,8 +23,16 @@ public:
     // Made on first use (the platform's class, then init); null when init fails,
     // and made again at the next call. Defined with the platform class.
     static FileUtils* getInstance();
-    // Deletes the instance; the next getInstance makes a fresh one.
+    // Deletes the instance; the next getInstance makes a fresh one. An
+    // instance still held (holdInstance) is only let go here: its last
+    // release deletes it.
     static void destroyInstance();
+    // The instance for a reader on another thread (the texture cache's
+    // loader), kept alive until the matching releaseInstance whatever the
+    // main thread does meanwhile; null when there is none. Both calls on the
+    // main thread. The reader only reads files by full path through it.
+    static FileUtils* holdInstance();
+    static void releaseInstance(FileUtils* held);
 
     virtual ~FileUtils();
 
@@ -152,6 +160,9 @@ protected:
     std::string writableFolder_;
 
     static FileUtils* sharedFileUtils_;
+
+private:
+    int holds_ = 0; // main thread
 };
 
 } // namespace ember

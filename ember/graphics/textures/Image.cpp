@@ -263,19 +263,19 @@ void Image::reset() {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    return loadFile(path, FileUtils::getInstance()->fullPathForFilename(path));
+    FileUtils* files = FileUtils::getInstance();
+    return loadFile(path, files->fullPathForFilename(path), files);
 }
 
-bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
-    return loadFile(fullPath, fullPath);
+bool Image::initWithImageFileThreadSafe(const std::string& fullPath, FileUtils* files) {
+    return loadFile(fullPath, fullPath, files);
 }
 
 // The one place a failed image file is reported: callers up the chain (the
 // texture cache, sprites, sheets) stay silent about it.
-bool Image::loadFile(const std::string& name, const std::string& fullPath) {
+bool Image::loadFile(const std::string& name, const std::string& fullPath, FileUtils* files) {
     filePath_ = fullPath;
-    FileUtils* files = FileUtils::getInstance();
-    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+    if (fullPath.empty() || !files || !files->isFileExist(fullPath)) {
         reset();
         log("Image: cannot load %s: not found", name.c_str());
         return false;

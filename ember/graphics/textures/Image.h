@@ -9,6 +9,8 @@
 
 namespace ember {
 
+class FileUtils;
+
 // The pixels of one image file in memory, or the compressed mip levels the
 // GPU takes as they are. Filled once by one init, then only read; textures
 // copy what they need, so images are released right after. One thread at a
@@ -39,9 +41,10 @@ public:
     // Looks the path up through the file service, reads the whole file and
     // decodes it. False when the file cannot be read or decoded.
     bool initWithImageFile(const std::string& path);
-    // The same with a full path used as given; safe on the texture cache's
-    // loader thread.
-    bool initWithImageFileThreadSafe(const std::string& fullPath);
+    // The same with a full path used as given, read through files (which the
+    // caller holds for the thread: FileUtils::holdInstance); safe on the
+    // texture cache's loader thread. False for null files.
+    bool initWithImageFileThreadSafe(const std::string& fullPath, FileUtils* files);
     // Decodes a whole file held in memory (possibly gzip- or EMZ-wrapped).
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
     // RGBA8888 pixels, copied. False when width or height is 0 or dataLen is
@@ -103,7 +106,7 @@ private:
     bool unpackAndDecode(const unsigned char* data, ssize_t dataLen, const char** reason);
     // Reads and decodes the file at fullPath (name is what the caller asked
     // for); logs one line with the name and the reason on failure.
-    bool loadFile(const std::string& name, const std::string& fullPath);
+    bool loadFile(const std::string& name, const std::string& fullPath, FileUtils* files);
     // Cuts the PVR levels that follow the header out of data_; see the .cpp.
     bool cutPVRLevels(PixelFormat fileFormat, uint64_t usableLength, int maxLevels);
 

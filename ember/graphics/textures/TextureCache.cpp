@@ -23,10 +23,8 @@ TextureCache::~TextureCache() {
         scheduler_->unschedule(schedule_selector(TextureCache::addImageAsyncCallBack), this);
         safeRelease(scheduler_);
     }
-    for (const ImageInfo& info : resultQueue_) {
-        info.request->image->release();
-        delete info.request;
-    }
+    for (const ImageInfo& info : resultQueue_)
+        freeRequest(info.request);
     resultQueue_.clear();
     for (auto& entry : textures_)
         entry.second->release();
@@ -168,7 +166,9 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
         return;
     }
     Image* image = new (std::nothrow) Image();
-    auto* request = image ? new (std::nothrow) AsyncStruct{fullPath, callback, image} : nullptr;
+    auto* request = image ? new (std::nothrow)
+                                AsyncStruct{fullPath, callback, image, FileUtils::holdInstance()}
+                          : nullptr;
     if (!request) {
         if (image) image->release();
         if (callback) callback(nullptr);
@@ -188,6 +188,12 @@ void TextureCache::addImageAsync(const std::string& path, const AsyncCallback& c
         requestQueue_.push_back(request);
     }
     requestCondition_.notify_one();
+}
+
+void TextureCache::freeRequest(AsyncStruct* request) {
+    request->image->release();
+    FileUtils::releaseInstance(request->files);
+    delete request;
 }
 
 void TextureCache::startLoaderIfNeeded() {
@@ -220,7 +226,8 @@ void TextureCache::loadImages() {
         }
         // Decoded outside the lock, so the main thread's step never waits on it.
         Image* image = nullptr;
-        if (!alreadyDecoded && request->image->initWithImageFileThreadSafe(request->filename)) {
+        if (!alreadyDecoded &&
+            request->image->initWithImageFileThreadSafe(request->filename, request->files)) {
             image = request->image;
         }
         std::lock_guard<std::mutex> lock(resultMutex_);
@@ -251,8 +258,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
     }
 
     AsyncCallback callback = std::move(request->callback);
-    request->image->release();
-    delete request;
+    freeRequest(request);
     if (--pendingAsyncCount_ == 0 && scheduler_) {
         scheduler_->unschedule(schedule_selector(TextureCache::addImageAsyncCallBack), this);
         safeRelease(scheduler_);

@@ -12,6 +12,7 @@
 
 namespace ember {
 
+class FileUtils;
 class Image;
 class Scheduler;
 class Texture2D;
@@ -77,11 +78,14 @@ protected:
 
 private:
     // The image is made and released on the main thread (Ref counts are not
-    // atomic); the loader thread only decodes into it.
+    // atomic); the loader thread only decodes into it. The file service is
+    // held the same way, so a caller destroying it meanwhile cannot pull it
+    // from under the loader, nor make the loader create another.
     struct AsyncStruct {
         std::string filename;
         AsyncCallback callback;
         Image* image;
+        FileUtils* files;
     };
     // image is null when the file was not decoded (it failed, or the same
     // path was already decoded and waits ahead in the queue).
@@ -91,6 +95,8 @@ private:
     };
 
     static std::string fullPathForKey(const std::string& key);
+    // Main thread: lets go of what the request holds, then of the request.
+    static void freeRequest(AsyncStruct* request);
     void startLoaderIfNeeded();
     void loadImages();
     void addImageAsyncCallBack(float dt);

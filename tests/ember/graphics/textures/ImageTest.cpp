@@ -1,5 +1,7 @@
 #include "ember/graphics/textures/Image.h"
 
+#include "ember/foundation/files/FileUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -221,7 +223,7 @@ TEST(ImageFileTest, FilesAreReadWholeAndDecoded) {
     close(fd);
 
     ImagePtr threadSafe(new Image());
-    EXPECT_TRUE(threadSafe->initWithImageFileThreadSafe(path));
+    EXPECT_TRUE(threadSafe->initWithImageFileThreadSafe(path, FileUtils::getInstance()));
     EXPECT_EQ(threadSafe->getFilePath(), path);
     EXPECT_EQ(threadSafe->getDataLen(), 2);
 
@@ -229,7 +231,7 @@ TEST(ImageFileTest, FilesAreReadWholeAndDecoded) {
     EXPECT_TRUE(looked->initWithImageFile(path));
     EXPECT_EQ(looked->getWidth(), 2);
     unlink(path);
-    EXPECT_FALSE(looked->initWithImageFileThreadSafe(path));
+    EXPECT_FALSE(looked->initWithImageFileThreadSafe(path, FileUtils::getInstance()));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ember/foundation/files/FileUtilsApple.h"
 #include "tests/support/SpriteFixture.h"
 #include "tests/support/ImageFixtures.h"
+#include "host/app/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct ReadLog {
     int waiting = 0;
     std::atomic<int> inProgress{0};
     std::atomic<bool> destroyedDuringRead{false};
+    std::atomic<bool> deleted{false};
     std::vector<std::thread::id> readers;
 };
 ReadLog* readLog = nullptr;
@@ -47,6 +49,7 @@ public:
 
     ~GatedFiles() override {
         if (readLog->inProgress.load() > 0) readLog->destroyedDuringRead = true;
+        readLog->deleted = true;
     }
 
     Data getDataFromFile(const std::string& filename) override {
@@ -159,6 +162,55 @@ TEST_F(TextureCacheLoaderTest, ShuttingDownWithRequestsQueuedStopsTheLoaderBefor
     EXPECT_FALSE(log_.destroyedDuringRead.load());
     EXPECT_EQ(log_.inProgress.load(), 0);
     EXPECT_EQ(delivered, 0); // callbacks die with the cache
+}
+
+// A caller may destroy the file service while images load: the loader goes
+// on reading through the service it was given, which goes only once the
+// last of them is delivered, and never makes one of its own.
+TEST_F(TextureCacheLoaderTest, DestroyingTheFileServiceMidLoadLeavesTheLoaderItsOwn) {
+    {
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        log_.gateOpen = false;
+    }
+    std::vector<std::string> names;
+    std::vector<Texture2D*> arrivals;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(writePng(i, i + 1));
+        textures()->addImageAsync(names.back(),
+                                  [&arrivals](Texture2D* texture) { arrivals.push_back(texture); });
+    }
+    {
+        std::unique_lock<std::mutex> lock(log_.mutex);
+        ASSERT_TRUE(
+            log_.changed.wait_for(lock, std::chrono::seconds(30), [this] { return log_.waiting > 0; }));
+    }
+    FileUtils::destroyInstance(); // the loader is inside its first read
+    EXPECT_FALSE(log_.deleted.load());
+    {
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        log_.gateOpen = true;
+        log_.changed.notify_all();
+    }
+    textures()->waitForQuit(); // every request decoded
+    EXPECT_FALSE(host::ProcessState::has("ember.FileUtils")) << "the loader made a file service";
+    {
+        std::lock_guard<std::mutex> lock(log_.mutex);
+        EXPECT_EQ(log_.readers.size(), names.size());
+    }
+
+    Scheduler* scheduler = director()->getScheduler();
+    for (int frame = 0; frame < 20; ++frame) {
+        EXPECT_FALSE(log_.deleted.load()) << "before delivery " << arrivals.size();
+        scheduler->update(1.0f / 60);
+        if (arrivals.size() == names.size()) break;
+    }
+    ASSERT_EQ(arrivals.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(arrivals[i], nullptr) << names[i];
+        EXPECT_EQ(arrivals[i]->getPixelsWide(), static_cast<int>(i) + 1);
+    }
+    EXPECT_TRUE(log_.deleted.load()) << "the last delivery lets the old service go";
+    EXPECT_FALSE(log_.destroyedDuringRead.load());
 }
 
 } // namespace
