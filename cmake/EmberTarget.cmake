@@ -26,12 +26,37 @@ function(ember_configure_target target)
   endif()
 endfunction()
 
-# ember_link_after(TARGET FILE...): TARGET runs these files (a program, the
-# generated bundle) in its tests, so they are made before it links. Unlike
-# add_dependencies, which holds back the compiling of every source of TARGET
-# until its dependencies are built, this lets the sources compile alongside.
+# ember_link_after(TARGET DEP...): TARGET runs what the targets DEP make (a
+# program, the generated bundle) in its tests, so they are made before it
+# links. Recorded here, and applied by ember_apply_link_after once every
+# target exists.
 function(ember_link_after target)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
+  foreach(dep IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY EMBER_LINK_AFTER "${target}>${dep}")
+  endforeach()
+endfunction()
+
+# Under Ninja, TARGET's link depends on the file DEP makes (its EMBER_OUTPUT,
+# or the program or library itself), which lets TARGET's sources compile
+# alongside DEP: add_dependencies would hold back every one of them until DEP
+# is built. Other generators have no rule in TARGET's folder for a file made
+# in another folder, so there TARGET waits for DEP whole.
+function(ember_apply_link_after)
+  get_property(pairs GLOBAL PROPERTY EMBER_LINK_AFTER)
+  foreach(pair IN LISTS pairs)
+    string(REPLACE ">" ";" pair "${pair}")
+    list(GET pair 0 target)
+    list(GET pair 1 dep)
+    if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+      add_dependencies(${target} ${dep})
+      continue()
+    endif()
+    get_target_property(file ${dep} EMBER_OUTPUT)
+    if(NOT file)
+      set(file $<TARGET_FILE:${dep}>)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+  endforeach()
 endfunction()
 
 # ember_add_layer(name DIRS <folder>... [DEPENDS <layer or library>...] [SOURCES ...])
