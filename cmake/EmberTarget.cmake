@@ -139,8 +139,15 @@ function(ember_add_test name)
   # a game test's first 700 or so frames each wrote to fresh pages, and the
   # test run spent about a sixth more CPU time, most of it on page faults.
   # 64 MB still holds the last 3 seconds or so of a game's frees.
+  # The thread-local blocks of libraries opened at run time (Mesa's LLVM
+  # among them) are not followed (intercept_tls_get_addr=0): this runtime's
+  # guess at such a block's bounds can be garbage with glibc 2.36 (a range
+  # from 0x13fc to 0x18000024fe was seen), and LeakSanitizer's exit-time
+  # tracer crashed on it ("Tracer caught signal 11") in whichever binary the
+  # heap's layout put such a block where the guess goes wrong. Fewer roots
+  # can only report more leaks, never hide one.
   set(environment
-    "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true;${EMBER_TEST_AUDIO_ENVIRONMENT}")
+    "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true;${EMBER_TEST_AUDIO_ENVIRONMENT}")
   if(ARG_ENVIRONMENT)
     string(APPEND environment ";${ARG_ENVIRONMENT}")
   endif()
