@@ -106,6 +106,17 @@ void GLView::setFrameSize(float width, float height) {
     designResolutionSize_ = Size(width, height);
 }
 
+void GLView::resizeFrame(float width, float height) {
+    if (!(width > 0 && height > 0)) return;
+    // FIXED_HEIGHT and FIXED_WIDTH recompute their free side from the frame,
+    // so the adjusted design size fits again as well as the one first asked.
+    const Size design =
+        resolutionPolicy_ == ResolutionPolicy::UNKNOWN ? Size(width, height) : designResolutionSize_;
+    setFrameSize(width, height);
+    designResolutionSize_ = design;
+    updateDesignResolutionSize();
+}
+
 void GLView::setFrameZoomFactor(float) {}
 
 float GLView::getFrameZoomFactor() const {

@@ -63,6 +63,12 @@ public:
     // Sets the frame size and the design resolution size alike; the scales
     // and the viewport keep their values until the design resolution is set.
     virtual void setFrameSize(float width, float height);
+    // The surface is now width x height pixels (a resized window): the frame
+    // follows, and the design resolution is fitted into it again under the
+    // same policy, which moves the scales, the viewport and the director's
+    // projection with it. Without a policy the design size is the frame's, as
+    // at creation. A side of 0 or less changes nothing.
+    void resizeFrame(float width, float height);
 
     virtual void setFrameZoomFactor(float zoomFactor);
     virtual float getFrameZoomFactor() const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace ember {
@@ -165,6 +166,78 @@ TEST(GLViewTest, FrameSizeResetsTheDesignSizeWithoutRecomputing) {
     EXPECT_EQ(view->getDesignResolutionSize(), Size(800, 600));
     EXPECT_EQ(view->getScaleY(), scaleY);
     expectRect(view->getViewPortRect(), -0.2963f, 0, 1136.5926f, 640);
+}
+
+// A window resized under a 960 x 540 frame: the design is fitted again under
+// its policy, and a frame pixel maps to the design point drawn there.
+TEST(GLViewTest, AResizedFrameIsFittedAgainUnderThePolicy) {
+    struct Case {
+        const char* name;
+        ResolutionPolicy policy;
+        bool designSet;
+        float frameW, frameH;
+        float scaleX, scaleY;
+        float viewX, viewY, viewW, viewH;
+        float designW, designH;
+        Vec2 pixel, point; // a frame pixel, top-left origin, and its design point
+    };
+    const Case cases[] = {
+        {"FIXED_HEIGHT, same shape", ResolutionPolicy::FIXED_HEIGHT, true, 1440, 810, 1.5f, 1.5f, 0, 0, 1440,
+         810, 960, 540, Vec2(1305, 690), Vec2(870, 460)},
+        {"FIXED_HEIGHT, wider", ResolutionPolicy::FIXED_HEIGHT, true, 1280, 540, 1, 1, 0, 0, 1280, 540, 1280,
+         540, Vec2(1200, 10), Vec2(1200, 10)},
+        {"SHOW_ALL, wider", ResolutionPolicy::SHOW_ALL, true, 1280, 540, 1, 1, 160, 0, 960, 540, 960, 540,
+         Vec2(160, 540), Vec2(0, 540)},
+        {"SHOW_ALL, taller", ResolutionPolicy::SHOW_ALL, true, 480, 540, 0.5f, 0.5f, 0, 135, 480, 270, 960,
+         540, Vec2(240, 270), Vec2(480, 270)},
+        {"NO_BORDER, wider", ResolutionPolicy::NO_BORDER, true, 1280, 540, 4.f / 3, 4.f / 3, 0, -90, 1280,
+         720, 960, 540, Vec2(0, 0), Vec2(0, 67.5f)},
+        {"EXACT_FIT, wider", ResolutionPolicy::EXACT_FIT, true, 1920, 540, 2, 1, 0, 0, 1920, 540, 960, 540,
+         Vec2(1920, 540), Vec2(960, 540)},
+        {"no design set", ResolutionPolicy::UNKNOWN, false, 1280, 720, 1, 1, 0, 0, 1280, 720, 1280, 720,
+         Vec2(1280, 720), Vec2(1280, 720)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewHolder view(new TestView(960, 540));
+        if (c.designSet) view->setDesignResolutionSize(960, 540, c.policy);
+
+        view->resizeFrame(c.frameW, c.frameH);
+
+        EXPECT_EQ(view->getFrameSize(), Size(c.frameW, c.frameH));
+        EXPECT_EQ(view->getResolutionPolicy(), c.policy);
+        EXPECT_NEAR(view->getScaleX(), c.scaleX, 1e-5f);
+        EXPECT_NEAR(view->getScaleY(), c.scaleY, 1e-5f);
+        expectRect(view->getViewPortRect(), c.viewX, c.viewY, c.viewW, c.viewH);
+        EXPECT_EQ(view->getDesignResolutionSize(), Size(c.designW, c.designH));
+        EXPECT_EQ(Director::getInstance()->getWinSize(), Size(c.designW, c.designH));
+        const Vec2 point = view->framePixelsToDesign(c.pixel.x, c.pixel.y);
+        EXPECT_NEAR(point.x, c.point.x, kTolerance);
+        EXPECT_NEAR(point.y, c.point.y, kTolerance);
+    }
+}
+
+TEST(GLViewTest, AFixedHeightDesignFollowsTheFrameBackAndForth) {
+    ViewHolder view(new TestView(960, 540));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+    view->resizeFrame(700, 540);
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(700, 540));
+    view->resizeFrame(1920, 1080);
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(960, 540));
+    EXPECT_EQ(view->getScaleY(), 2.0f);
+}
+
+TEST(GLViewTest, AnEmptyFrameFromTheSurfaceChangesNothing) {
+    ViewHolder view(new TestView(960, 540));
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+    for (auto [width, height] : {std::pair{0.0f, 540.0f}, std::pair{960.0f, 0.0f}, std::pair{-4.0f, 3.0f},
+                                 std::pair{std::nanf(""), 540.0f}}) {
+        view->resizeFrame(width, height);
+        EXPECT_EQ(view->getFrameSize(), Size(960, 540));
+        EXPECT_EQ(view->getDesignResolutionSize(), Size(960, 540));
+        EXPECT_EQ(view->getScaleX(), 1.0f);
+        expectRect(view->getViewPortRect(), 0, 0, 960, 540);
+    }
 }
 
 TEST(GLViewTest, PointsMapToPixelsTruncatedTowardZero) {
