@@ -58,6 +58,8 @@ bool ApplicationShell::launch(const ShellOptions& options, ApplicationDelegate* 
         Clock::install(&virtualClock_);
     }
     nextDeadlineNanos_ = steadyNanos();
+    windowWidth_ = surface_->getWidth();
+    windowHeight_ = surface_->getHeight();
     RunLoop::main().setInputSource([this] { deliverInput(); });
     if (!delegate_->didFinishLaunching(*this)) {
         if (error) *error = "the game could not start: its launch failed (the log says why)";
@@ -82,6 +84,11 @@ void ApplicationShell::step() {
         nextDeadlineNanos_ = std::max(nextDeadlineNanos_, now - kNanosPerRefresh) + kNanosPerRefresh;
         std::vector<InputEvent> events;
         if (!surface_->pollEvents(events)) quitRequested_ = true;
+        if (surface_->getWidth() != windowWidth_ || surface_->getHeight() != windowHeight_) {
+            windowWidth_ = surface_->getWidth();
+            windowHeight_ = surface_->getHeight();
+            if (delegate_) delegate_->windowDidResize(windowWidth_, windowHeight_);
+        }
         for (const InputEvent& event : events)
             input_.push(event);
     }

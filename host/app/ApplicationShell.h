@@ -25,6 +25,9 @@ public:
     virtual void didEnterBackground() {}
     virtual void willEnterForeground() {}
     virtual void willTerminate() {}
+    // The window's new size in points (the player resized it), both sides
+    // positive; told before that refresh's input is delivered.
+    virtual void windowDidResize(int, int) {}
     // The connection to the display is gone (its server ended): the process
     // ends with ShellOptions::displayLostStatus when this returns. Only what
     // needs no window, GL or display may be done here, such as saving.
@@ -105,6 +108,8 @@ private:
     int64_t epochMicros_ = 0;
     int64_t nextDeadlineNanos_ = 0;
     bool quitRequested_ = false;
+    int windowWidth_ = 0; // last told to the delegate
+    int windowHeight_ = 0;
     std::string fallbackReason_;
     int displayLostStatus_ = 1;
     bool background_ = false;

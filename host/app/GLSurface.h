@@ -23,12 +23,15 @@ public:
     virtual ~GLSurface() = default;
 
     virtual bool isHeadless() const = 0;
-    // The screen in points; the content scale is 1 on both backends.
+    // The screen in points; the content scale is 1 on both backends. A
+    // window's size follows the player's resizing (never 0) and is read
+    // anew by each pollEvents.
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
 
     virtual bool makeCurrent() = 0;
-    // framebuffer is a GL name whose colour is width x height pixels.
+    // framebuffer is a GL name whose colour is width x height pixels; a
+    // window stretches it over the whole window when the sizes differ.
     virtual void present(unsigned framebuffer, int width, int height) = 0;
     // Appends the window's pointer events; false once the user closed it.
     virtual bool pollEvents(std::vector<InputEvent>& events) = 0;

@@ -17,6 +17,7 @@ namespace host {
     F(DestroyWindow)                                                                                         \
     F(GL_CreateContext)                                                                                      \
     F(GL_DeleteContext)                                                                                      \
+    F(GL_GetDrawableSize)                                                                                    \
     F(GL_GetProcAddress)                                                                                     \
     F(GL_MakeCurrent)                                                                                        \
     F(GL_SetAttribute)                                                                                       \
@@ -26,6 +27,7 @@ namespace host {
     F(GameControllerName)                                                                                    \
     F(GameControllerOpen)                                                                                    \
     F(GetError)                                                                                              \
+    F(GetWindowSize)                                                                                         \
     F(InitSubSystem)                                                                                         \
     F(JoystickGetDeviceInstanceID)                                                                           \
     F(PeepEvents)                                                                                            \

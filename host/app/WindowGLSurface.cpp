@@ -45,8 +45,11 @@ public:
         sdl_->GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         sdl_->GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         sdl_->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // Resizable: the player may enlarge the window, and the program
+        // follows whatever size it is given (a window manager may ignore a
+        // fixed size anyway).
         window_ = sdl_->CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!window_) return fail(error, "SDL could not open the window");
         context_ = sdl_->GL_CreateContext(window_);
         if (!context_) return fail(error, "SDL could not make an OpenGL ES 2 context");
@@ -59,6 +62,9 @@ public:
         blit_ = reinterpret_cast<BlitFramebufferFn>(sdl_->GL_GetProcAddress("glBlitFramebuffer"));
         width_ = width;
         height_ = height;
+        pixelWidth_ = width;
+        pixelHeight_ = height;
+        readSize();
         return true;
     }
 
@@ -79,8 +85,8 @@ public:
             if (scissor) glDisable(GL_SCISSOR_TEST);
             glBindFramebuffer(kReadFramebuffer, framebuffer);
             glBindFramebuffer(kDrawFramebuffer, 0);
-            blit_(0, 0, width, height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                  width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR);
+            blit_(0, 0, width, height, 0, 0, pixelWidth_, pixelHeight_, GL_COLOR_BUFFER_BIT,
+                  width == pixelWidth_ && height == pixelHeight_ ? GL_NEAREST : GL_LINEAR);
             if (keepFrame_) keepScreen();
             sdl_->GL_SwapWindow(window_);
             glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(readBinding));
@@ -122,6 +128,7 @@ public:
                 }
                 break;
             case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) readSize();
                 // A press whose release can no longer arrive would hold its
                 // touch slot for ever.
                 if ((event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -146,23 +153,41 @@ public:
     bool presentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) const override {
         if (screen_.empty()) return false;
         rgba = screen_;
-        width = width_;
-        height = height_;
+        width = screenWidth_;
+        height = screenHeight_;
         return true;
     }
 
 private:
+    // The window's size in points and its drawable's in pixels. A minimised
+    // or unmapped window may answer 0: the last real size is kept.
+    void readSize() {
+        int width = 0;
+        int height = 0;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        sdl_->GetWindowSize(window_, &width, &height);
+        sdl_->GL_GetDrawableSize(window_, &pixelWidth, &pixelHeight);
+        if (width <= 0 || height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return;
+        width_ = width;
+        height_ = height;
+        pixelWidth_ = pixelWidth;
+        pixelHeight_ = pixelHeight;
+    }
+
     // Reads the back buffer just filled, before the swap leaves it undefined.
     void keepScreen() {
-        const size_t row = static_cast<size_t>(width_) * 4;
-        std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height_));
+        const size_t row = static_cast<size_t>(pixelWidth_) * 4;
+        std::vector<uint8_t> bottomUp(row * static_cast<size_t>(pixelHeight_));
         glBindFramebuffer(kReadFramebuffer, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glReadPixels(0, 0, pixelWidth_, pixelHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
         screen_.resize(bottomUp.size());
-        for (int y = 0; y < height_; ++y)
+        for (int y = 0; y < pixelHeight_; ++y)
             std::memcpy(screen_.data() + row * static_cast<size_t>(y),
-                        bottomUp.data() + row * static_cast<size_t>(height_ - 1 - y), row);
+                        bottomUp.data() + row * static_cast<size_t>(pixelHeight_ - 1 - y), row);
+        screenWidth_ = pixelWidth_;
+        screenHeight_ = pixelHeight_;
     }
 
     bool fail(std::string* error, const char* what) const {
@@ -181,8 +206,12 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     BlitFramebufferFn blit_ = nullptr;
-    int width_ = 0;
+    int width_ = 0; // points
     int height_ = 0;
+    int pixelWidth_ = 0; // the drawable
+    int pixelHeight_ = 0;
+    int screenWidth_ = 0; // of screen_
+    int screenHeight_ = 0;
     bool pressed_ = false;
     bool keepFrame_ = false;
     bool destroyedReported_ = false;
