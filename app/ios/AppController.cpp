@@ -75,6 +75,13 @@ void AppController::willEnterForeground() {
     if (ember::Application* app = ember::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+void AppController::windowDidResize(int width, int height) {
+    ember::EMEAGLView* view = getEAGLView();
+    if (!view) return;
+    view->setFrame(ember::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+    view->layoutIfNeeded();
+}
+
 void AppController::displayLost() {
     const bool saved = host::UserDefaults::standard().flushIfDirty();
     std::fprintf(stderr, "morvane: the connection to the display was lost; %s\n",

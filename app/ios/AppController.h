@@ -28,6 +28,10 @@ public:
     bool didFinishLaunching(host::ApplicationShell& shell) override;
     void didEnterBackground() override;
     void willEnterForeground() override;
+    // The window resized the GL view: its framebuffer, the engine's frame and
+    // the design fit follow at once, so this refresh's touches map through
+    // the new viewport.
+    void windowDidResize(int width, int height) override;
     // The director cannot end without its GL context: only the saved keys
     // are written out.
     void displayLost() override;

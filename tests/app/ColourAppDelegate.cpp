@@ -5,6 +5,7 @@
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerTouch.h"
+#include "ember/foundation/events/Touch.h"
 #include "ember/graphics/nodes/LayerColor.h"
 #include "ember/graphics/nodes/Scene.h"
 #include "ember/graphics/sprites/Sprite.h"
@@ -96,8 +97,10 @@ bool ColourAppDelegate::applicationDidFinishLaunching() {
 
     auto* listener = ember::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](ember::Touch*, ember::Event*) { return true; };
-    listener->onTouchEnded = [this](ember::Touch*, ember::Event*) {
+    listener->onTouchEnded = [this](ember::Touch* touch, ember::Event*) {
         ++taps_;
+        lastTapStart_ = touch->getStartLocation();
+        lastTap_ = touch->getLocation();
         showColour((colourIndex_ + 1) % kColourCount);
     };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ember/foundation/math/Color.h"
+#include "ember/foundation/math/Vec2.h"
 #include "ember/platform/ios/Application.h"
 
 namespace ember {
@@ -24,6 +25,10 @@ public:
 
     int getColourIndex() const { return colourIndex_; }
     int getTapCount() const { return taps_; }
+    // Where the last tap began and ended, in design points (origin
+    // bottom-left).
+    const ember::Vec2& getLastTapStart() const { return lastTapStart_; }
+    const ember::Vec2& getLastTap() const { return lastTap_; }
 
 private:
     void showColour(int index);
@@ -31,4 +36,6 @@ private:
     ember::LayerColor* layer_ = nullptr; // owned by the scene
     int colourIndex_ = 0;
     int taps_ = 0;
+    ember::Vec2 lastTapStart_;
+    ember::Vec2 lastTap_;
 };

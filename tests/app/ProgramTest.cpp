@@ -130,6 +130,49 @@ TEST_F(ProgramTest, TapsThroughThePlatformViewChangeTheColour) {
     EXPECT_TRUE(apptest::near(capture().rgb(500, 500), rgbOf(ColourAppDelegate::kColours[2])));
 }
 
+// The window resizes the view as the player's drag does: the next frames are
+// drawn at the new size under the delegate's SHOW_ALL fit, and a tap in the
+// same refresh lands on the design point drawn under it.
+TEST_F(ProgramTest, AResizedWindowIsDrawnAtItsSizeAndTapsMapThroughItsViewport) {
+    struct Case {
+        int width, height;
+        float scale, left; // the design area's scale and left edge in the window
+    };
+    const Case cases[] = {{1280, 540, 1, 160}, {1920, 1080, 2, 0}, {480, 540, 0.5f, 0}, {960, 540, 1, 0}};
+    const uint32_t discWhite = 0xFAFAFA;
+    program_->step(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const float top = (c.height - 540 * c.scale) / 2;
+        program_->getController().windowDidResize(c.width, c.height);
+        // Design point (100, 100) from the top left, where it is drawn now.
+        const float x = c.left + 100 * c.scale;
+        const float y = top + 100 * c.scale;
+        program_->press(x, y);
+        program_->step(1);
+        program_->release(x, y);
+        program_->step(1);
+        // Within a point: the scene's location goes back through its 3-D
+        // projection in floats.
+        for (const ember::Vec2& tap : {app_.getLastTapStart(), app_.getLastTap()}) {
+            EXPECT_NEAR(tap.x, 100, 1);
+            EXPECT_NEAR(tap.y, 440, 1);
+        }
+
+        const apptest::Picture picture = capture();
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        // The row of discs, 160 points apart at 135 points from the bottom.
+        for (int i = 1; i <= 5; ++i) {
+            const int discX = static_cast<int>(c.left + 160 * i * c.scale);
+            const int discY = static_cast<int>(top + 405 * c.scale);
+            EXPECT_TRUE(apptest::near(picture.rgb(discX, discY), discWhite))
+                << i << ": " << std::hex << picture.rgb(discX, discY);
+        }
+    }
+    EXPECT_EQ(app_.getTapCount(), 4);
+}
+
 TEST_F(ProgramTest, FrameTimeIsTheVirtualSixtyHertzClock) {
     std::vector<float> deltas;
     ember::Director* director = ember::Director::getInstance();

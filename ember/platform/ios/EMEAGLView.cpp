@@ -61,12 +61,26 @@ void EMEAGLView::setContentScaleFactor(float scale) {
     if (scale > 0.0f) contentScale_ = scale;
 }
 
+void EMEAGLView::setFrame(const Rect& frame) {
+    if (!(frame.size.width > 0 && frame.size.height > 0)) return;
+    const int width = getWidth();
+    const int height = getHeight();
+    bounds_ = Rect(0, 0, frame.size.width, frame.size.height);
+    if (getWidth() != width || getHeight() != height) setNeedsLayout();
+}
+
 void EMEAGLView::layoutSubviews() {
     if (!makeContextCurrent()) return;
     renderer_->resizeFromLayer(getWidth(), getHeight());
     size_ = Size(static_cast<float>(renderer_->getBackingWidth()),
                  static_cast<float>(renderer_->getBackingHeight()));
-    Director::getInstance()->drawScene();
+    // Touches arrive in surface pixels and the frame is drawn at this size:
+    // the engine's view must map and draw through the same frame.
+    Director* director = Director::getInstance();
+    GLView* glView = director->getOpenGLView();
+    if (glView && glView->getEAGLView() == this && glView->getFrameSize() != size_)
+        glView->resizeFrame(size_.width, size_.height);
+    director->drawScene();
 }
 
 void EMEAGLView::setNeedsLayout() {
@@ -76,10 +90,13 @@ void EMEAGLView::setNeedsLayout() {
     // loop drops the pass unrun.
     retain();
     std::shared_ptr<EMEAGLView> hold(this, [](EMEAGLView* view) { view->release(); });
-    host::RunLoop::main().setNeedsLayout([hold] {
-        hold->layoutPending_ = false;
-        if (hold->inWindow_) hold->layoutSubviews();
-    });
+    host::RunLoop::main().setNeedsLayout([hold] { hold->layoutIfNeeded(); });
+}
+
+void EMEAGLView::layoutIfNeeded() {
+    if (!layoutPending_) return;
+    layoutPending_ = false;
+    if (inWindow_) layoutSubviews();
 }
 
 void EMEAGLView::swapBuffers() {

@@ -54,10 +54,18 @@ public:
     void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
     bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
 
-    // Resizes the framebuffer to the surface size, then draws one frame.
+    // The window gave the view a new frame (points). A new surface size
+    // asks for a layout; a side of 0 or less is ignored.
+    void setFrame(const Rect& frame);
+
+    // Resizes the framebuffer to the surface size; when that size is new, the
+    // director's GL view follows it (frame, design fit, viewport). Then draws
+    // one frame.
     void layoutSubviews();
     // Asks the run loop for a layout pass before its next display links.
     void setNeedsLayout();
+    // Runs the pending layout pass now, if there is one.
+    void layoutIfNeeded();
     // Presents the frame; the depth contents are dropped where supported.
     void swapBuffers();
     bool makeContextCurrent();
