@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -121,6 +122,8 @@ void writeText(const std::string& path, const std::string& text) {
 constexpr int kSpeakerX = 870; // the music toggle, showing the speaker on
 constexpr int kSpeakerY = 40;
 const char* const kTapReset = "tap 870 460\n";
+constexpr int kResetX = 870; // where kTapReset taps
+constexpr int kResetY = 460;
 constexpr uint32_t kAdvertPanel = 0xECE8D6;
 
 uint32_t speakerOnColour() {
@@ -433,11 +436,11 @@ TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
 // program's window from another client of it, or ends it under the program.
 class XvfbServer {
 public:
-    explicit XvfbServer(const std::string& logFile) {
+    explicit XvfbServer(const std::string& logFile, const std::string& screen = "1280x720x24") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd",  "3",         "-screen",
-                                         "0",    "1280x720x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3",         "-screen",
+                                         "0",    screen,       "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -479,32 +482,37 @@ private:
     std::string display_;
 };
 
-// Destroys the top-level window titled `title` from a client of its own, as
-// another program on the desktop would; false when there is no such window.
-bool destroyWindowTitled(const std::string& displayName, const char* title) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) return false;
+// The top-level windows titled `title`.
+std::vector<Window> windowsTitled(Display* display, const char* title) {
+    std::vector<Window> windows;
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    bool found = false;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
             char* name = nullptr;
             if (XFetchName(display, children[i], &name) && name) {
-                if (std::strcmp(name, title) == 0) {
-                    XDestroyWindow(display, children[i]);
-                    found = true;
-                }
+                if (std::strcmp(name, title) == 0) windows.push_back(children[i]);
                 XFree(name);
             }
         }
         if (children) XFree(children);
     }
+    return windows;
+}
+
+// Destroys the top-level window titled `title` from a client of its own, as
+// another program on the desktop would; false when there is no such window.
+bool destroyWindowTitled(const std::string& displayName, const char* title) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    const std::vector<Window> windows = windowsTitled(display, title);
+    for (Window window : windows)
+        XDestroyWindow(display, window);
     XSync(display, False);
     XCloseDisplay(display);
-    return found;
+    return !windows.empty();
 }
 
 // Polls `done` until it holds; the limit only guards against a hang.
@@ -658,6 +666,130 @@ TEST_F(WindowEndTest, ALostDisplayWritesTheKeysAndEndsWithStatusThree) {
         << output;
     for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
         EXPECT_NE(savedKeys().find(key), std::string::npos) << key;
+}
+
+// Another client of the program's X server, as the player's window manager
+// and mouse are: it finds the window, resizes it, reads what it shows and
+// clicks into it. X errors (a window not mapped yet) fail the call, not the
+// test process.
+class PlayerClient {
+public:
+    explicit PlayerClient(const std::string& displayName) {
+        previousHandler_ = XSetErrorHandler(&PlayerClient::recordError);
+        display_ = XOpenDisplay(displayName.c_str());
+    }
+    ~PlayerClient() {
+        if (display_) XCloseDisplay(display_);
+        XSetErrorHandler(previousHandler_);
+    }
+    PlayerClient(const PlayerClient&) = delete;
+    PlayerClient& operator=(const PlayerClient&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+    bool findWindow(const char* title) {
+        const std::vector<Window> windows = windowsTitled(display_, title);
+        window_ = windows.size() == 1 ? windows[0] : 0;
+        return window_ != 0;
+    }
+    // Moved to the screen's corner too, so all of it can be read back.
+    void resize(int width, int height) {
+        XMoveResizeWindow(display_, window_, 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height));
+        XSync(display_, False);
+    }
+    // The window's pixel at (x, y) as 0xRRGGBB; false when it cannot be read.
+    bool pixel(int x, int y, uint32_t* rgb) {
+        errors_ = 0;
+        XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+        XSync(display_, False);
+        if (!image) return false;
+        *rgb = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return errors_ == 0;
+    }
+    bool shows(int x, int y, uint32_t rgb) {
+        uint32_t actual = 0;
+        return pixel(x, y, &actual) && apptest::near(actual, rgb);
+    }
+    // The pointer moves there, then the left button goes down and up.
+    void click(int x, int y) {
+        XWarpPointer(display_, 0, window_, 0, 0, 0, 0, x, y);
+        XSync(display_, False);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.display = display_;
+            event.xbutton.window = window_;
+            event.xbutton.root = DefaultRootWindow(display_);
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            XSendEvent(display_, window_, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                       &event);
+        }
+        XSync(display_, False);
+    }
+
+private:
+    static int recordError(Display*, XErrorEvent*) {
+        ++errors_;
+        return 0;
+    }
+
+    static int errors_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    XErrorHandler previousHandler_ = nullptr;
+};
+
+int PlayerClient::errors_ = 0;
+
+// The player enlarges the window (no window manager here, so nothing holds
+// it to its first size): the title is drawn over the whole window at the new
+// scale, and a click where the reset item is drawn now opens its advert.
+TEST_F(ExecutableTest, WindowResizedByThePlayerIsDrawnScaledAndTakesClicksWhereItDraws) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server(folder_ / "xvfb.txt", "1920x1080x24");
+    ASSERT_FALSE(server.display().empty()) << readText(folder_ / "xvfb.txt");
+    // A click right after the pointer enters the window counts as well.
+    const pid_t pid =
+        startChild({MORVANE_EXECUTABLE, "--data-dir", folder_ / "data"}, folder_ / "output.txt", false,
+                   {"DISPLAY=" + server.display(), "SDL_MOUSE_FOCUS_CLICKTHROUGH=1",
+                    "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
+    ASSERT_GT(pid, 0);
+    struct KillAtExit {
+        pid_t pid;
+        ~KillAtExit() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } child{pid};
+    PlayerClient player(server.display());
+    ASSERT_TRUE(player.connected());
+    const uint32_t speaker = speakerOnColour();
+    ASSERT_TRUE(eventually([&] {
+        return player.findWindow("Morvane") && player.shows(kSpeakerX, kSpeakerY, speaker);
+    })) << readText(folder_ / "output.txt");
+
+    // Half as large again, the same shape: every point of the title is drawn
+    // at 1.5 times its place.
+    player.resize(1440, 810);
+    ASSERT_TRUE(eventually([&] { return player.shows(kSpeakerX * 3 / 2, kSpeakerY * 3 / 2, speaker); }))
+        << readText(folder_ / "output.txt");
+    player.click(kResetX * 3 / 2, kResetY * 3 / 2);
+    EXPECT_TRUE(eventually([&] { return player.shows(720, 405, kAdvertPanel); }))
+        << readText(folder_ / "output.txt");
+
+    kill(pid, SIGTERM);
+    child.pid = -1;
+    const int status = exitStatusOf(pid);
+    const std::string output = readText(folder_ / "output.txt");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
 }
 
 } // namespace
