@@ -108,13 +108,17 @@ void GLView::setFrameSize(float width, float height) {
 
 void GLView::resizeFrame(float width, float height) {
     if (!(width > 0 && height > 0)) return;
-    // FIXED_HEIGHT and FIXED_WIDTH recompute their free side from the frame,
-    // so the adjusted design size fits again as well as the one first asked.
     const Size design =
         resolutionPolicy_ == ResolutionPolicy::UNKNOWN ? Size(width, height) : designResolutionSize_;
     setFrameSize(width, height);
     designResolutionSize_ = design;
-    updateDesignResolutionSize();
+    // The running scenes were laid out in this design size. FIXED_HEIGHT and
+    // FIXED_WIDTH would make their free side anew from the frame's shape and
+    // leave those scenes short of the window or cut off at its edge, so a
+    // resize keeps the size and shows all of it.
+    const bool fixedSide = resolutionPolicy_ == ResolutionPolicy::FIXED_HEIGHT ||
+                           resolutionPolicy_ == ResolutionPolicy::FIXED_WIDTH;
+    fitDesignResolution(fixedSide ? ResolutionPolicy::SHOW_ALL : resolutionPolicy_);
 }
 
 void GLView::setFrameZoomFactor(float) {}
@@ -178,6 +182,10 @@ const Size& GLView::getDesignResolutionSize() const {
 }
 
 void GLView::updateDesignResolutionSize() {
+    fitDesignResolution(resolutionPolicy_);
+}
+
+void GLView::fitDesignResolution(ResolutionPolicy policy) {
     if (!(screenSize_.width > 0 && screenSize_.height > 0 && designResolutionSize_.width > 0 &&
           designResolutionSize_.height > 0)) {
         return;
@@ -186,7 +194,7 @@ void GLView::updateDesignResolutionSize() {
     scaleX_ = screenSize_.width / designResolutionSize_.width;
     scaleY_ = screenSize_.height / designResolutionSize_.height;
 
-    switch (resolutionPolicy_) {
+    switch (policy) {
     case ResolutionPolicy::NO_BORDER:
         scaleX_ = scaleY_ = std::max(scaleX_, scaleY_);
         break;

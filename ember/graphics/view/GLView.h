@@ -64,10 +64,12 @@ public:
     // and the viewport keep their values until the design resolution is set.
     virtual void setFrameSize(float width, float height);
     // The surface is now width x height pixels (a resized window): the frame
-    // follows, and the design resolution is fitted into it again under the
-    // same policy, which moves the scales, the viewport and the director's
-    // projection with it. Without a policy the design size is the frame's, as
-    // at creation. A side of 0 or less changes nothing.
+    // follows, and the design resolution is fitted into it again, which moves
+    // the scales, the viewport and the director's projection with it. The
+    // design size stays, and its policy decides the fit, except that a
+    // FIXED_HEIGHT or FIXED_WIDTH design, laid out for its first frame's
+    // shape, is shown whole (as SHOW_ALL does). Without a policy the design
+    // size is the frame's, as at creation. A side of 0 or less changes nothing.
     void resizeFrame(float width, float height);
 
     virtual void setFrameZoomFactor(float zoomFactor);
@@ -129,9 +131,11 @@ public:
     PixelBox pointsToPixels(float x, float y, float w, float h) const;
 
     // Recomputes scales and viewport from the frame size, the design size and
-    // the policy, then updates the director (window size, statistics labels,
-    // GL defaults). Does nothing unless all four sizes are positive.
+    // the policy (fitDesignResolution: as the given policy fits), then
+    // updates the director (window size, statistics labels, GL defaults).
+    // Does nothing unless all four sizes are positive.
     void updateDesignResolutionSize();
+    void fitDesignResolution(ResolutionPolicy policy);
 
     // The process-wide context attributes, read by the platform when it
     // makes its surface. All zero until set.

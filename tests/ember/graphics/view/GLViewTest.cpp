@@ -184,8 +184,10 @@ TEST(GLViewTest, AResizedFrameIsFittedAgainUnderThePolicy) {
     const Case cases[] = {
         {"FIXED_HEIGHT, same shape", ResolutionPolicy::FIXED_HEIGHT, true, 1440, 810, 1.5f, 1.5f, 0, 0, 1440,
          810, 960, 540, Vec2(1305, 690), Vec2(870, 460)},
-        {"FIXED_HEIGHT, wider", ResolutionPolicy::FIXED_HEIGHT, true, 1280, 540, 1, 1, 0, 0, 1280, 540, 1280,
-         540, Vec2(1200, 10), Vec2(1200, 10)},
+        {"FIXED_HEIGHT, wider", ResolutionPolicy::FIXED_HEIGHT, true, 1280, 540, 1, 1, 160, 0, 960, 540, 960,
+         540, Vec2(1200, 10), Vec2(1040, 10)},
+        {"FIXED_WIDTH, taller", ResolutionPolicy::FIXED_WIDTH, true, 960, 1080, 1, 1, 0, 270, 960, 540, 960,
+         540, Vec2(10, 300), Vec2(10, 30)},
         {"SHOW_ALL, wider", ResolutionPolicy::SHOW_ALL, true, 1280, 540, 1, 1, 160, 0, 960, 540, 960, 540,
          Vec2(160, 540), Vec2(0, 540)},
         {"SHOW_ALL, taller", ResolutionPolicy::SHOW_ALL, true, 480, 540, 0.5f, 0.5f, 0, 135, 480, 270, 960,
@@ -217,14 +219,18 @@ TEST(GLViewTest, AResizedFrameIsFittedAgainUnderThePolicy) {
     }
 }
 
-TEST(GLViewTest, AFixedHeightDesignFollowsTheFrameBackAndForth) {
+// The scenes a fixed-height design laid out keep their width through
+// resizes of any shape: the window shows them whole.
+TEST(GLViewTest, AFixedHeightDesignKeepsItsWidthBackAndForth) {
     ViewHolder view(new TestView(960, 540));
     view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
     view->resizeFrame(700, 540);
-    EXPECT_EQ(view->getDesignResolutionSize(), Size(700, 540));
+    EXPECT_EQ(view->getDesignResolutionSize(), Size(960, 540));
+    expectRect(view->getViewPortRect(), 0, 73.125f, 700, 393.75f);
     view->resizeFrame(1920, 1080);
     EXPECT_EQ(view->getDesignResolutionSize(), Size(960, 540));
     EXPECT_EQ(view->getScaleY(), 2.0f);
+    EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::FIXED_HEIGHT);
 }
 
 TEST(GLViewTest, AnEmptyFrameFromTheSurfaceChangesNothing) {
