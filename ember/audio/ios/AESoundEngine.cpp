@@ -9,6 +9,8 @@
 #include "host/audio/AudioFileReader.h"
 #include "host/audio/AudioNotices.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -156,16 +158,50 @@ bool AESoundEngine::loadBuffer(int soundId, const std::string& filePath) {
     if (!functioning_) return false;
     const std::string path = AEUtilities::fullPathFromRelativePath(filePath);
     if (path.empty()) return false;
+    const FileStamp stamp = stampOf(path);
+    bool failedAlike = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(bufferLoadMutex_);
+        auto failed = failedFiles_.find(path);
+        failedAlike = failed != failedFiles_.end() && failed->second == stamp;
+    }
+    // Left failed, as a read that fails again would leave it.
+    if (failedAlike) return loadBufferFromData(soundId, nullptr, 0, 0, 0);
     host::PcmAudio pcm;
     ALenum format = 0;
     std::string reason;
     const bool read = AEReadAudioData(path, pcm, format, &reason);
+    {
+        std::lock_guard<std::recursive_mutex> lock(bufferLoadMutex_);
+        if (read) {
+            failedFiles_.erase(path);
+        } else {
+            failedFiles_[path] = stamp;
+        }
+    }
     if (!read) ember::log("AESoundEngine: cannot load %s: %s", path.c_str(), reason.c_str());
     const bool loaded = loadBufferFromData(soundId, read ? pcm.bytes.data() : nullptr, format,
                                            static_cast<ALsizei>(pcm.bytes.size()), pcm.sampleRate);
     if (read && !loaded)
         ember::log("AESoundEngine: cannot load %s: OpenAL error 0x%04X", path.c_str(), lastErrorCode_);
     return loaded;
+}
+
+AESoundEngine::FileStamp AESoundEngine::stampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<uint64_t>(info.st_dev);
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+bool AESoundEngine::FileStamp::operator==(const FileStamp& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           modifiedNs == other.modifiedNs;
 }
 
 bool AESoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size,

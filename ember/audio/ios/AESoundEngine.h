@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -119,6 +120,16 @@ private:
         // Source index << 1, bit 0 set while a handle holds the source.
         std::vector<int> sourceStatuses;
     };
+    // A file as it was when it would not load: what stat said of it.
+    struct FileStamp {
+        bool exists = false;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t modifiedNs = 0;
+        bool operator==(const FileStamp& other) const;
+    };
+    static FileStamp stampOf(const std::string& path);
 
     bool initOpenAL();
     void generateBuffers(int first, int last);
@@ -146,6 +157,10 @@ private:
     int bufferTotal_ = 0;
     std::vector<AESoundSource*> liveHandles_;
     std::atomic<float> asynchLoadProgress_{0.0f};
+    // Files that would not load, by full path (under bufferLoadMutex_). Until
+    // one changes it is neither read nor reported again: the game plays an
+    // effect many times, and each read of a broken file fails alike.
+    std::map<std::string, FileStamp> failedFiles_;
 
     friend class AEAsynchBufferLoader;
     AEAsynchBufferLoader* loader_ = nullptr;

@@ -179,6 +179,28 @@ TEST_F(AESoundEngineTest, AnEffectThatCannotLoadIsNamedInTheLogWithTheReason) {
     }
 }
 
+// Played again and again, a file that cannot load is read and reported once;
+// once it changes it is read again, and loads when it is whole.
+TEST_F(AESoundEngineTest, AFileThatCannotLoadIsReportedOnceUntilItChanges) {
+    for (const BrokenSound& sound : brokenSounds(".mp3")) {
+        SCOPED_TRACE(sound.path);
+        const std::vector<std::string> lines = ember::test::captureLog([&] {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(buffers_->bufferForFile(sound.path, true), -1);
+        });
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot load " + sound.path + ": "), std::string::npos) << lines[0];
+        EXPECT_EQ(engine_->bufferState(0), 2);
+    }
+    const std::string path = folder_ / "garbage.mp3";
+    ASSERT_TRUE(host::testing::writeFixture(path, "Still no sound."));
+    EXPECT_EQ(ember::test::captureLog([&] { EXPECT_EQ(buffers_->bufferForFile(path, true), -1); }).size(),
+              1u);
+    ASSERT_EQ(std::rename(tone("whole.mp3", 0.1, kMp3).c_str(), path.c_str()), 0);
+    EXPECT_EQ(buffers_->bufferForFile(path, true), 0);
+    EXPECT_EQ(engine_->bufferState(0), 1);
+}
+
 struct FormatCase {
     const char* file;
     int format;
