@@ -1,11 +1,13 @@
 #include "ember/audio/SimpleAudioEngine.h"
 
 #include "ember/audio/ios/SimpleAudioEngine_objc.h"
+#include "ember/foundation/debug/Log.h"
 #include "ember/foundation/files/FileUtils.h"
 #include "host/app/ProcessState.h"
 
 #include <cmath>
 #include <new>
+#include <set>
 #include <string>
 
 namespace EmberAudio {
@@ -14,11 +16,18 @@ namespace {
 
 SimpleAudioEngine* s_instance = nullptr;
 
+// Names the file lookup did not find, reported once each: past this point
+// only the empty path is left, and the game asks for an effect at every play.
+std::set<std::string> s_unfoundNames;
+
 // A null name is taken as "" (which no file matches).
-std::string fullPath(const char* filePath) {
+std::string fullPath(const char* filePath, bool reportUnfound = true) {
     const std::string name = filePath ? filePath : "";
     ember::FileUtils* files = ember::FileUtils::getInstance();
-    return files ? files->fullPathForFilename(name) : name;
+    std::string path = files ? files->fullPathForFilename(name) : name;
+    if (path.empty() && !name.empty() && reportUnfound && s_unfoundNames.insert(name).second)
+        ember::log("SimpleAudioEngine: cannot load %s: not found", name.c_str());
+    return path;
 }
 
 ::SimpleAudioEngine* engine() {
@@ -45,6 +54,7 @@ void SimpleAudioEngine::end() {
     if (::SimpleAudioEngine::exists()) ::SimpleAudioEngine::end();
     delete s_instance;
     s_instance = nullptr;
+    s_unfoundNames.clear();
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;
@@ -131,7 +141,8 @@ void SimpleAudioEngine::preloadEffect(const char* filePath) {
 }
 
 void SimpleAudioEngine::unloadEffect(const char* filePath) {
-    engine()->unloadEffect(fullPath(filePath));
+    // Nothing to unload under a name that was never found.
+    engine()->unloadEffect(fullPath(filePath, false));
 }
 
 } // namespace EmberAudio

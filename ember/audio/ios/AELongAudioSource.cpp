@@ -25,8 +25,9 @@ void AELongAudioSource::load(const std::string& filePath) {
         const std::string path = AEUtilities::fullPathFromRelativePath(filePath);
         std::string reason;
         audioSourcePlayer_ = host::AudioPlayer::create(path, &reason);
-        // A missing device was said once already.
-        if (!audioSourcePlayer_ && reason != host::AudioPlayer::kNoSoundDevice)
+        // A missing device was said once already; an empty path names no
+        // file (the facade names the one it could not find).
+        if (!audioSourcePlayer_ && reason != host::AudioPlayer::kNoSoundDevice && !filePath.empty())
             ember::log("AELongAudioSource: cannot load %s: %s", path.c_str(), reason.c_str());
         if (audioSourcePlayer_) {
             audioSourcePlayer_->prepareToPlay();

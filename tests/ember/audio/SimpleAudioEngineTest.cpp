@@ -5,6 +5,7 @@
 #include "ember/audio/ios/SimpleAudioEngine_objc.h"
 #include "host/app/NotificationCenter.h"
 #include "tests/ember/audio/AudioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <cmath>
 
@@ -62,6 +63,24 @@ TEST_F(SimpleAudioEngineTest, EffectsPlayOnceLoadedAndRefuseWhatCannotBeRead) {
     audio()->unloadEffect(nullptr);
     audio()->preloadBackgroundMusic(nullptr);
     audio()->playBackgroundMusic(nullptr, true);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+}
+
+// The file lookup finds nothing under these names: each is said once, as the
+// game asked for it, however often it is asked for.
+TEST_F(SimpleAudioEngineTest, AFileThatIsNotFoundIsNamedOnceAsAskedFor) {
+    const std::vector<std::string> lines = ember::test::captureLog([&] {
+        for (int i = 0; i < 3; ++i) {
+            audio()->preloadEffect("sound/gone.wav");
+            EXPECT_EQ(audio()->playEffect("sound/gone.wav"), 0x0FEEDBABu);
+            audio()->preloadBackgroundMusic("sound/gone.mp3");
+            audio()->playBackgroundMusic("sound/gone.mp3", true);
+        }
+        audio()->unloadEffect("sound/never.wav");
+        audio()->playEffect(nullptr);
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"SimpleAudioEngine: cannot load sound/gone.wav: not found",
+                                               "SimpleAudioEngine: cannot load sound/gone.mp3: not found"}));
     EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
 }
 
