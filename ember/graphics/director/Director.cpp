@@ -580,8 +580,12 @@ void computeClipTransform(Mat4* out) {
 
 // ---- statistics ----------------------------------------------------------
 
+// Made while the statistics are shown, else at the first frame that shows
+// them: a program that never shows them never reads the digit image. A
+// factory that failed to get its labels is not asked again.
 void Director::createStatsLabel() {
-    if (fpsLabel_ || batchesLabel_ || verticesLabel_) {
+    const bool made = fpsLabel_ || batchesLabel_ || verticesLabel_;
+    if (made) {
         safeRelease(fpsLabel_);
         safeRelease(batchesLabel_);
         safeRelease(verticesLabel_);
@@ -589,6 +593,11 @@ void Director::createStatsLabel() {
         FileUtils::getInstance()->purgeCachedEntries();
     }
     StatsLabelFactory* factory = StatsLabelFactory::installed();
+    if (!displayStats_ || (!made && factory == statsLabelFactory_)) {
+        // Made again, by this factory or another one, when next shown.
+        if (made) statsLabelFactory_ = nullptr;
+        return;
+    }
     statsLabelFactory_ = factory;
     if (!factory || !textureCache_) return;
 
@@ -618,16 +627,27 @@ void Director::createStatsLabel() {
     }
 }
 
+// One line on failure, with the file and what is wrong with it.
 Texture2D* Director::loadStatsTexture() {
-    const Data data = FileUtils::getInstance()->getDataFromFile(STATS_IMAGE_FILE);
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(STATS_IMAGE_FILE);
+    if (path.empty()) {
+        log("Director: no statistics: the digit image %s is not in the bundle", STATS_IMAGE_FILE);
+        return nullptr;
+    }
+    const Data data = files->getDataFromFile(path);
     if (data.isNull()) {
-        log("Director: no statistics: the digit image \"%s\" is not in the bundle", STATS_IMAGE_FILE);
+        log("Director: no statistics: the digit image %s %s", path.c_str(),
+            files->getFileSize(path) == 0 ? "is empty" : "cannot be read");
         return nullptr;
     }
     auto* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     Texture2D* texture = nullptr;
-    if (image->initWithImageData(data.getBytes(), data.getSize())) {
+    const char* reason = "";
+    if (!image->initWithImageData(data.getBytes(), data.getSize(), &reason)) {
+        log("Director: no statistics: the digit image %s cannot be decoded: %s", path.c_str(), reason);
+    } else {
         // Sixteen bits a pixel are plenty for white digits.
         const Texture2D::PixelFormat previous = Texture2D::getDefaultAlphaPixelFormat();
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);

@@ -105,7 +105,8 @@ public:
     double getAnimationInterval() const { return frame_.getAnimationInterval(); }
     // The statistics (frames per second and seconds per frame, draw calls and
     // vertices of the scene) drawn at the bottom left over everything; they
-    // need the text layer's labels installed (StatsLabelFactory).
+    // need the text layer's labels installed (StatsLabelFactory). Their
+    // digit image is read at the first frame that shows them.
     bool isDisplayStats() const { return displayStats_; }
     void setDisplayStats(bool displayStats) { displayStats_ = displayStats; }
     float getDeltaTime() const { return deltaTime_; }

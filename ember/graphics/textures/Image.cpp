@@ -299,6 +299,13 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     return false;
 }
 
+bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen, const char** reason) {
+    const char* why = "";
+    const bool decoded = unpackAndDecode(data, dataLen, &why);
+    if (reason) *reason = why;
+    return decoded;
+}
+
 bool Image::unpackAndDecode(const unsigned char* data, ssize_t dataLen, const char** reason) {
     reset();
     *reason = "no data";

@@ -47,6 +47,9 @@ public:
     bool initWithImageFileThreadSafe(const std::string& fullPath, FileUtils* files);
     // Decodes a whole file held in memory (possibly gzip- or EMZ-wrapped).
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
+    // The same without a log line, for a caller that reports the failure
+    // itself: *reason then says why.
+    bool initWithImageData(const unsigned char* data, ssize_t dataLen, const char** reason);
     // RGBA8888 pixels, copied. False when width or height is 0 or dataLen is
     // shorter than width x height x 4.
     bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,

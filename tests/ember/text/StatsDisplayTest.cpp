@@ -192,6 +192,67 @@ TEST_F(StatsDisplayTest, WithoutLabelsOrDigitsNothingIsShown) {
     }
 }
 
+// A program that never shows the statistics never reads their digit image,
+// however often the design resolution changes.
+TEST_F(StatsDisplayTest, TheDigitImageIsReadOnlyWhenTheStatisticsAreShown) {
+    runRoom();
+    const std::vector<std::string> lines = logged([&] {
+        frames(3);
+        director()->getOpenGLView()->setDesignResolutionSize(kSide, kSide, ResolutionPolicy::EXACT_FIT);
+        frames(3);
+    });
+    EXPECT_EQ(lines.size(), 0u);
+    EXPECT_EQ(director()->getTextureCache()->getTextureForKey(Director::STATS_TEXTURE_KEY), nullptr);
+    director()->setDisplayStats(true);
+    frames(1);
+    EXPECT_NE(director()->getTextureCache()->getTextureForKey(Director::STATS_TEXTURE_KEY), nullptr);
+}
+
+struct BadDigits {
+    const char* name;
+    bool present;
+    const char* bytes;
+    const char* says;
+};
+
+void PrintTo(const BadDigits& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StatsDigitsTest : public StatsDisplayTest, public ::testing::WithParamInterface<BadDigits> {};
+
+// Shown, then laid out again for a new design resolution: one line says what
+// is wrong with the digit image, and nothing is drawn.
+TEST_P(StatsDigitsTest, ABadDigitImageIsReportedOnceWithWhatIsWrong) {
+    const BadDigits& c = GetParam();
+    const std::string path = bundle_->path(assetgen::kStatsDigitsName);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    if (c.present) writeFile(assetgen::kStatsDigitsName, c.bytes);
+    FileUtils::getInstance()->purgeCachedEntries();
+    runRoom();
+    frames(1);
+    const std::vector<uint8_t> sceneAlone = window();
+    director()->setDisplayStats(true);
+    const std::vector<std::string> lines = logged([&] {
+        frames(3);
+        director()->getOpenGLView()->setDesignResolutionSize(kSide, kSide, ResolutionPolicy::EXACT_FIT);
+        frames(3);
+    });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.present ? path : std::string(assetgen::kStatsDigitsName)), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    EXPECT_TRUE(window() == sceneAlone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StatsDigitsTest,
+                         ::testing::Values(BadDigits{"missing", false, "", "is not in the bundle"},
+                                           BadDigits{"empty", true, "", "is empty"},
+                                           BadDigits{"garbage", true, "no picture", "cannot be decoded"},
+                                           BadDigits{"signature", true, "\x89PNG\r\n\x1a\n",
+                                                     "cannot be decoded"}),
+                         [](const ::testing::TestParamInfo<BadDigits>& param) { return param.param.name; });
+
 // Made again for a new design resolution, the labels keep what they showed:
 // the counts have not changed, so nothing would write them again.
 TEST_F(StatsDisplayTest, ANewDesignResolutionKeepsTheShownTexts) {
