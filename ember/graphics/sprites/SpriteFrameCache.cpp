@@ -5,9 +5,11 @@
 #include "ember/foundation/math/BraceText.h"
 #include "ember/graphics/renderer/FrameContext.h"
 #include "ember/graphics/sprites/SpriteFrame.h"
+#include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "host/app/ProcessState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -39,6 +41,43 @@ std::string text(const ValueMap& map, const char* key) {
 
 bool flag(const ValueMap& map, const char* key) {
     return entry(map, key).asBool();
+}
+
+// Cuts a frame's rectangle (texture pixels; width and height of the unrotated
+// image) down to the part that lies on a texture of width x height pixels.
+// The offset moves by half of what is cut on each side, so what is left is
+// drawn where it was. A size below zero or a value that is not a number
+// leaves nothing. False when the rectangle was not wholly on the texture.
+bool clipToTexture(Rect& rect, bool rotated, Vec2& offset, float width, float height) {
+    const float x = rect.origin.x;
+    const float y = rect.origin.y;
+    const float wide = rotated ? rect.size.height : rect.size.width; // along the texture's x
+    const float high = rotated ? rect.size.width : rect.size.height;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(wide) || !std::isfinite(high) || wide < 0 ||
+        high < 0) {
+        rect = Rect(std::isfinite(x) ? std::clamp(x, 0.0f, width) : 0.0f,
+                    std::isfinite(y) ? std::clamp(y, 0.0f, height) : 0.0f, 0, 0);
+        return false;
+    }
+    if (x >= 0 && y >= 0 && x + wide <= width && y + high <= height) return true;
+    const float left = std::clamp(x, 0.0f, width);
+    const float top = std::clamp(y, 0.0f, height);
+    const float right = std::clamp(x + wide, left, width);
+    const float bottom = std::clamp(y + high, top, height);
+    if (right > left && bottom > top) {
+        // Cut from each side of the texture's rectangle, then from the image's.
+        const float cutLeft = left - x, cutRight = x + wide - right;
+        const float cutTop = top - y, cutBottom = y + high - bottom;
+        const float imageLeft = rotated ? cutTop : cutLeft;
+        const float imageRight = rotated ? cutBottom : cutRight;
+        const float imageTop = rotated ? cutRight : cutTop;
+        const float imageBottom = rotated ? cutLeft : cutBottom;
+        offset.x += (imageLeft - imageRight) / 2;
+        offset.y += (imageBottom - imageTop) / 2;
+    }
+    rect =
+        rotated ? Rect(left, top, bottom - top, right - left) : Rect(left, top, right - left, bottom - top);
+    return false;
 }
 
 } // namespace
@@ -102,11 +141,16 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     // A texture that cannot be loaded was reported by the texture cache.
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
     if (!texture) return;
-    addSpriteFramesWithDictionary(dictionary, texture);
+    addSpriteFrames(dictionary, texture, plist);
     loadedFileNames_.insert(plist);
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
+    addSpriteFrames(dictionary, texture, std::string());
+}
+
+void SpriteFrameCache::addSpriteFrames(const ValueMap& dictionary, Texture2D* texture,
+                                       const std::string& sheet) {
     const Value& frames = entry(dictionary, "frames");
     if (frames.getType() != Value::Type::MAP) return;
     int format = 0;
@@ -123,12 +167,12 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             log("SpriteFrameCache: frame %s is not a dictionary", name.c_str());
             continue;
         }
-        addFrame(name, frame.asValueMap(), format, texture);
+        addFrame(name, frame.asValueMap(), format, texture, sheet);
     }
 }
 
 void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, int format,
-                                Texture2D* texture) {
+                                Texture2D* texture, const std::string& sheet) {
     Rect rect;
     Vec2 offset;
     Size untrimmedSize;
@@ -160,6 +204,19 @@ void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, 
     }
     default:
         return;
+    }
+    // A texture without pixels has nothing to measure against.
+    if (texture && texture->getPixelsWide() > 0 && texture->getPixelsHigh() > 0) {
+        const Rect given = rect;
+        const auto width = static_cast<float>(texture->getPixelsWide());
+        const auto height = static_cast<float>(texture->getPixelsHigh());
+        if (!clipToTexture(rect, rotated, offset, width, height)) {
+            log("SpriteFrameCache: frame %s of %s%s lies outside its %dx%d texture at {{%g,%g},{%g,%g}}%s; "
+                "only what is on the texture is drawn",
+                name.c_str(), sheet.empty() ? "a sprite sheet" : "sprite sheet ", sheet.c_str(),
+                texture->getPixelsWide(), texture->getPixelsHigh(), given.origin.x, given.origin.y,
+                given.size.width, given.size.height, rotated ? " rotated" : "");
+        }
     }
     if (SpriteFrame* made = SpriteFrame::create(texture, rect, rotated, offset, untrimmedSize))
         spriteFrames_.insert(name, made);

@@ -33,7 +33,9 @@ public:
     // next call.
     void addSpriteFramesWithFile(const std::string& plist);
     // Adds the frames of a parsed sheet, all drawn from texture. Entries that
-    // are not dictionaries and sheets of an unknown format add nothing.
+    // are not dictionaries and sheets of an unknown format add nothing. A
+    // frame that does not lie wholly on the texture is reported and keeps
+    // only the part that does.
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
 
     // By name, then by alias; null when neither is known.
@@ -49,7 +51,10 @@ public:
 protected:
     SpriteFrameCache();
 
-    void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture);
+    // `sheet` names the property list in reports ("" when there is none).
+    void addSpriteFrames(const ValueMap& dictionary, Texture2D* texture, const std::string& sheet);
+    void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture,
+                  const std::string& sheet);
 
     Map<std::string, SpriteFrame*> spriteFrames_;
     ValueMap spriteFramesAliases_; // alias -> frame name (text)

@@ -4,6 +4,7 @@
 #include "ember/graphics/sprites/SpriteFrame.h"
 #include "tests/support/SpriteFixture.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,52 @@ TEST_F(SpriteFrameCacheTest, FramesLoadedFirstWin) {
     cache()->removeSpriteFrames();
     first->release();
     second->release();
+}
+
+// Frames of an 8 x 8 sheet that do not lie wholly on it keep the part that
+// does, in the place where it was, and each is reported in one line.
+TEST_F(SpriteFrameCacheTest, FramesOutsideTheirTextureKeepOnlyWhatIsOnIt) {
+    struct Case {
+        const char* name;
+        const char* frame;
+        bool rotated;
+        Rect rect;
+        Vec2 offset;
+    };
+    const Case cases[] = {
+        {"inside", "{{2,2},{6,6}}", false, Rect(2, 2, 6, 6), Vec2(1, 1)},
+        {"past the right edge", "{{6,2},{4,2}}", false, Rect(6, 2, 2, 2), Vec2(0, 1)},
+        {"above the top", "{{0,-2},{4,4}}", false, Rect(0, 0, 4, 2), Vec2(1, 0)},
+        {"rotated, past the bottom", "{{2,6},{4,2}}", true, Rect(2, 6, 2, 2), Vec2(0, 1)},
+        {"rotated, left of the sheet", "{{-1,0},{2,2}}", true, Rect(0, 0, 2, 1), Vec2(1, 1.5f)},
+        {"wholly outside", "{{20,20},{4,4}}", false, Rect(8, 8, 0, 0), Vec2(1, 1)},
+        {"negative size", "{{1,1},{-4,4}}", false, Rect(1, 1, 0, 0), Vec2(1, 1)},
+        {"huge", "{{0,0},{1e30,8}}", false, Rect(0, 0, 8, 8), Vec2(1 - (1e30f - 8) / 2, 1)},
+    };
+    ValueMap frames;
+    for (const Case& c : cases)
+        frames[c.name] = Value(ValueMap{{"frame", Value(c.frame)},
+                                        {"offset", Value("{1,1}")},
+                                        {"rotated", Value(c.rotated)},
+                                        {"sourceSize", Value("{8,8}")}});
+    writeSheet("rooms/sheet.plist", sheet(frames, withFormat(2)));
+    writeFile("rooms/sheet.png", png(8, 8));
+    const std::vector<std::string> lines =
+        test::captureLog([] { cache()->addSpriteFramesWithFile("rooms/sheet.plist"); });
+    EXPECT_EQ(lines.size(), std::size(cases) - 1);
+    for (const Case& c : cases) {
+        SpriteFrame* frame = cache()->getSpriteFrameByName(c.name);
+        ASSERT_NE(frame, nullptr) << c.name;
+        EXPECT_TRUE(frame->getRectInPixels().equals(c.rect)) << c.name;
+        EXPECT_TRUE(frame->getOffsetInPixels().equals(c.offset)) << c.name;
+        EXPECT_EQ(frame->isRotated(), c.rotated) << c.name;
+        const std::string said =
+            std::string("frame ") + c.name + " of sprite sheet rooms/sheet.plist lies outside";
+        int reports = 0;
+        for (const std::string& line : lines)
+            reports += line.find(said) != std::string::npos;
+        EXPECT_EQ(reports, c.rect.equals(Rect(2, 2, 6, 6)) ? 0 : 1) << c.name;
+    }
 }
 
 const ValueMap kOneFrame{{"a.png", Value(ValueMap{{"frame", Value("{{0,0},{2,2}}")}})}};

@@ -144,6 +144,24 @@ TEST_F(SpritePixelTest, RotatedFrameFromASheetIsShownUpright) {
     EXPECT_EQ(pixel(128, 128 + 20), Color4B(0, 0, 0, 255)); // the sprite is 32 high
 }
 
+// A frame whose right half lies past its texture draws the left half where
+// it would have been and nothing where the texture ends.
+TEST_F(SpritePixelTest, AFramePartlyOffItsTextureDrawsNothingBeyondIt) {
+    const ValueMap frame{{"frame", Value("{{2,0},{4,4}}")}, {"sourceSize", Value("{4,4}")}};
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(
+        ValueMap{{"frames", Value(ValueMap{{"half", Value(frame)}})},
+                 {"metadata", Value(ValueMap{{"format", Value(1)}})}},
+        texture_);
+    Sprite* sprite = Sprite::create();
+    ASSERT_TRUE(sprite->initWithSpriteFrameName("half"));
+    sprite->setScale(16);
+    render(sprite);
+    const std::vector<Color4B> seen = {pixel(128 - 16, 128 + 16), pixel(128 - 16, 128 - 16),
+                                       pixel(128 + 16, 128 + 16), pixel(128 + 16, 128 - 16)};
+    const Color4B black(0, 0, 0, 255);
+    EXPECT_EQ(seen, (std::vector<Color4B>{kGreen, kWhite, black, black})) << describe(seen);
+}
+
 TEST_F(SpritePixelTest, LaterLocalZDrawsOverEarlierInABatch) {
     Texture2D* white = plainTexture("/white", 2, 2);
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(white);
