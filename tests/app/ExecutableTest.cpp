@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <iterator>
@@ -131,11 +132,30 @@ uint32_t speakerOnColour() {
     return speaker ? speaker->colour : 0;
 }
 
+// How many times `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 class ExecutableTest : public ::testing::Test {
 protected:
     RunResult run(std::vector<std::string> args, bool keepDisplay = false) {
         args.insert(args.begin(), MORVANE_EXECUTABLE);
         return runChild(args, folder_ / "output.txt", keepDisplay);
+    }
+    // The bundle beside the program, copied to `name` in the temporary folder;
+    // its full path.
+    std::string copyBundle(const std::string& name) {
+        const std::string copy = folder_ / name;
+        std::error_code error;
+        std::filesystem::copy(std::filesystem::path(MORVANE_EXECUTABLE).parent_path() / "bundle", copy,
+                              std::filesystem::copy_options::recursive, error);
+        EXPECT_FALSE(error) << error.message();
+        // As the program names it: with every link resolved.
+        return std::filesystem::canonical(copy, error).string();
     }
     host::testing::TempFolder folder_;
 };
@@ -364,6 +384,48 @@ TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
     EXPECT_TRUE(apptest::near(before.rgb(kSpeakerX, kSpeakerY), speakerOnColour()));
     EXPECT_FALSE(apptest::near(before.rgb(480, 270), kAdvertPanel));
     EXPECT_TRUE(apptest::near(after.rgb(480, 270), kAdvertPanel)) << std::hex << after.rgb(480, 270);
+}
+
+// Sounds and the statistics' digits missing or broken in a copy of the
+// bundle: each bad file is named once, however often it is asked for (the
+// title's start plays its click twice, after the click's preload).
+TEST_F(ExecutableTest, ScriptedRunsOverADamagedBundleNameEachBadFileOnce) {
+    writeText(folder_ / "script.txt", "wait 10\ntap 480 360\nwait 40\nquit\n");
+    auto play = [&](const std::string& bundle, std::vector<std::string> more) {
+        std::vector<std::string> args = {MORVANE_EXECUTABLE,     "--headless",    "--script",
+                                         folder_ / "script.txt", "--resources",   bundle,
+                                         "--data-dir",           folder_ / "data"};
+        args.insert(args.end(), more.begin(), more.end());
+        // A device, even a silent one: without one no sound file is read.
+        return runChild(args, folder_ / "output.txt", false, {"ALSOFT_DRIVERS=null"}, folder_ / "errors.txt");
+    };
+
+    const std::string missing = copyBundle("missing");
+    for (const char* file : {"music_new/sound/click.mp3", "Music/sound/bg.mp3", "em_fps_images.png"})
+        ASSERT_EQ(std::remove((missing + "/" + file).c_str()), 0) << file;
+    const RunResult quiet = play(missing, {});
+    EXPECT_EQ(quiet.status, 0) << quiet.errors;
+    EXPECT_EQ(occurrences(quiet.errors, "SimpleAudioEngine: cannot load sound/click.mp3: not found\n"), 1)
+        << quiet.errors;
+    EXPECT_EQ(occurrences(quiet.errors, "SimpleAudioEngine: cannot load sound/bg.mp3: not found\n"), 1)
+        << quiet.errors;
+    EXPECT_EQ(quiet.errors.find("cannot load :"), std::string::npos) << quiet.errors;
+    // Without --stats their digits are never read.
+    EXPECT_EQ(quiet.errors.find("em_fps_images"), std::string::npos) << quiet.errors;
+
+    const std::string broken = copyBundle("broken");
+    writeText(broken + "/music_new/sound/click.mp3", "no sound, only a text");
+    writeText(broken + "/em_fps_images.png", "");
+    const RunResult shown = play(broken, {"--stats"});
+    EXPECT_EQ(shown.status, 0) << shown.errors;
+    EXPECT_EQ(
+        occurrences(shown.errors, "AESoundEngine: cannot load " + broken + "/music_new/sound/click.mp3: "), 1)
+        << shown.errors;
+    EXPECT_EQ(occurrences(shown.errors, "Director: no statistics: the digit image " + broken +
+                                            "/em_fps_images.png is empty\n"),
+              1)
+        << shown.errors;
+    EXPECT_EQ(occurrences(shown.errors, "em_fps_images"), 1) << shown.errors;
 }
 
 // The game turns the statistics off at launch; --stats turns them on over it,
