@@ -41,6 +41,12 @@ std::string absolutePath(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+// The bundle's folder when no --resources is given; "" when unset.
+std::string resourcesVariable() {
+    const char* variable = std::getenv("MORVANE_RESOURCES");
+    return variable ? variable : "";
+}
+
 // What keeps `path` from being read as a folder, or "" when nothing does.
 std::string folderProblem(const std::string& path) {
     struct stat info {};
@@ -100,11 +106,16 @@ bool Program::launch(std::string* error) {
         badInput_ = true;
         return false;
     };
-    if (!options_.resourcesDir.empty()) {
-        const std::string problem = folderProblem(options_.resourcesDir);
-        const std::string root = problem.empty() ? absolutePath(options_.resourcesDir) : std::string();
+    // --resources, else MORVANE_RESOURCES (a relative one from the current
+    // folder, as a shell user means it), else the bundle beside the program.
+    const std::string fromEnvironment = options_.resourcesDir.empty() ? resourcesVariable() : std::string();
+    const std::string resources = fromEnvironment.empty() ? options_.resourcesDir : fromEnvironment;
+    if (!resources.empty()) {
+        const std::string problem = folderProblem(resources);
+        const std::string root = problem.empty() ? absolutePath(resources) : std::string();
         if (root.empty())
-            return badValue("the resources folder " + printableLine(options_.resourcesDir, 200) + " " +
+            return badValue("the resources folder " + printableLine(resources, 200) +
+                            (fromEnvironment.empty() ? " " : " (MORVANE_RESOURCES) ") +
                             (problem.empty() ? "cannot be read" : problem));
         host::Bundle::main().setRoot(root);
     }
@@ -273,6 +284,20 @@ int Program::main(int argc, const char* const* argv) {
         return 0;
     }
     sendOutputToStandardError();
+    // Without any bundle nothing of the game can load: say where it was
+    // looked for rather than everything the game then misses.
+    if (options.resourcesDir.empty() && resourcesVariable().empty()) {
+        const std::string root = host::Bundle::main().root();
+        const std::string problem = root.empty() ? "cannot be found" : folderProblem(root);
+        if (!problem.empty()) {
+            const std::string where = root.empty() ? std::string() : " (" + printableLine(root, 200) + ")";
+            std::fprintf(stderr,
+                         "morvane: no resource bundle: the folder beside the program%s %s; give the bundle's "
+                         "folder with --resources DIR or MORVANE_RESOURCES\n",
+                         where.c_str(), problem.c_str());
+            return 1;
+        }
+    }
     int status = 0;
     {
         Program program(std::move(options));

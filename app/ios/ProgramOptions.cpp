@@ -105,7 +105,9 @@ const char* programUsage() {
            "                    (X Y in window points, origin top-left)\n"
            "  --shots DIR       folder the script's shots are written to (PNG)\n"
            "  --data-dir DIR    saved game and caches\n"
-           "  --resources DIR   the resource bundle\n"
+           "  --resources DIR   the resource bundle; without it the folder named by the\n"
+           "                    environment variable MORVANE_RESOURCES (relative to the\n"
+           "                    current folder), else bundle/ beside the program\n"
            "  --stats           show frames per second, draw calls and vertices at the\n"
            "                    bottom left\n"
            "  --verbose         also print what the stand-ins for the phone's outside\n"
@@ -113,11 +115,11 @@ const char* programUsage() {
            "  --help            this text\n"
            "Exit status: 0 after a clean stop (the window closed, also by another\n"
            "program; quit; the end of --frames; SIGINT or SIGTERM), 1 when the game\n"
-           "cannot start (a --resources folder without the game's files, no GL) or a\n"
-           "shot cannot be written, 2 for a bad option, option value or script line,\n"
-           "3 when the connection to the display was lost (the saved keys are written\n"
-           "first), 4 when another copy of morvane is using the data folder (nothing\n"
-           "in it is touched).\n";
+           "cannot start (no resource bundle, one without the game's files, no GL) or\n"
+           "a shot cannot be written, 2 for a bad option, option value (MORVANE_RESOURCES\n"
+           "included) or script line, 3 when the connection to the display was lost\n"
+           "(the saved keys are written first), 4 when another copy of morvane is using\n"
+           "the data folder (nothing in it is touched).\n";
 }
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {

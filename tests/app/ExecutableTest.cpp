@@ -247,6 +247,49 @@ TEST_F(ExecutableTest, AGameThatCannotStartExitsWithStatusOneAndSaysWhy) {
     EXPECT_EQ(result.errors.find("ERROR"), std::string::npos) << result.errors;
 }
 
+// The program alone, without the bundle the build puts beside it: the line
+// names the folder it looked in and the two ways to give another.
+TEST_F(ExecutableTest, AGameWithoutItsBundleNamesTheFolderTriedAndTheWaysToGiveOne) {
+    ASSERT_EQ(mkdir((folder_ / "bin").c_str(), 0700), 0);
+    const std::string program = folder_ / "bin/morvane";
+    if (link(MORVANE_EXECUTABLE, program.c_str()) != 0)
+        std::filesystem::copy_file(MORVANE_EXECUTABLE, program);
+    const RunResult result =
+        runChild({program, "--headless", "--frames", "1", "--data-dir", folder_ / "data"},
+                 folder_ / "output.txt", false, {"MORVANE_RESOURCES="});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("morvane: no resource bundle: the folder beside the program (" +
+                                 folder_ / "bin/bundle" + ") does not exist"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("--resources DIR or MORVANE_RESOURCES"), std::string::npos) << result.output;
+}
+
+// MORVANE_RESOURCES stands in for --resources: a relative folder is taken
+// from the current folder, a missing one is a bad value.
+TEST_F(ExecutableTest, BadResourcesVariableExitsWithStatusTwoAndARelativeOneIsFromTheCurrentFolder) {
+    const std::string bundle = copyBundle("bundle");
+    const std::string relative = std::filesystem::relative(bundle).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative[0], '/');
+    ASSERT_EQ(mkdir((folder_ / "bin").c_str(), 0700), 0);
+    const std::string program = folder_ / "bin/morvane";
+    if (link(MORVANE_EXECUTABLE, program.c_str()) != 0)
+        std::filesystem::copy_file(MORVANE_EXECUTABLE, program);
+    const RunResult found = runChild({program, "--headless", "--frames", "2", "--data-dir", folder_ / "data"},
+                                     folder_ / "output.txt", false, {"MORVANE_RESOURCES=" + relative});
+    EXPECT_EQ(found.status, 0) << found.output;
+
+    const RunResult missing =
+        runChild({program, "--headless", "--frames", "2", "--data-dir", folder_ / "data"},
+                 folder_ / "output.txt", false, {"MORVANE_RESOURCES=" + relative + "-gone"});
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_NE(missing.output.find("morvane: the resources folder " + relative +
+                                  "-gone (MORVANE_RESOURCES) does not exist"),
+              std::string::npos)
+        << missing.output;
+}
+
 TEST_F(ExecutableTest, ScriptsThatAreNotRegularFilesExitWithStatusTwo) {
     ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
     for (const std::string& script : {folder_.path(), folder_ / "pipe", std::string("/dev/zero")}) {
