@@ -62,9 +62,16 @@ void say(std::string* error, const std::string& reason) {
     if (error) *error = reason;
 }
 
+// libsndfile's code for "does not exist or is not a regular file". Its MPEG
+// reader answers so for a file it cannot make out, and only files that exist
+// and are regular reach sf_open here: for them it means an unknown format.
+constexpr int kLibsndfileBadFile = 7;
+
 // What libsndfile said about the file it could not open.
 std::string notReadable() {
-    return std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")";
+    const char* words = sf_error(nullptr) == kLibsndfileBadFile ? sf_error_number(SF_ERR_UNRECOGNISED_FORMAT)
+                                                                : sf_strerror(nullptr);
+    return std::string("not a sound file libsndfile reads (") + words + ")";
 }
 
 // A regular file with something in it; the reason when not.

@@ -113,6 +113,27 @@ TEST(AudioFileReader, RefusesWhatLibsndfileCannotRead) {
     EXPECT_FALSE(AudioFileReader::readConverted("", pcm));
 }
 
+// The reason names what is wrong: a file that is there is never said to be
+// missing, whichever of libsndfile's readers gave up on it.
+TEST(AudioFileReader, AFileThatIsThereButUnreadableIsNotCalledMissing) {
+    TempFolder folder;
+    const std::string cases[][2] = {
+        {"text.mp3", "no sound, only a text"},
+        {"text.wav", "no sound, only a text"},
+        {"garbage.mp3", std::string(4000, '\x5a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const std::string path = folder / c[0];
+        ASSERT_TRUE(writeFixture(path, c[1]));
+        PcmAudio pcm;
+        std::string reason;
+        EXPECT_FALSE(AudioFileReader::readConverted(path, pcm, &reason));
+        EXPECT_NE(reason.find("not a sound file libsndfile reads (Format not recognised"), std::string::npos)
+            << reason;
+    }
+}
+
 TEST(AudioFileReader, MemoryAndFileGiveTheSameSamples) {
     TempFolder folder;
     const std::string path = folder / "tone.wav";
