@@ -210,12 +210,16 @@ void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, 
         const Rect given = rect;
         const auto width = static_cast<float>(texture->getPixelsWide());
         const auto height = static_cast<float>(texture->getPixelsHigh());
-        if (!clipToTexture(rect, rotated, offset, width, height)) {
-            log("SpriteFrameCache: frame %s of %s%s lies outside its %dx%d texture at {{%g,%g},{%g,%g}}%s; "
-                "only what is on the texture is drawn",
+        // Said once per frame of a sheet: rooms load their sheet again at
+        // every visit.
+        if (!clipToTexture(rect, rotated, offset, width, height) &&
+            reportedFrames_.insert(sheet + '\n' + name).second) {
+            log("SpriteFrameCache: frame %s of %s%s, {{%g,%g},{%g,%g}}%s, does not fit its %dx%d texture; "
+                "only "
+                "what is on the texture is drawn",
                 name.c_str(), sheet.empty() ? "a sprite sheet" : "sprite sheet ", sheet.c_str(),
-                texture->getPixelsWide(), texture->getPixelsHigh(), given.origin.x, given.origin.y,
-                given.size.width, given.size.height, rotated ? " rotated" : "");
+                given.origin.x, given.origin.y, given.size.width, given.size.height,
+                rotated ? " rotated" : "", texture->getPixelsWide(), texture->getPixelsHigh());
         }
     }
     if (SpriteFrame* made = SpriteFrame::create(texture, rect, rotated, offset, untrimmedSize))

@@ -59,6 +59,9 @@ protected:
     Map<std::string, SpriteFrame*> spriteFrames_;
     ValueMap spriteFramesAliases_; // alias -> frame name (text)
     std::unordered_set<std::string> loadedFileNames_;
+    // Sheet and frame names of frames reported not to fit their texture; kept
+    // when the frames are removed.
+    std::unordered_set<std::string> reportedFrames_;
 };
 
 } // namespace ember

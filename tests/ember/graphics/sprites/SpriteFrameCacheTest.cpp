@@ -243,13 +243,17 @@ TEST_F(SpriteFrameCacheTest, FramesOutsideTheirTextureKeepOnlyWhatIsOnIt) {
         EXPECT_TRUE(frame->getRectInPixels().equals(c.rect)) << c.name;
         EXPECT_TRUE(frame->getOffsetInPixels().equals(c.offset)) << c.name;
         EXPECT_EQ(frame->isRotated(), c.rotated) << c.name;
-        const std::string said =
-            std::string("frame ") + c.name + " of sprite sheet rooms/sheet.plist lies outside";
+        const std::string said = std::string("frame ") + c.name + " of sprite sheet rooms/sheet.plist, ";
         int reports = 0;
         for (const std::string& line : lines)
             reports += line.find(said) != std::string::npos;
         EXPECT_EQ(reports, c.rect.equals(Rect(2, 2, 6, 6)) ? 0 : 1) << c.name;
     }
+    // Loaded again, as a room's sheet is at every visit: cut alike, not said again.
+    cache()->removeSpriteFrames();
+    EXPECT_TRUE(test::captureLog([] { cache()->addSpriteFramesWithFile("rooms/sheet.plist"); }).empty());
+    ASSERT_NE(cache()->getSpriteFrameByName("huge"), nullptr);
+    EXPECT_TRUE(cache()->getSpriteFrameByName("huge")->getRectInPixels().equals(Rect(0, 0, 8, 8)));
 }
 
 const ValueMap kOneFrame{{"a.png", Value(ValueMap{{"frame", Value("{{0,0},{2,2}}")}})}};
