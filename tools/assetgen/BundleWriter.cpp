@@ -1,12 +1,12 @@
 #include "tools/assetgen/BundleWriter.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Caption.h"
 #include "tools/assetgen/InterfacePainter.h"
 #include "tools/assetgen/PropPainter.h"
 #include "tools/assetgen/ResourceTable.h"
 #include "tools/assetgen/RoomPainter.h"
 #include "tools/assetgen/SheetWriter.h"
-#include "tools/assetgen/Shapes.h"
 #include "tools/assetgen/SoundSynth.h"
 
 #include <cairo.h>
@@ -18,56 +18,6 @@
 
 namespace assetgen {
 namespace {
-
-bool isBackground(Art art) {
-    return art == Art::TitleCover || art == Art::RoomHall || art == Art::RoomKitchen ||
-           art == Art::StoryNight || art == Art::RoomDoorHall || art == Art::Ending;
-}
-
-// Arts whose picture already carries its words.
-bool hasOwnText(Art art) {
-    switch (art) {
-    case Art::Button:
-    case Art::BackButton:
-    case Art::ResetDialog:
-    case Art::AppIcon:
-    case Art::Talisman:
-    case Art::Nameplate:
-    case Art::NoticeBoard:
-    case Art::NoticeCloseUp:
-    case Art::CalendarSmall:
-    case Art::CalendarBig:
-    case Art::BranchCloseUp:
-    case Art::SteamerOpen:
-    case Art::DoorClosed:
-    case Art::DoorOpen:
-    case Art::DoorSheet:
-    case Art::SpeakerOn:
-    case Art::SpeakerOff:
-        return true;
-    default:
-        return isBackground(art);
-    }
-}
-
-// A caption along the bottom, about 10 points high on screen; the English word only
-// where it still fits the picture's width.
-void addCaption(Canvas& canvas, const ImageEntry& entry) {
-    if (!*entry.caption || hasOwnText(entry.art)) return;
-    // Too small on screen for a legible word: the shape has to speak for itself.
-    if (entry.height * entry.shownScale < 30 || entry.width * entry.shownScale < 50) return;
-    const double size = std::min(10.0 / entry.shownScale, entry.height * 0.28);
-    std::string text = entry.caption;
-    if (*entry.english) {
-        TextStyle style;
-        style.size = size;
-        double width = 0;
-        const std::string both = text + " " + entry.english;
-        canvas.measure(both, style, &width, nullptr);
-        if (width + size <= entry.width) text = both;
-    }
-    captionTag(canvas, text.c_str(), entry.width / 2.0, entry.height - size * 0.75, size);
-}
 
 bool paint(Canvas& canvas, const ImageEntry& entry) {
     return paintRoom(canvas, entry) || paintInterface(canvas, entry) || paintProp(canvas, entry);
@@ -90,7 +40,7 @@ bool writeImage(const std::string& root, const ImageEntry& entry) {
         std::fprintf(stderr, "assetgen: no painter for %s\n", entry.name);
         return false;
     }
-    addCaption(canvas, entry);
+    drawCaption(canvas, entry);
     if (!canvas.ok()) {
         std::fprintf(stderr, "assetgen: drawing %s failed\n", entry.name);
         return false;

@@ -1,6 +1,7 @@
 #include "tools/assetgen/PropPainter.h"
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Caption.h"
 #include "tools/assetgen/ResourceTable.h"
 #include "tools/assetgen/Shapes.h"
 

@@ -335,6 +335,45 @@ inline constexpr SoundEntry kSounds[] = {
      "0.4 s crash (preloaded only)"},
 };
 
+// Backgrounds: opaque pictures filling the screen.
+inline constexpr bool isBackground(Art art) {
+    return art == Art::TitleCover || art == Art::RoomHall || art == Art::RoomKitchen ||
+           art == Art::StoryNight || art == Art::RoomDoorHall || art == Art::Ending;
+}
+
+// Arts whose picture already carries its words.
+inline constexpr bool hasOwnText(Art art) {
+    switch (art) {
+    case Art::Button:
+    case Art::BackButton:
+    case Art::ResetDialog:
+    case Art::AppIcon:
+    case Art::Talisman:
+    case Art::Nameplate:
+    case Art::NoticeBoard:
+    case Art::NoticeCloseUp:
+    case Art::CalendarSmall:
+    case Art::CalendarBig:
+    case Art::BranchCloseUp:
+    case Art::SteamerOpen:
+    case Art::DoorClosed:
+    case Art::DoorOpen:
+    case Art::DoorSheet:
+    case Art::SpeakerOn:
+    case Art::SpeakerOff:
+        return true;
+    default:
+        return isBackground(art);
+    }
+}
+
+// Whether the generator draws the entry's caption on its picture: pictures too
+// small on screen for a legible word let the shape speak for itself.
+inline constexpr bool showsCaption(const ImageEntry& entry) {
+    return *entry.caption && !hasOwnText(entry.art) && entry.height * entry.shownScale >= 30 &&
+           entry.width * entry.shownScale >= 50;
+}
+
 // Bundle-relative path of a file: its folder and its name.
 inline std::string bundlePath(const char* folder, const char* name) {
     return *folder ? std::string(folder) + "/" + name : std::string(name);

@@ -48,19 +48,6 @@ void glow(Canvas& canvas, double cx, double cy, double radius, Rgb colour, doubl
     cairo_pattern_destroy(pattern);
 }
 
-void captionTag(Canvas& canvas, const char* text, double cx, double cy, double size) {
-    TextStyle style;
-    style.size = size;
-    style.colour = {1, 1, 1};
-    double w = 0, h = 0;
-    canvas.measure(text, style, &w, &h);
-    const double padX = size * 0.35, padY = size * 0.1;
-    canvas.roundedRect(cx - w / 2 - padX, cy - h / 2 - padY, w + 2 * padX, h + 2 * padY, size * 0.45);
-    canvas.setColour({0.08, 0.06, 0.05}, 0.72);
-    cairo_fill(canvas.cr());
-    canvas.text(text, cx, cy, style);
-}
-
 void smallGhost(Canvas& canvas, double cx, double cy, double size, double alpha) {
     cairo_t* cr = canvas.cr();
     const double r = size / 2;

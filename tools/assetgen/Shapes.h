@@ -30,8 +30,6 @@ void fillAndStroke(Canvas& canvas, Rgb fill, Rgb line, double width, double fill
 void ellipse(Canvas& canvas, double cx, double cy, double rx, double ry);
 // A soft round glow: `colour` at the centre fading to nothing at `radius`.
 void glow(Canvas& canvas, double cx, double cy, double radius, Rgb colour, double alpha);
-// A short caption on a dark pill, centred at (cx, cy), `size` pixels high text.
-void captionTag(Canvas& canvas, const char* text, double cx, double cy, double size);
 // A small floating sheet ghost with a wavy hem and two eyes, for scenery.
 void smallGhost(Canvas& canvas, double cx, double cy, double size, double alpha);
 // Chinese cash coin: round, square hole; used by items and by backgrounds.
