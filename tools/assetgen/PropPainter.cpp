@@ -132,7 +132,7 @@ void branchCloseUp(Canvas& c, const ImageEntry& e) {
     cairo_line_to(cr, w * 0.5, h * 0.92);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    captionTag(c, "树枝 · 可砍", w * 0.75, h * 0.5, 16);
+    captionTag(c, "树枝 · 可砍", w * 0.75, h * 0.5, 16, e.shownScale);
 }
 
 void sword(Canvas& c, const ImageEntry& e) {
@@ -387,7 +387,7 @@ void noticeCloseUp(Canvas& c, const ImageEntry& e) {
 // Drawn over the background's closed steamer (100x80 at (140,132), scale 0.5): the
 // same basket, its open top holding the buns (separate pictures), the lid lifted off
 // with steam between, covering the closed lid behind.
-void steamerOpen(Canvas& c, const ImageEntry&) {
+void steamerOpen(Canvas& c, const ImageEntry& e) {
     cairo_t* cr = c.cr();
     const Rgb bamboo{0.78, 0.63, 0.4};
     const Rgb dark{0.4, 0.3, 0.18};
@@ -415,7 +415,7 @@ void steamerOpen(Canvas& c, const ImageEntry&) {
     fillAndStroke(c, shade(bamboo, 0.1), dark, 3);
     ellipse(c, 96, 14, 14, 7);
     fillAndStroke(c, dark, dark, 1);
-    captionTag(c, "蒸笼", 48, 142, 20);
+    captionTag(c, "蒸笼", 48, 142, 20 * e.shownScale, e.shownScale);
 }
 
 void bun(Canvas& c, const ImageEntry& e) {
