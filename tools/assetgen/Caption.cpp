@@ -5,24 +5,37 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace assetgen {
+namespace {
 
-void captionTag(Canvas& canvas, const std::string& text, double cx, double cy, double size,
-                double shownScale) {
+TextStyle captionStyle(double size) {
     TextStyle style;
     style.size = size;
     style.colour = {1, 1, 1};
+    return style;
+}
+
+// Width and height of the tag around `text`, in screen pixels.
+void tagSize(Canvas& canvas, const std::string& text, double size, int* width, int* height) {
     double w = 0, h = 0;
-    canvas.measure(text, style, &w, &h);
-    const double padX = size * 0.35, padY = size * 0.1;
-    Canvas tag(static_cast<int>(std::ceil(w + 2 * padX)), static_cast<int>(std::ceil(h + 2 * padY)), false);
-    tag.roundedRect(0, 0, tag.width(), tag.height(), size * 0.45);
+    canvas.measure(text, captionStyle(size), &w, &h);
+    *width = static_cast<int>(std::ceil(w + 2 * kCaptionPadX * size));
+    *height = static_cast<int>(std::ceil(h + 2 * kCaptionPadY * size));
+}
+
+} // namespace
+
+void captionTag(Canvas& canvas, const std::string& text, double cx, double cy, double size,
+                double shownScale) {
+    int width = 0, height = 0;
+    tagSize(canvas, text, size, &width, &height);
+    Canvas tag(width, height, false);
+    tag.roundedRect(0, 0, width, height, size * 0.45);
     tag.setColour({0.08, 0.06, 0.05}, 0.72);
     cairo_fill(tag.cr());
-    tag.text(text, tag.width() / 2.0, tag.height() / 2.0, style);
+    tag.text(text, width / 2.0, height / 2.0, captionStyle(size));
     cairo_surface_flush(tag.surface());
 
     // A picture shown at half size is read every two texels: a one-texel stroke
@@ -31,8 +44,7 @@ void captionTag(Canvas& canvas, const std::string& text, double cx, double cy, d
     const double enlarge = 1 / shownScale;
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
-    cairo_translate(cr, std::round(cx - tag.width() * enlarge / 2),
-                    std::round(cy - tag.height() * enlarge / 2));
+    cairo_translate(cr, std::round(cx - width * enlarge / 2), std::round(cy - height * enlarge / 2));
     cairo_scale(cr, enlarge, enlarge);
     cairo_set_source_surface(cr, tag.surface(), 0, 0);
     const bool whole = std::fabs(enlarge - std::round(enlarge)) < 1e-6;
@@ -41,21 +53,28 @@ void captionTag(Canvas& canvas, const std::string& text, double cx, double cy, d
     cairo_restore(cr);
 }
 
-// About 10 points high on screen.
 void drawCaption(Canvas& canvas, const ImageEntry& entry) {
     if (!showsCaption(entry)) return;
-    const double scale = entry.shownScale;
-    const double size = std::min(10.0, entry.height * scale * 0.28);
+    const double scale = entry.shownScale, size = kCaptionSize;
+    const double shownWidth = entry.width * scale, shownHeight = entry.height * scale;
     std::string text = entry.caption;
+    int width = 0, height = 0;
     if (*entry.english) {
-        TextStyle style;
-        style.size = size;
-        double width = 0;
-        const std::string both = text + " " + entry.english;
-        canvas.measure(both, style, &width, nullptr);
-        if (width + size <= entry.width * scale) text = both;
+        // Beside the Chinese where the line fits; under it where the two lines
+        // take at most half the picture.
+        const std::string beside = text + " " + entry.english;
+        const std::string under = text + "\n" + entry.english;
+        tagSize(canvas, beside, size, &width, &height);
+        if (width + 2 <= shownWidth) {
+            text = beside;
+        } else {
+            tagSize(canvas, under, size, &width, &height);
+            if (width + 2 <= shownWidth && height <= shownHeight / 2) text = under;
+        }
     }
-    captionTag(canvas, text, entry.width / 2.0, entry.height - size * 0.75 / scale, size, scale);
+    tagSize(canvas, text, size, &width, &height);
+    // Centred, its bottom a screen pixel above the picture's.
+    captionTag(canvas, text, entry.width / 2.0, (shownHeight - 1 - height / 2.0) / scale, size, scale);
 }
 
 } // namespace assetgen

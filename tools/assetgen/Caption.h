@@ -15,8 +15,8 @@ void captionTag(Canvas& canvas, const std::string& text, double cx, double cy, d
                 double shownScale);
 
 // The entry's caption along the bottom of its picture, when the table says it
-// shows one (showsCaption); the English word only where it still fits the
-// picture's width.
+// shows one (showsCaption), kCaptionSize high on screen; the English word
+// beside or under it only where it still fits.
 void drawCaption(Canvas& canvas, const ImageEntry& entry);
 
 } // namespace assetgen

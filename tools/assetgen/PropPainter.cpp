@@ -132,7 +132,7 @@ void branchCloseUp(Canvas& c, const ImageEntry& e) {
     cairo_line_to(cr, w * 0.5, h * 0.92);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    captionTag(c, "树枝 · 可砍", w * 0.75, h * 0.5, 16, e.shownScale);
+    captionTag(c, "树枝 · 可砍", w * 0.75, h * 0.5, kCaptionSize, e.shownScale);
 }
 
 void sword(Canvas& c, const ImageEntry& e) {
@@ -415,7 +415,7 @@ void steamerOpen(Canvas& c, const ImageEntry& e) {
     fillAndStroke(c, shade(bamboo, 0.1), dark, 3);
     ellipse(c, 96, 14, 14, 7);
     fillAndStroke(c, dark, dark, 1);
-    captionTag(c, "蒸笼", 48, 142, 20 * e.shownScale, e.shownScale);
+    captionTag(c, "蒸笼", 48, 135, kCaptionSize, e.shownScale); // clear of the buns
 }
 
 void bun(Canvas& c, const ImageEntry& e) {

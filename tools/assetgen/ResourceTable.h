@@ -367,11 +367,23 @@ inline constexpr bool hasOwnText(Art art) {
     }
 }
 
-// Whether the generator draws the entry's caption on its picture: pictures too
-// small on screen for a legible word let the shape speak for itself.
+// Captions: text this many pixels high on screen (Chinese glyphs about 15 high)
+// at every scale a picture is shown at, on a dark tag padded by these fractions
+// of it. A line of text is at most 1.25 of it high; a Chinese character is 1 wide.
+inline constexpr double kCaptionSize = 16;
+inline constexpr double kCaptionPadX = 0.35;
+inline constexpr double kCaptionPadY = 0.1;
+inline constexpr double kCaptionLineHeight = 1.25;
+
+// Whether the generator draws the entry's caption on its picture: its Chinese
+// (three bytes a character) fits on screen with a pixel to spare on each side. Pictures
+// smaller on screen than 50x30 let the shape speak for itself.
 inline constexpr bool showsCaption(const ImageEntry& entry) {
-    return *entry.caption && !hasOwnText(entry.art) && entry.height * entry.shownScale >= 30 &&
-           entry.width * entry.shownScale >= 50;
+    const double width = entry.width * entry.shownScale, height = entry.height * entry.shownScale;
+    const double characters = static_cast<double>(std::char_traits<char>::length(entry.caption) / 3);
+    return *entry.caption && !hasOwnText(entry.art) && height >= 30 && width >= 50 &&
+           (characters + 2 * kCaptionPadX) * kCaptionSize + 2 <= width &&
+           (kCaptionLineHeight + 2 * kCaptionPadY) * kCaptionSize + 2 <= height;
 }
 
 // Bundle-relative path of a file: its folder and its name.

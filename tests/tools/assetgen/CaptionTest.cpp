@@ -21,6 +21,7 @@ struct CaptionOnly {
     int width = 0;
     int height = 0;
     std::vector<int> bright;
+    std::vector<int> alpha;
     int at(int x, int y) const { return bright[static_cast<size_t>(y) * width + x]; }
 };
 
@@ -36,8 +37,10 @@ CaptionOnly drawCaptionOnly(const ImageEntry& entry) {
     for (int y = 0; y < entry.height; ++y) {
         for (int x = 0; x < entry.width; ++x) {
             uint32_t pixel = 0;
-            std::copy_n(data + static_cast<size_t>(y) * stride + x * 4, 4, reinterpret_cast<unsigned char*>(&pixel));
+            std::copy_n(data + static_cast<size_t>(y) * stride + x * 4, 4,
+                        reinterpret_cast<unsigned char*>(&pixel));
             out.bright.push_back(static_cast<int>((pixel >> 16) & 0xff)); // premultiplied red
+            out.alpha.push_back(static_cast<int>(pixel >> 24));
         }
     }
     return out;
@@ -56,7 +59,7 @@ std::vector<double> seenAtBest(const std::vector<int>& line, double scale, doubl
     const auto texel = [&](int i) { return line[static_cast<size_t>(std::clamp(i, 0, count - 1))]; };
     for (int n = 0;; ++n) {
         const double x = (n + 0.5 - phase) / scale - 0.5; // in texel centres from the picture's edge
-        if (x < -0.5) continue;                               // left of the picture
+        if (x < -0.5) continue;                           // left of the picture
         if (x > count - 0.5) break;
         const int i = static_cast<int>(std::floor(x));
         const double f = x - i;
@@ -95,8 +98,9 @@ TEST_F(CaptionTest, EveryStrokeOfACaptionReachesTheScreen) {
                 for (size_t i = 0; i < line.size(); ++i) {
                     if (line[i] < kInk || best[i] >= 0.4 * line[i]) continue;
                     if (lost++ == 0)
-                        first = std::string(along) + " " + std::to_string(index) + ", texel " + std::to_string(i) +
-                                ": " + std::to_string(line[i]) + " seen as " + std::to_string(best[i]);
+                        first = std::string(along) + " " + std::to_string(index) + ", texel " +
+                                std::to_string(i) + ": " + std::to_string(line[i]) + " seen as " +
+                                std::to_string(best[i]);
                 }
             }
         };
@@ -114,6 +118,36 @@ TEST_F(CaptionTest, EveryStrokeOfACaptionReachesTheScreen) {
         EXPECT_EQ(lost, 0) << "first at " << first;
     }
     EXPECT_GT(captions, 0);
+}
+
+// On a 960x540 screen a caption's first line of text is at least 14 pixels
+// high (Chinese glyphs), and its tag lies inside the picture, off its edges.
+TEST_F(CaptionTest, CaptionsAreLegibleOnScreenAndInsideTheirPicture) {
+    constexpr int kInk = 128;
+    for (const ImageEntry& entry : kImages) {
+        if (!showsCaption(entry)) continue;
+        SCOPED_TRACE(entry.name);
+        const CaptionOnly caption = drawCaptionOnly(entry);
+        const auto rowHas = [&](int y, int threshold, const std::vector<int>& values) {
+            for (int x = 0; x < caption.width; ++x)
+                if (values[static_cast<size_t>(y) * caption.width + x] >= threshold) return true;
+            return false;
+        };
+        int top = 0;
+        while (top < caption.height && !rowHas(top, kInk, caption.bright))
+            ++top;
+        int bottom = top;
+        while (bottom < caption.height && rowHas(bottom, kInk, caption.bright))
+            ++bottom;
+        EXPECT_GE((bottom - top) * entry.shownScale, 14) << "the first line's text is too small to read";
+
+        bool onEdge = rowHas(0, 1, caption.alpha) || rowHas(caption.height - 1, 1, caption.alpha);
+        for (int y = 0; y < caption.height; ++y) {
+            onEdge = onEdge || caption.alpha[static_cast<size_t>(y) * caption.width] > 0 ||
+                     caption.alpha[static_cast<size_t>(y + 1) * caption.width - 1] > 0;
+        }
+        EXPECT_FALSE(onEdge) << "the tag runs into the picture's edge";
+    }
 }
 
 } // namespace
