@@ -4,6 +4,7 @@
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 
+#include "ember/graphics/sprites/Sprite.h"
 #include "ember/graphics/textures/Texture2D.h"
 #include "ember/graphics/textures/TextureCache.h"
 #include "ember/graphics/director/Director.h"
@@ -11,6 +12,8 @@
 #include "tools/assetgen/ResourceTable.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace gametest {
 namespace {
@@ -238,6 +241,48 @@ TEST_F(BagTest, ATakenItemStaysHiddenWhenItsRoomIsBuilt) {
     EXPECT_TRUE(testRoom()->picks()[1]->isVisible());
     ASSERT_NE(slot(0), nullptr);
     EXPECT_EQ(slot(0)->getPropId(), 100);
+}
+
+// The places under `node` that show `name`: a visible label saying it, or a
+// visible picture whose generated caption says it.
+int timesShown(ember::Node* node, const std::string& name) {
+    if (!node->isVisible()) return 0;
+    int count = 0;
+    if (auto* label = dynamic_cast<ember::Label*>(node); label && label->getString() == name) ++count;
+    if (auto* sprite = dynamic_cast<ember::Sprite*>(node)) {
+        ember::TextureCache* textures = ember::Director::getInstance()->getTextureCache();
+        for (const assetgen::ImageEntry& entry : assetgen::kImages) {
+            if (assetgen::showsCaption(entry) && name == entry.caption &&
+                sprite->getTexture() == textures->getTextureForKey(entry.name))
+                ++count;
+        }
+    }
+    for (ember::Node* child : node->getChildren())
+        count += timesShown(child, name);
+    return count;
+}
+
+// Selecting an item pops its name up over it; the item's picture does not
+// say it a second time.
+TEST_F(BagTest, ASelectedItemShowsItsNameOnce) {
+    std::vector<int> ids;
+    for (int id = 1; id <= PropLayer::kLastSavedId; ++id) {
+        if (!Prop::isKnownProp(id)) continue;
+        seedSavedInt("pro_" + std::to_string(id), 1);
+        ids.push_back(id);
+    }
+    launch(RoomPlan());
+    seconds(0.6f);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        Prop* prop = slot(static_cast<int>(k));
+        ASSERT_NE(prop, nullptr);
+        const std::string name = Prop::getPropName(prop->getPropId());
+        SCOPED_TRACE(name);
+        tap(slotCentre(static_cast<int>(k)));
+        seconds(0.3f);
+        EXPECT_TRUE(prop->isSelected());
+        EXPECT_EQ(timesShown(bag(), name), 1);
+    }
 }
 
 TEST_F(BagTest, EveryIdOfThePropTableHasItsPictureInTheBundle) {
