@@ -404,11 +404,20 @@ protected:
     // runs them, each only when the one before went on.
     //
     // Makes the node's matrices for this visit and the flags for its
-    // children; false skips the node and its subtree. Here
-    // processParentFlags, always going on.
+    // children; false skips the node and its subtree. *flags holds the
+    // parent's flags until it is set. Here processParentFlags, always going
+    // on.
     virtual bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) {
         *flags = processParentFlags(parentTransform, parentFlags);
         return true;
+    }
+    // After prepareVisit skipped the subtree: the changes flags carry reached
+    // none of it, so the node's next visit passes them on (a later camera's
+    // pass in the same frame, say). The matrix is made again then, whole.
+    void keepChangesForNextVisit(uint32_t flags) {
+        if (flags & FLAGS_TRANSFORM_DIRTY) marks_.transformUpdated = true;
+        if (flags & FLAGS_CONTENT_SIZE_DIRTY) marks_.contentSizeDirty = true;
+        if (flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) marks_.modelViewIs2D = false;
     }
     // Whether the node's drawing or its children read the director's
     // model-view stack, so that visit loads the node's matrix onto it.

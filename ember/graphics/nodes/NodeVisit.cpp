@@ -23,8 +23,11 @@ void Node::visit() {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
-    uint32_t flags;
-    if (!prepareVisit(parentTransform, parentFlags, &flags)) return;
+    uint32_t flags = parentFlags;
+    if (!prepareVisit(parentTransform, parentFlags, &flags)) {
+        keepChangesForNextVisit(flags);
+        return;
+    }
     ModelViewScope scope(modelViewTransform_, usesModelViewStack());
     visitContents(renderer, flags);
 }

@@ -1,0 +1,203 @@
+// A scene changed after frames were drawn draws, in its next frames, what a
+// new scene built in the changed state draws in its first: nothing drawn
+// keeps a matrix, a quad or a culling answer made for the state before, or
+// for another camera's pass.
+
+#include "ember/graphics/nodes/Camera.h"
+#include "ember/graphics/nodes/Layer.h"
+#include "ember/graphics/nodes/ProtectedNode.h"
+#include "ember/graphics/nodes/RenderTexture.h"
+#include "ember/graphics/nodes/Scene.h"
+#include "ember/graphics/sprites/Sprite.h"
+#include "ember/graphics/sprites/SpriteBatchNode.h"
+#include "ember/graphics/view/GLView.h"
+#include "tests/support/PbufferView.h"
+#include "tests/support/SpriteFixture.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ember {
+namespace {
+
+constexpr int kChangedSide = 128;
+
+// The nodes of one scene that a case builds and changes.
+struct ChangedWorld {
+    Scene* scene = nullptr;
+    Layer* layer = nullptr;
+    // What the case looks at, and a second node it may need.
+    Node* node = nullptr;
+    Node* other = nullptr;
+    Sprite* sprite = nullptr;
+};
+
+struct ChangeCase {
+    const char* name;
+    // The scene before the change, and the change.
+    std::function<void(ChangedWorld&)> build;
+    std::function<void(ChangedWorld&)> change;
+    // The changed state built at once, where that differs from building
+    // and changing before the first frame.
+    std::function<void(ChangedWorld&)> buildChanged = nullptr;
+    // Changes that must leave the pixels as they were are only drawn as
+    // before.
+    bool changesPixels = true;
+};
+
+class ChangedSceneFrameTest : public test::SpriteTest {
+protected:
+    void SetUp() override {
+        test::SpriteTest::SetUp();
+        if (IsSkipped()) return;
+        view_ = new test::PbufferView(kChangedSide);
+        director()->setOpenGLView(view_);
+        view_->release();
+        director()->setProjection(Director::PROJECTION_2D);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        red_ = makeTexture("/red", 4, 4, [](int, int) { return Color4B(255, 0, 0, 255); });
+        ASSERT_NE(red_, nullptr);
+        red_->setAliasTexParameters();
+    }
+
+    // A scene with a layer; the window back to kChangedSide points square.
+    ChangedWorld newWorld() {
+        view_->setDesignResolutionSize(kChangedSide, kChangedSide, ResolutionPolicy::EXACT_FIT);
+        ChangedWorld world;
+        world.scene = Scene::create();
+        world.layer = Layer::create();
+        world.scene->addChild(world.layer);
+        return world;
+    }
+
+    // A red square of 24 points, its centre at `at`.
+    Sprite* square(const Vec2& at) {
+        Sprite* sprite = Sprite::createWithTexture(red_);
+        sprite->setScale(6);
+        sprite->setPosition(at);
+        return sprite;
+    }
+
+    // A camera like the default one (the 2-D projection, where the window
+    // lies) that takes the nodes of mask `flag`, drawn after it.
+    static Camera* secondCamera(ChangedWorld& world, unsigned short flag) {
+        Camera* camera = Camera::create();
+        camera->setCameraFlag(flag);
+        camera->setDepth(1);
+        world.scene->addChild(camera);
+        return camera;
+    }
+
+    void show(Scene* scene) {
+        if (director()->getRunningScene()) {
+            director()->replaceScene(scene);
+        } else {
+            director()->runWithScene(scene);
+        }
+    }
+
+    // Draws the running scene; answers its pixels.
+    static std::vector<unsigned char> frame() {
+        glClearColor(0, 0, 0, 1);
+        director()->drawScene();
+        std::vector<unsigned char> pixels(kChangedSide * kChangedSide * 4);
+        glReadPixels(0, 0, kChangedSide, kChangedSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    static int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int count = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+        return count;
+    }
+
+    // Each case: two frames, the change, two frames; each of the last two
+    // against the first frame of a new scene in the changed state.
+    void expectFramesOfNewScenes(const std::vector<ChangeCase>& cases) {
+        for (const ChangeCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ChangedWorld world = newWorld();
+            c.build(world);
+            show(world.scene);
+            frame();
+            frame();
+            c.change(world);
+            const std::vector<unsigned char> changed = frame();
+            const std::vector<unsigned char> changedLater = frame();
+
+            ChangedWorld unchangedWorld = newWorld();
+            c.build(unchangedWorld);
+            show(unchangedWorld.scene);
+            const std::vector<unsigned char> unchanged = frame();
+            ChangedWorld fresh = newWorld();
+            if (c.buildChanged) {
+                c.buildChanged(fresh);
+            } else {
+                c.build(fresh);
+                c.change(fresh);
+            }
+            show(fresh.scene);
+            const std::vector<unsigned char> expected = frame();
+
+            if (c.changesPixels) {
+                EXPECT_GT(differingPixels(expected, unchanged), 0) << "the case shows nothing";
+            } else {
+                EXPECT_EQ(differingPixels(expected, unchanged), 0);
+            }
+            EXPECT_EQ(differingPixels(changed, expected), 0);
+            EXPECT_EQ(differingPixels(changedLater, expected), 0);
+            endFrame();
+        }
+    }
+
+    test::PbufferView* view_ = nullptr;
+    Texture2D* red_ = nullptr;
+};
+
+TEST_F(ChangedSceneFrameTest, ANodeAnEarlierCameraSkipsFollowsItsParentForTheCameraThatTakesIt) {
+    // The layer moves; the default camera's pass goes first and skips the
+    // node with its subtree, the second camera's draws it.
+    auto moveLayer = [](ChangedWorld& w) { w.layer->setPosition(Vec2(20, 10)); };
+    const std::vector<ChangeCase> cases = {
+        {"sprite batch node",
+         [this](ChangedWorld& w) {
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(red_);
+             batch->addChild(square(Vec2(40, 40)));
+             w.layer->addChild(batch);
+             batch->setCameraMask(2);
+             secondCamera(w, 2);
+         },
+         moveLayer},
+        {"render texture",
+         [](ChangedWorld& w) {
+             RenderTexture* texture = RenderTexture::create(24, 24);
+             ASSERT_NE(texture, nullptr);
+             texture->clear(0, 0, 1, 1);
+             texture->setPosition(Vec2(40, 40));
+             w.layer->addChild(texture);
+             texture->setCameraMask(2);
+             secondCamera(w, 2);
+         },
+         moveLayer},
+        {"protected node",
+         [this](ChangedWorld& w) {
+             ProtectedNode* node = ProtectedNode::create();
+             node->addProtectedChild(square(Vec2(40, 40)));
+             node->addChild(square(Vec2(80, 70)));
+             w.layer->addChild(node);
+             node->setCameraMask(2);
+             secondCamera(w, 2);
+         },
+         moveLayer},
+    };
+    expectFramesOfNewScenes(cases);
+}
+
+} // namespace
+} // namespace ember
