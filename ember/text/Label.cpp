@@ -568,7 +568,11 @@ void Label::visitContents(Renderer* renderer, uint32_t flags) {
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer || !fontAtlas_ || !textureAtlas_) return;
     const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
-    if (transformUpdated) insideBounds_ = renderer->checkVisibility(transform, contentSize_);
+    const uint32_t stamp = Renderer::getCullingWindowStamp();
+    if (transformUpdated || cullingStamp_ != stamp) {
+        insideBounds_ = renderer->checkVisibility(transform, contentSize_);
+        cullingStamp_ = stamp;
+    }
     if (!insideBounds_) return;
     drawTransform_ = transform;
     drawTransformUpdated_ = transformUpdated;

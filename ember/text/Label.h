@@ -265,6 +265,9 @@ protected:
     bool blendFuncDirty_ = false;
     bool insideBounds_ = true;
     bool isOpacityModifyRGB_ = false;
+    // The culling window's stamp (Renderer::getCullingWindowStamp) that
+    // insideBounds_ was answered under; 0 before any answer.
+    uint32_t cullingStamp_ = 0;
     unsigned contentUpdates_ = 0;
     EventListenerCustom* purgeListener_ = nullptr;
     EventListenerCustom* resetListener_ = nullptr;

@@ -41,9 +41,9 @@ void MovingQuad::makeView(Marks* marks, WindowTestBox* box, const Mat4& modelVie
 void MovingQuad::queue(Marks* marks, WindowTestBox* box, Renderer* renderer, float globalOrder,
                        uint32_t textureName, uint32_t textureNameChanges, GLProgramState* programState,
                        const BlendFunc& blend, const ColorTexQuad& quad, const Mat4& modelView,
-                       const Size& contentSize, uint32_t flags, bool matrixChanged) {
+                       const Size& contentSize, uint32_t flags, bool testAgain) {
     if (!(marks->bits & VIEW_HOLDS)) makeView(marks, box, modelView, quad, contentSize);
-    if (matrixChanged) {
+    if (testAgain) {
         const Size* window = Renderer::getCullingWindow();
         marks->inside = !window || isInWindow(*box, modelView.m + 12, *window);
     }

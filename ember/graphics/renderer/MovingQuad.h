@@ -80,10 +80,11 @@ public:
 
     // Queues the quad under modelView, its node's own matrix, which like
     // the quad must stay unchanged until the end of the next render; makes
-    // the view and *box first when it does not hold. After a change of the
-    // matrix the window test runs again against the open camera pass's
-    // culling window and marks->inside keeps its answer; nothing is queued
-    // outside it.
+    // the view and *box first when it does not hold. With testAgain (the
+    // matrix changed since marks->inside was answered, or the culling
+    // window is another) the window test runs again against the open
+    // camera pass's culling window and marks->inside keeps its answer;
+    // nothing is queued outside it.
     // The quad's colours and texture coordinates are taken at every queue,
     // so a change of them needs forbidRequeue. flags are the visit's.
     // textureNameChanges is the count of texture name changes
@@ -91,7 +92,7 @@ public:
     void queue(Marks* marks, WindowTestBox* box, Renderer* renderer, float globalOrder, uint32_t textureName,
                uint32_t textureNameChanges, GLProgramState* programState, const BlendFunc& blend,
                const ColorTexQuad& quad, const Mat4& modelView, const Size& contentSize, uint32_t flags,
-               bool matrixChanged);
+               bool testAgain);
     // Whether the command, as the last queue left it, can go again with
     // only a new translation: the view holds, the command is 2-D and of
     // global order 0, nothing it was queued with has changed since

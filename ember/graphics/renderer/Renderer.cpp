@@ -688,6 +688,23 @@ bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
 bool Renderer::cameraPassOpen_ = false;
 const Size* Renderer::cameraPassWindow_ = nullptr;
 Size Renderer::cameraPassHalfWindow_;
+uint32_t Renderer::cullingWindowStamp_ = 1;
+bool Renderer::stampedWindowCulls_ = false;
+Size Renderer::stampedWindow_;
+
+uint32_t Renderer::getCullingWindowStamp() {
+    const Size* window = getCullingWindow();
+    const bool culls = window != nullptr;
+    // Compared by value: a window of another size, and the same window
+    // seen through another frame context, are told apart by what they cull.
+    if (culls != stampedWindowCulls_ ||
+        (culls && !(window->width == stampedWindow_.width && window->height == stampedWindow_.height))) {
+        if (++cullingWindowStamp_ == 0) cullingWindowStamp_ = 1;
+        stampedWindowCulls_ = culls;
+        stampedWindow_ = culls ? *window : Size();
+    }
+    return cullingWindowStamp_;
+}
 
 const Size* Renderer::getCullingWindowOutsidePasses() {
     const FrameContext* frame = FrameContext::current();

@@ -95,6 +95,9 @@ public:
         cameraPassWindow_ = cullingWindow;
         if (cullingWindow) cameraPassHalfWindow_ = Size(cullingWindow->width / 2, cullingWindow->height / 2);
         cameraPassOpen_ = true;
+        // Answers made in the pass without asking (a moved sprite's short
+        // visit) are this window's: its number must be current first.
+        getCullingWindowStamp();
     }
     static void closeCameraPass() {
         RenderCommand::setCameraPassView(nullptr);
@@ -106,6 +109,14 @@ public:
     static const Size* getCullingWindow() {
         return cameraPassOpen_ ? cameraPassWindow_ : getCullingWindowOutsidePasses();
     }
+    // A number for the window checkVisibility culls against now: asked
+    // again under the same window it gives the same number, under another
+    // window a new one (no window counts as one). A culling answer kept
+    // with the number it was made under holds while asking gives that
+    // number again. The number moves on only when asked, so an answer is
+    // made after asking under its window. Never 0, which may stand for no
+    // answer.
+    static uint32_t getCullingWindowStamp();
     // Whether a camera's pass is open; then *window is its culling window.
     static bool knowsCullingWindow(const Size** window) {
         *window = cameraPassWindow_;
@@ -142,6 +153,10 @@ private:
     static bool cameraPassOpen_;
     static const Size* cameraPassWindow_;
     static Size cameraPassHalfWindow_;
+    // The number, and the window it was last given for.
+    static uint32_t cullingWindowStamp_;
+    static bool stampedWindowCulls_;
+    static Size stampedWindow_;
 
     void clean();
     void visitQueue(RenderQueue& queue);

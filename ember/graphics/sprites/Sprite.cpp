@@ -617,14 +617,17 @@ bool Sprite::prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uin
     if (!drawsAlone()) {
         // The matrix may change there in any way.
         MovingQuad::invalidateView(&movingQuadMarks_);
-        return Node::prepareVisit(parentTransform, parentFlags, flags);
-    }
-    // Only moved: the view cache still holds, but for the translation.
-    if (!processMoveOnly(parentTransform, parentFlags, flags)) {
+        Node::prepareVisit(parentTransform, parentFlags, flags);
+    } else if (!processMoveOnly(parentTransform, parentFlags, flags)) {
+        // More than moved (after a move only, the view still holds but for
+        // the translation).
         *flags = processParentFlags(parentTransform, parentFlags);
         if (*flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY))
             MovingQuad::invalidateView(&movingQuadMarks_);
     }
+    // The culling answer was made for the matrix before: this camera may
+    // not draw the sprite, and a later one must not take it as its own.
+    if (*flags & (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY)) cullingStamp_ = 0;
     return true;
 }
 
@@ -636,16 +639,20 @@ void Sprite::visitContents(Renderer* renderer, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
     if (camera && (camera->getCameraFlag() & cameraMask_) == 0) return;
     if (!renderer) return;
+    const uint32_t stamp = Renderer::getCullingWindowStamp();
     movingQuad_.queue(&movingQuadMarks_, &movingQuadBox_, renderer, globalZOrder_,
                       texture_ ? texture_->getName() : 0, Texture2D::getNameChanges(), getGLProgramState(),
-                      blendFunc_, quad_, modelViewTransform_, contentSize_, flags,
-                      (flags & FLAGS_TRANSFORM_DIRTY) != 0);
+                      blendFunc_, quad_, modelViewTransform_, contentSize_, flags, cullingStamp_ != stamp);
+    cullingStamp_ = stamp;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    if (flags & FLAGS_TRANSFORM_DIRTY)
+    const uint32_t stamp = Renderer::getCullingWindowStamp();
+    if ((flags & FLAGS_TRANSFORM_DIRTY) || cullingStamp_ != stamp) {
         movingQuadMarks_.inside = renderer->checkVisibility(transform, contentSize_);
+        cullingStamp_ = stamp;
+    }
     if (!movingQuadMarks_.inside) return;
     const uint32_t textureName = texture_ ? texture_->getName() : 0;
     QuadCommand& command = movingQuad_.commandForOtherUse(&movingQuadMarks_);

@@ -151,8 +151,9 @@ public:
     // a plain sprite without children leaves the director's matrix stack
     // alone.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
-    // Self-drawn only: culls against the window when the transform changed,
-    // then queues the quad command.
+    // Self-drawn only: culls against the window when the transform changed
+    // or the window is not the one last culled against, then queues the
+    // quad command.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     // Batched only: recomputes a dirty quad in batch space and writes it to
     // the atlas, then recurses.
@@ -225,6 +226,12 @@ protected:
     // Whether this object is of exactly this class (1) or of a subclass
     // (0), learnt at the first visit (-1 before).
     signed char plainSprite_ = -1;
+    // The culling window's stamp (Renderer::getCullingWindowStamp) that
+    // movingQuadMarks_.inside was answered under for the present matrix; 0
+    // when it answers for none. A short visit tests again under its pass's
+    // window and leaves the stamp: an older stamp than that window's never
+    // matches again.
+    uint32_t cullingStamp_ = 0;
     Texture2D* texture_ = nullptr; // retained
     // The quad's command, and its view for the visits that only move the
     // sprite; isInsideBounds is movingQuadMarks_.inside.

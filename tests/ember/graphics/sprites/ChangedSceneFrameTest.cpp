@@ -36,6 +36,15 @@ struct ChangedWorld {
     Sprite* sprite = nullptr;
 };
 
+// The pbuffer's view, scaled to the design resolution as a window is.
+class DesignScaledView : public test::PbufferView {
+public:
+    DesignScaledView() : PbufferView(kChangedSide) {}
+    void setViewPortInPoints(float x, float y, float w, float h) override {
+        GLView::setViewPortInPoints(x, y, w, h);
+    }
+};
+
 struct ChangeCase {
     const char* name;
     // The scene before the change, and the change.
@@ -54,7 +63,7 @@ protected:
     void SetUp() override {
         test::SpriteTest::SetUp();
         if (IsSkipped()) return;
-        view_ = new test::PbufferView(kChangedSide);
+        view_ = new DesignScaledView();
         director()->setOpenGLView(view_);
         view_->release();
         director()->setProjection(Director::PROJECTION_2D);
@@ -156,9 +165,64 @@ protected:
         }
     }
 
-    test::PbufferView* view_ = nullptr;
+    DesignScaledView* view_ = nullptr;
     Texture2D* red_ = nullptr;
 };
+
+TEST_F(ChangedSceneFrameTest, EachCamerasPassCullsAgainstItsOwnWindow) {
+    // Only the running scene's default camera culls, against the window.
+    const std::vector<ChangeCase> cases = {
+        {"moved into the window in a frame whose first camera does not take it",
+         [this](ChangedWorld& w) {
+             w.sprite = square(Vec2(-40, 64));
+             w.layer->addChild(w.sprite);
+             Camera* first = secondCamera(w, 2);
+             first->setDepth(-1);
+             first->setVisible(false);
+             w.other = first;
+         },
+         [](ChangedWorld& w) {
+             w.other->setVisible(true);
+             w.sprite->setPosition(Vec2(40, 64));
+         }},
+        {"moved in while no camera took it",
+         [this](ChangedWorld& w) {
+             w.sprite = square(Vec2(-40, 64));
+             w.layer->addChild(w.sprite);
+         },
+         [](ChangedWorld& w) {
+             w.sprite->setCameraMask(2);
+             w.sprite->setPosition(Vec2(40, 64));
+             frame();
+             w.sprite->setCameraMask(1);
+         },
+         [this](ChangedWorld& w) { w.layer->addChild(square(Vec2(40, 64))); }},
+        {"outside a window that grows over it",
+         [this](ChangedWorld& w) {
+             w.sprite = square(Vec2(180, 64));
+             w.layer->addChild(w.sprite);
+         },
+         [this](ChangedWorld&) {
+             view_->setDesignResolutionSize(2 * kChangedSide, 2 * kChangedSide, ResolutionPolicy::EXACT_FIT);
+         }},
+        {"culled by the default camera, seen by a second one",
+         [this](ChangedWorld& w) {
+             w.sprite = square(Vec2(-44, 64));
+             w.layer->addChild(w.sprite);
+             w.sprite->setCameraMask(1 | 2);
+             secondCamera(w, 2)->setPosition(Vec2(-80, 0));
+         },
+         [](ChangedWorld& w) { w.sprite->setPosition(Vec2(-40, 64)); },
+         // The same for the second camera alone.
+         [this](ChangedWorld& w) {
+             w.sprite = square(Vec2(-40, 64));
+             w.layer->addChild(w.sprite);
+             w.sprite->setCameraMask(2);
+             secondCamera(w, 2)->setPosition(Vec2(-80, 0));
+         }},
+    };
+    expectFramesOfNewScenes(cases);
+}
 
 TEST_F(ChangedSceneFrameTest, ANodeAnEarlierCameraSkipsFollowsItsParentForTheCameraThatTakesIt) {
     // The layer moves; the default camera's pass goes first and skips the
