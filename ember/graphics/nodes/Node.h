@@ -107,7 +107,7 @@ public:
             marks_.transformUpdated = true;
             marks_.usingNormalizedPosition = false;
         } else {
-            markTransformDirty();
+            setTransformMarks();
             marks_.usingNormalizedPosition = false;
         }
     }
@@ -519,12 +519,24 @@ protected:
     // added or reordered child (protected ones too) is stamped with it.
     static int64_t nextOrderOfArrival();
 
-    // Sets the three marks that make the transform be recomputed.
+    // Sets the three marks that make the transform be recomputed, and
+    // tells the subclass.
     void markTransformDirty() {
+        setTransformMarks();
+        placementChanged();
+    }
+    // The marks alone, as a move through setPosition sets them.
+    void setTransformMarks() {
         marks_.inverseDirty = true;
         marks_.transformDirty = true;
         marks_.transformUpdated = true;
     }
+    // Runs after every change of the placement (or of the node-to-parent
+    // matrix set in its place) but a move through setPosition(float, float),
+    // which a subclass sees through its own override, so that moving calls
+    // nothing: for a subclass that keeps something made from the placement
+    // outside the visit. Empty here.
+    virtual void placementChanged() {}
     void updateRotationQuat();
     void updateRotation3D();
     // Folds the parent's flags with this node's own changes.

@@ -385,6 +385,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     marks_.transformUpdated = true;
     // The cached inverse belongs to the matrix being replaced.
     marks_.inverseDirty = true;
+    placementChanged();
 }
 
 const Mat4& Node::getParentToNodeTransform() const {

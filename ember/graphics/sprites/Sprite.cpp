@@ -398,6 +398,10 @@ void Sprite::markDirtyForBatch() {
     if (!children_.empty()) setDirtyRecursively(true);
 }
 
+void Sprite::placementChanged() {
+    markDirtyForBatch();
+}
+
 void Sprite::setScaleX(float scaleX) {
     Node::setScaleX(scaleX);
     markDirtyForBatch();

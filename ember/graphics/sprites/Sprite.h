@@ -189,6 +189,8 @@ protected:
     void updateColor() override;
     // After a placement change: marks this sprite and its subtree dirty once.
     void markDirtyForBatch();
+    // Every placement change reaches the batched quad.
+    void placementChanged() override;
     // Whether this sprite and its children are marked dirty for the batch:
     // Node's subclass mark, in the line that moving reads anyway.
     bool recursiveDirty() const { return subclassMoveMark_; }

@@ -3,6 +3,8 @@
 // keeps a matrix, a quad or a culling answer made for the state before, or
 // for another camera's pass.
 
+#include "ember/foundation/math/Mat4.h"
+#include "ember/foundation/math/Vec3.h"
 #include "ember/graphics/nodes/Camera.h"
 #include "ember/graphics/nodes/Layer.h"
 #include "ember/graphics/nodes/ProtectedNode.h"
@@ -259,6 +261,42 @@ TEST_F(ChangedSceneFrameTest, ANodeAnEarlierCameraSkipsFollowsItsParentForTheCam
              secondCamera(w, 2);
          },
          moveLayer},
+    };
+    expectFramesOfNewScenes(cases);
+}
+
+TEST_F(ChangedSceneFrameTest, ABatchedSpriteFollowsEveryChangeOfItsPlacement) {
+    auto batched = [this](ChangedWorld& w) {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(red_);
+        w.sprite = square(Vec2(40, 40));
+        batch->addChild(w.sprite);
+        w.layer->addChild(batch);
+    };
+    Mat4 lifted;
+    Mat4::createTranslation(7, 5, 0, &lifted);
+    const std::vector<ChangeCase> cases = {
+        {"anchor ignored", batched, [](ChangedWorld& w) { w.sprite->setIgnoreAnchorPointForPosition(true); }},
+        {"additional transform", batched,
+         [lifted](ChangedWorld& w) { w.sprite->setAdditionalTransform(lifted); }},
+        {"node-to-parent matrix", batched,
+         [lifted](ChangedWorld& w) {
+             Mat4 moved;
+             Mat4::multiply(lifted, w.sprite->getNodeToParentTransform(), &moved);
+             w.sprite->setNodeToParentTransform(moved);
+         }},
+        {"content size", batched, [](ChangedWorld& w) { w.sprite->setContentSize(Size(2, 2)); }},
+        {"3-D rotation", batched, [](ChangedWorld& w) { w.sprite->setRotation3D(Vec3(0, 0, 30)); }},
+        {"its parent sprite's additional transform",
+         [this](ChangedWorld& w) {
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(red_);
+             w.sprite = square(Vec2(40, 40));
+             batch->addChild(w.sprite);
+             Sprite* child = Sprite::createWithTexture(red_);
+             child->setPosition(Vec2(8, 2));
+             w.sprite->addChild(child);
+             w.layer->addChild(batch);
+         },
+         [lifted](ChangedWorld& w) { w.sprite->setAdditionalTransform(lifted); }},
     };
     expectFramesOfNewScenes(cases);
 }
