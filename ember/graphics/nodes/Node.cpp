@@ -157,9 +157,18 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
-    // The newcomer takes the cascaded values at once.
-    if (cascadeColorEnabled_) updateCascadeColor();
-    if (cascadeOpacityEnabled_) updateCascadeOpacity();
+    // The newcomer takes the cascaded values at once; from a node that
+    // cascades none, its own, for it may still show a former parent's.
+    if (cascadeColorEnabled_) {
+        updateCascadeColor();
+    } else if (child->displayedColor_ != child->realColor_) {
+        child->updateCascadeColor();
+    }
+    if (cascadeOpacityEnabled_) {
+        updateCascadeOpacity();
+    } else if (child->displayedOpacity_ != child->realOpacity_) {
+        child->updateCascadeOpacity();
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {

@@ -301,5 +301,46 @@ TEST_F(ChangedSceneFrameTest, ABatchedSpriteFollowsEveryChangeOfItsPlacement) {
     expectFramesOfNewScenes(cases);
 }
 
+TEST_F(ChangedSceneFrameTest, AChildMovedFromACascadingParentTakesItsNewParentsColourAndOpacity) {
+    // The sprite moves from a layer that cascades to one that does not.
+    auto cascading = [this](const std::function<void(Layer*)>& cascade) {
+        return [this, cascade](ChangedWorld& w) {
+            Layer* from = Layer::create();
+            cascade(from);
+            w.layer->addChild(from);
+            w.node = from;
+            w.sprite = square(Vec2(40, 40));
+            from->addChild(w.sprite);
+        };
+    };
+    auto moved = [this](const std::function<void(Layer*)>& cascade) {
+        return [this, cascade](ChangedWorld& w) {
+            Layer* from = Layer::create();
+            cascade(from);
+            w.layer->addChild(from);
+            w.layer->addChild(square(Vec2(40, 40)));
+        };
+    };
+    auto move = [](ChangedWorld& w) {
+        w.sprite->retain();
+        w.sprite->removeFromParentAndCleanup(false);
+        w.layer->addChild(w.sprite);
+        w.sprite->release();
+    };
+    auto halfOpaque = [](Layer* layer) {
+        layer->setCascadeOpacityEnabled(true);
+        layer->setOpacity(128);
+    };
+    auto tinted = [](Layer* layer) {
+        layer->setCascadeColorEnabled(true);
+        layer->setColor(Color3B(0, 128, 255));
+    };
+    const std::vector<ChangeCase> cases = {
+        {"opacity", cascading(halfOpaque), move, moved(halfOpaque)},
+        {"colour", cascading(tinted), move, moved(tinted)},
+    };
+    expectFramesOfNewScenes(cases);
+}
+
 } // namespace
 } // namespace ember
