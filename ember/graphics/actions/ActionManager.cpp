@@ -237,13 +237,12 @@ void ActionManager::update(float dt) {
                 } else if (entry->currentAction->isDone()) {
                     Action* finished = entry->currentAction;
                     finished->stop();
+                    entry->currentAction = nullptr;
                     if (entry->currentActionSalvaged) {
                         // Its stop removed it (with its node's actions, say)
                         // and perhaps ran it again: it is settled already.
-                        entry->currentAction = nullptr;
                         finished->release();
                     } else {
-                        entry->currentAction = nullptr;
                         removeAction(finished);
                     }
                 }
