@@ -7,6 +7,7 @@
 #include "ember/graphics/nodes/Scene.h"
 #include "tests/ember/text/FntFixture.h"
 #include "tests/ember/text/TextFixture.h"
+#include "tests/support/SceneFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +40,10 @@ protected:
         second->setDepth(1);
         second->setPosition(Vec2(-100, 0));
         scene->addChild(second);
-        if (director()->getRunningScene()) {
-            director()->replaceScene(scene);
-        } else {
-            director()->runWithScene(scene);
-        }
+        test::showScene(scene);
     }
 
-    static std::vector<unsigned char> frame() {
-        glClearColor(0, 0, 0, 1);
-        director()->drawScene();
-        std::vector<unsigned char> pixels(kSide * kSide * 4);
-        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
+    static std::vector<unsigned char> frame() { return test::drawnFrame(kSide); }
 };
 
 TEST_F(LabelCullingTest, ALabelTheDefaultCameraCullsIsDrawnByASecondCameraThatSeesIt) {

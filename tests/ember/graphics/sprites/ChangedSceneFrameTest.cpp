@@ -14,6 +14,7 @@
 #include "ember/graphics/sprites/SpriteBatchNode.h"
 #include "ember/graphics/view/GLView.h"
 #include "tests/support/PbufferView.h"
+#include "tests/support/SceneFrames.h"
 #include "tests/support/SpriteFixture.h"
 
 #include <GLES2/gl2.h>
@@ -25,6 +26,8 @@
 
 namespace ember {
 namespace {
+
+using test::differingPixels;
 
 constexpr int kChangedSide = 128;
 
@@ -104,29 +107,10 @@ protected:
         return camera;
     }
 
-    void show(Scene* scene) {
-        if (director()->getRunningScene()) {
-            director()->replaceScene(scene);
-        } else {
-            director()->runWithScene(scene);
-        }
-    }
+    void show(Scene* scene) { test::showScene(scene); }
 
     // Draws the running scene; answers its pixels.
-    static std::vector<unsigned char> frame() {
-        glClearColor(0, 0, 0, 1);
-        director()->drawScene();
-        std::vector<unsigned char> pixels(kChangedSide * kChangedSide * 4);
-        glReadPixels(0, 0, kChangedSide, kChangedSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    static int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        int count = 0;
-        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
-        return count;
-    }
+    static std::vector<unsigned char> frame() { return test::drawnFrame(kChangedSide); }
 
     // Each case: two frames, the change, two frames; each of the last two
     // against the first frame of a new scene in the changed state.

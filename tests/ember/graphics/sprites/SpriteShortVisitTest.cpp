@@ -14,6 +14,7 @@
 #include "ember/graphics/sprites/SpriteFrame.h"
 #include "ember/graphics/view/GLView.h"
 #include "tests/support/PbufferView.h"
+#include "tests/support/SceneFrames.h"
 #include "tests/support/SpriteFixture.h"
 
 #include <GLES2/gl2.h>
@@ -26,6 +27,8 @@
 
 namespace ember {
 namespace {
+
+using test::differingPixels;
 
 constexpr int kSide = 128;
 
@@ -107,29 +110,12 @@ protected:
         parts.moving->setColor(Color3B(255, 255, 160));
         parts.moving->setPosition(at);
         parts.layer->addChild(parts.moving);
-        if (director()->getRunningScene()) {
-            director()->replaceScene(parts.scene);
-        } else {
-            director()->runWithScene(parts.scene);
-        }
+        test::showScene(parts.scene);
         return parts;
     }
 
     // Draws the running scene; answers its pixels.
-    static std::vector<unsigned char> frame() {
-        glClearColor(0, 0, 0, 1);
-        director()->drawScene();
-        std::vector<unsigned char> pixels(kSide * kSide * 4);
-        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    static int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        int count = 0;
-        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
-        return count;
-    }
+    static std::vector<unsigned char> frame() { return test::drawnFrame(kSide); }
 
     Texture2D* quadrants_ = nullptr;
     Texture2D* green_ = nullptr;
@@ -301,11 +287,7 @@ TEST_F(SpriteShortVisitTest, AMovingSpriteVisitedByAnotherNodeFollowsThatNodesTu
         carrier->setPosition(Vec2(64, 64));
         carrier->setRotation(turn);
         layer->addChild(carrier);
-        if (director()->getRunningScene()) {
-            director()->replaceScene(scene);
-        } else {
-            director()->runWithScene(scene);
-        }
+        test::showScene(scene);
         return std::make_pair(carrier, sprite);
     };
     const Vec2 path[] = {Vec2(-20, 10), Vec2(-16, 12), Vec2(-12, 14), Vec2(-8, 16)};
