@@ -54,52 +54,73 @@ std::string below(const char* relative) {
     return root.empty() ? "" : root + relative;
 }
 
-const char kLockFileName[] = "/.lock";
-
-// The lock on the root's lock file, open for as long as it is held; -1 when
-// the root is not held.
-int& heldLock() {
+// The root, open for as long as this process holds it; -1 when it does not.
+int& heldFolder() {
     static int fd = -1;
     return fd;
 }
 
-void releaseLock() {
-    int& fd = heldLock();
-    // Closing the last descriptor of the open file drops the lock.
+// Whether the current root was set up to be held and could not be.
+bool& holdWasImpossible() {
+    static bool impossible = false;
+    return impossible;
+}
+
+void releaseHold() {
+    int& fd = heldFolder();
+    // Closing the last descriptor of the open folder drops the lock.
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
 void forgetRoot() {
-    releaseLock();
+    releaseHold();
+    holdWasImpossible() = false;
     dataRoot().clear();
 }
 
-enum class LockResult { Held, InUse, Unlockable };
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
-// flock rather than fcntl locks: those belong to the process, so they would
-// not keep a second set-up in this process out, and closing any descriptor
-// of the file would drop them. CLOEXEC keeps them from programs started
-// later, which would otherwise hold the folder after this one ended.
-LockResult lockRoot(const std::string& root, int& fd, int& error) {
-    const std::string path = root + kLockFileName;
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    // A read-only folder may still hold the file: a descriptor for reading can lock too.
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Whether `info` is the folder this process holds, however it was spelled.
+bool isHeldFolder(const struct stat& info) {
+    struct stat held {};
+    return heldFolder() >= 0 && ::fstat(heldFolder(), &held) == 0 && sameFile(info, held);
+}
+
+enum class HoldResult { Held, AlreadyHeld, InUse, Impossible };
+
+// The lock is on the folder itself, so no name in it can be removed, replaced
+// or linked elsewhere to lose or redirect it, and every spelling of the folder
+// (a symbolic link to it, "root/.") is one inode and one lock. A folder opens
+// for reading even on a read-only file system. flock rather than fcntl locks:
+// those belong to the process, so they would not keep a second set-up in this
+// process out, and closing any descriptor of the folder would drop them.
+// CLOEXEC keeps the lock from programs started later, which would otherwise
+// hold the folder after this one ended.
+HoldResult holdFolder(const std::string& root, int& fd, int& error) {
+    fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
-        return LockResult::Unlockable;
+        return HoldResult::Impossible;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && isHeldFolder(info)) {
+        // A second open file of it would conflict with the held one.
+        ::close(fd);
+        fd = -1;
+        return HoldResult::AlreadyHeld;
     }
     int locked;
     do {
         locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
-    if (locked == 0) return LockResult::Held;
+    if (locked == 0) return HoldResult::Held;
     error = errno;
     ::close(fd);
     fd = -1;
-    return error == EWOULDBLOCK ? LockResult::InUse : LockResult::Unlockable;
+    return error == EWOULDBLOCK ? HoldResult::InUse : HoldResult::Impossible;
 }
 
 } // namespace
@@ -130,25 +151,28 @@ DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::s
         return DataFolders::Claim::Failed;
     }
     if (chosen) *chosen = root;
-    // Held already: a second set-up of the same root by this process keeps it.
-    const bool keepsLock = heldLock() >= 0 && root == dataRoot();
     int lock = -1;
-    int error = 0;
-    if (hold && !keepsLock) {
-        // Made first, as the lock lives in it; a folder that was not there
+    bool keepsHold = false;
+    bool impossible = false;
+    if (hold) {
+        // Made first, as the lock is on it; a folder that was not there
         // cannot have been held.
         if (!makeFolders(root)) {
-            error = errno;
             std::fprintf(stderr, "morvane: cannot create the data folder %s: %s\n",
-                         printablePath(root).c_str(), std::strerror(error));
+                         printablePath(root).c_str(), std::strerror(errno));
             return DataFolders::Claim::Failed;
         }
-        switch (lockRoot(root, lock, error)) {
-        case LockResult::Held:
+        int error = 0;
+        switch (holdFolder(root, lock, error)) {
+        case HoldResult::Held:
             break;
-        case LockResult::InUse:
+        case HoldResult::AlreadyHeld:
+            keepsHold = true;
+            break;
+        case HoldResult::InUse:
             return DataFolders::Claim::InUse;
-        case LockResult::Unlockable:
+        case HoldResult::Impossible:
+            impossible = true;
             std::fprintf(
                 stderr,
                 "morvane: cannot lock the data folder %s (%s); another copy of the game started on it "
@@ -156,6 +180,9 @@ DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::s
                 printablePath(root).c_str(), std::strerror(error));
             break;
         }
+    } else {
+        struct stat info {};
+        keepsHold = ::stat(root.c_str(), &info) == 0 && isHeldFolder(info);
     }
     for (const char* sub : {"/Documents", "/Library/Caches", "/Library/Preferences"}) {
         std::string folder = root + sub;
@@ -167,10 +194,11 @@ DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::s
         }
     }
     ProcessState::add("host.DataFolders", forgetRoot);
-    if (!keepsLock) {
-        releaseLock();
-        heldLock() = lock;
+    if (!keepsHold) {
+        releaseHold();
+        heldFolder() = lock;
     }
+    holdWasImpossible() = impossible;
     dataRoot() = root;
     return DataFolders::Claim::Ready;
 }
@@ -186,7 +214,11 @@ DataFolders::Claim DataFolders::setUpHeld(const std::string& dataDirOption, std:
 }
 
 bool DataFolders::isHeld() {
-    return heldLock() >= 0;
+    return heldFolder() >= 0;
+}
+
+bool DataFolders::holdFailed() {
+    return holdWasImpossible();
 }
 
 const std::string& DataFolders::root() {

@@ -16,21 +16,28 @@ public:
     static bool setUp(const std::string& dataDirOption = "");
 
     enum class Claim {
-        Ready,  // set up and held (isHeld() says whether the lock could be taken)
+        Ready,  // set up, and held unless holdFailed()
         InUse,  // another process holds the folder
         Failed, // as setUp's false
     };
     // setUp for the program, which owns its data: the chosen root is held for
-    // the process's life by an advisory lock on <root>/.lock, taken before
-    // anything below the root is made or read. InUse when another process holds
-    // it: nothing is then made or changed, the previous root is kept, and *root
-    // (when given) names the folder. A folder that cannot be locked (read-only,
-    // a file system without locks) is set up unheld, said on stderr. The lock
-    // goes when the root changes, at a reset of the process state, and with the
-    // process (the kernel drops it, after a kill too).
+    // the process's life by an advisory lock on the folder itself, taken before
+    // anything below the root is made or read; nothing in the folder can lose
+    // or redirect it. InUse when another process holds it: nothing is then made
+    // or changed, the previous root is kept, and *root (when given) names the
+    // folder. The folder this process holds is never refused to it, however it
+    // is spelled ("root/.", a symbolic link to it). A folder that cannot be
+    // locked (one this user may not read, a file system without locks) is set
+    // up unheld, said on stderr with the cause, and holdFailed() then says so.
+    // The lock goes when the root changes, at a reset of the process state, and
+    // with the process (the kernel drops it, after a kill too).
     static Claim setUpHeld(const std::string& dataDirOption = "", std::string* root = nullptr);
-    // Whether this process holds the current root's lock.
+    // Whether this process holds the current root.
     static bool isHeld();
+    // Whether the current root was set up by setUpHeld and could not be held:
+    // another copy of the game started on it would not be noticed, which the
+    // player should be told. False after setUp, which never holds.
+    static bool holdFailed();
 
     // "" until setUp succeeded; every folder below is then "" as well, so nothing is
     // ever written relative to the file-system root.

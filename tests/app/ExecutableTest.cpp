@@ -685,6 +685,39 @@ TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
     EXPECT_EQ(third.status, 0) << third.output;
 }
 
+// The hold is on the data folder itself: a copy that tidies away whatever
+// lies in it beside the saved game, while another runs on it, is still
+// refused, and a copy started through a symbolic link to the folder too.
+TEST_F(ExecutableTest, TwoCopiesStayApartWhenTheDataFolderIsTidiedOrLinked) {
+    const std::string data = folder_ / "data";
+    ASSERT_EQ(symlink(data.c_str(), (folder_ / "link").c_str()), 0);
+    writeText(folder_ / "first.txt", "wait 1000000\n");
+    const pid_t first =
+        startChild({MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
+                   folder_ / "first-output.txt");
+    ASSERT_GT(first, 0);
+    // Made once the folder is held.
+    const bool started =
+        eventually([&] { return access((data + "/Library/Preferences").c_str(), F_OK) == 0; });
+    if (!started) kill(first, SIGKILL);
+    ASSERT_TRUE(started) << readText(folder_ / "first-output.txt");
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "Documents" && name != "Library") std::filesystem::remove_all(entry.path());
+    }
+
+    for (const std::string& spelling : {data, folder_ / "link"}) {
+        const RunResult second =
+            runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", spelling},
+                     folder_ / "second-output.txt");
+        EXPECT_EQ(second.status, 4) << second.output;
+        EXPECT_EQ(second.output,
+                  "morvane: another copy of morvane is using the data folder " + spelling + "\n");
+    }
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(exitStatusOf(first), 0) << readText(folder_ / "first-output.txt");
+}
+
 // A dangling symbolic link where the store should be: nothing can be saved,
 // which the start says once, in one line naming the store; play goes on and
 // ends cleanly, and no save repeats it.
