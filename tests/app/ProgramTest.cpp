@@ -1,6 +1,7 @@
 #include "tests/app/ColourAppDelegate.h"
 #include "app/ios/Program.h"
 #include "app/ios/RootViewController.h"
+#include "ember/platform/ios/EMEAGLView.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/graphics/events/EventDispatcher.h"
 #include "ember/foundation/events/EventListenerCustom.h"
@@ -10,6 +11,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -171,6 +173,47 @@ TEST_F(ProgramTest, AResizedWindowIsDrawnAtItsSizeAndTapsMapThroughItsViewport) 
         }
     }
     EXPECT_EQ(app_.getTapCount(), 4);
+}
+
+// Windows whose shape the design area does not fit exactly: the scene is
+// drawn up to the window's edges along the side it fills, between bars whose
+// edges fall on the nearest whole pixels.
+TEST_F(ProgramTest, AResizedWindowIsDrawnUpToItsEdges) {
+    struct Case {
+        int width, height;
+        int left, top, right, bottom; // the scene's pixels, top-left origin, right and bottom excluded
+    };
+    const Case cases[] = {
+        {500, 900, 0, 309, 500, 591}, {1000, 700, 0, 69, 1000, 631},  {961, 541, 0, 0, 961, 541},
+        {1334, 750, 0, 0, 1334, 750}, {1280, 540, 160, 0, 1120, 540}, {1440, 810, 0, 0, 1440, 810},
+    };
+    const uint32_t red = rgbOf(ColourAppDelegate::kColours[0]);
+    program_->step(2);
+    // The bars black, the scene red (the delegate clears with its own colour
+    // only when tapped).
+    ASSERT_TRUE(program_->getController().getEAGLView()->makeContextCurrent());
+    glClearColor(0, 0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        program_->getController().windowDidResize(c.width, c.height);
+        program_->step(1);
+        const apptest::Picture picture = capture();
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        const int midX = (c.left + c.right) / 2;
+        const int midY = (c.top + c.bottom) / 2;
+        const std::pair<int, int> inside[] = {
+            {c.left, midY}, {c.right - 1, midY}, {midX, c.top}, {midX, c.bottom - 1}};
+        for (auto [x, y] : inside)
+            EXPECT_TRUE(apptest::near(picture.rgb(x, y), red))
+                << x << "," << y << ": " << std::hex << picture.rgb(x, y);
+        const std::pair<int, int> outside[] = {
+            {c.left - 1, midY}, {c.right, midY}, {midX, c.top - 1}, {midX, c.bottom}};
+        for (auto [x, y] : outside) {
+            if (x < 0 || y < 0 || x >= c.width || y >= c.height) continue;
+            EXPECT_EQ(picture.rgb(x, y), 0u) << x << "," << y << ": " << std::hex << picture.rgb(x, y);
+        }
+    }
 }
 
 TEST_F(ProgramTest, FrameTimeIsTheVirtualSixtyHertzClock) {

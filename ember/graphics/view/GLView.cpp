@@ -228,9 +228,16 @@ void GLView::fitDesignResolution(ResolutionPolicy policy) {
 }
 
 GLView::PixelBox GLView::pointsToPixels(float x, float y, float w, float h) const {
-    return PixelBox{static_cast<int>(x * scaleX_ + viewPortRect_.origin.x),
-                    static_cast<int>(y * scaleY_ + viewPortRect_.origin.y), static_cast<int>(w * scaleX_),
-                    static_cast<int>(h * scaleY_)};
+    // Each edge goes to its nearest pixel boundary, the size being what lies
+    // between them: a design area that covers the frame up to a fraction of
+    // a pixel (the scale is rarely exact) covers all of it, and boxes that
+    // meet in points meet in pixels.
+    const long left = std::lround(x * scaleX_ + viewPortRect_.origin.x);
+    const long bottom = std::lround(y * scaleY_ + viewPortRect_.origin.y);
+    const long right = std::lround((x + w) * scaleX_ + viewPortRect_.origin.x);
+    const long top = std::lround((y + h) * scaleY_ + viewPortRect_.origin.y);
+    return PixelBox{static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right - left),
+                    static_cast<int>(top - bottom)};
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
@@ -260,7 +267,16 @@ void GLView::setViewName(const std::string& viewName) {
 }
 
 Vec2 GLView::framePixelsToDesign(float x, float y) const {
-    return Vec2((x - viewPortRect_.origin.x) / scaleX_, (y - viewPortRect_.origin.y) / scaleY_);
+    // Through the box the design area is drawn in, so that a touch lands on
+    // what is drawn under it, up to the window's edges.
+    const Size& design = designResolutionSize_;
+    const PixelBox drawn = pointsToPixels(0, 0, design.width, design.height);
+    if (drawn.width <= 0 || drawn.height <= 0)
+        return Vec2((x - viewPortRect_.origin.x) / scaleX_, (y - viewPortRect_.origin.y) / scaleY_);
+    // The box's y counts from the frame's bottom, the touch's from its top.
+    const float drawnTop = screenSize_.height - static_cast<float>(drawn.y + drawn.height);
+    return Vec2((x - static_cast<float>(drawn.x)) * design.width / static_cast<float>(drawn.width),
+                (y - drawnTop) * design.height / static_cast<float>(drawn.height));
 }
 
 void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {

@@ -35,8 +35,8 @@ struct GLContextAttrs {
 // the scales and the viewport. The platform subclass supplies the surface.
 class GLView : public Ref {
 public:
-    // The GL box, in frame pixels truncated toward zero, that a rectangle in
-    // design points lands on.
+    // The GL box, in frame pixels, that a rectangle in design points lands
+    // on: each edge rounded to the nearest pixel.
     struct PixelBox {
         int x;
         int y;
@@ -117,7 +117,8 @@ public:
     virtual void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
 
     // A point in frame pixels (top-left origin) as design points, still
-    // top-left: the view coordinates touches carry.
+    // top-left: the view coordinates touches carry. Mapped through the pixel
+    // box the whole design area is drawn in.
     Vec2 framePixelsToDesign(float x, float y) const;
 
     // Frame pixels per design point.

@@ -233,6 +233,50 @@ TEST(GLViewTest, AFixedHeightDesignKeepsItsWidthBackAndForth) {
     EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::FIXED_HEIGHT);
 }
 
+// A window of any shape under the game's fixed-height design: the design
+// area is drawn up to the window's edges along the side it fills (no pixel
+// row or column left out where the scale is not exact), and a touch on the
+// drawn area's edges lands on the design's edges.
+TEST(GLViewTest, AResizedWindowIsDrawnAndTouchedUpToItsEdges) {
+    struct Case {
+        float frameW, frameH;
+        GLView::PixelBox drawn; // GL's bottom-left origin
+    };
+    const Case cases[] = {
+        {500, 900, {0, 309, 500, 282}},  // scale 0.5208: 499.99997 pixels wide
+        {1000, 700, {0, 69, 1000, 562}}, // 999.99994 wide, 562.5 high from 68.75
+        {961, 541, {0, 0, 961, 541}},    // 540.56 high from 0.22
+        {1334, 750, {0, 0, 1334, 750}},  // 1333.33 wide from 0.33
+        {1280, 720, {0, 0, 1280, 720}},  // exact
+        {1280, 540, {160, 0, 960, 540}}, // exact, bars at the sides
+        {480, 540, {0, 135, 480, 270}},  // exact, bars above and below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frameW << "x" << c.frameH);
+        ViewHolder view(new TestView(960, 540));
+        view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
+        view->resizeFrame(c.frameW, c.frameH);
+
+        const GLView::PixelBox drawn = view->pointsToPixels(0, 0, 960, 540);
+        EXPECT_EQ(drawn.x, c.drawn.x);
+        EXPECT_EQ(drawn.y, c.drawn.y);
+        EXPECT_EQ(drawn.width, c.drawn.width);
+        EXPECT_EQ(drawn.height, c.drawn.height);
+
+        // The drawn area's corners in touch coordinates (top-left origin).
+        const float left = static_cast<float>(c.drawn.x);
+        const float right = static_cast<float>(c.drawn.x + c.drawn.width);
+        const float top = c.frameH - static_cast<float>(c.drawn.y + c.drawn.height);
+        const float bottom = c.frameH - static_cast<float>(c.drawn.y);
+        const Vec2 topLeft = view->framePixelsToDesign(left, top);
+        const Vec2 bottomRight = view->framePixelsToDesign(right, bottom);
+        EXPECT_NEAR(topLeft.x, 0, kTolerance);
+        EXPECT_NEAR(topLeft.y, 0, kTolerance);
+        EXPECT_NEAR(bottomRight.x, 960, kTolerance);
+        EXPECT_NEAR(bottomRight.y, 540, kTolerance);
+    }
+}
+
 TEST(GLViewTest, AnEmptyFrameFromTheSurfaceChangesNothing) {
     ViewHolder view(new TestView(960, 540));
     view->setDesignResolutionSize(960, 540, ResolutionPolicy::FIXED_HEIGHT);
@@ -246,7 +290,9 @@ TEST(GLViewTest, AnEmptyFrameFromTheSurfaceChangesNothing) {
     }
 }
 
-TEST(GLViewTest, PointsMapToPixelsTruncatedTowardZero) {
+// Each edge goes to its nearest pixel boundary; the size is what lies
+// between the two edges, so boxes that meet in points meet in pixels.
+TEST(GLViewTest, PointsMapToPixelsWithEdgesRoundedToTheNearestPixel) {
     ViewHolder view(new TestView(1136, 640));
     view->setDesignResolutionSize(960, 540, ResolutionPolicy::NO_BORDER);
     // Scale 640/540 both ways, viewport origin (-0.889, 0).
@@ -255,9 +301,10 @@ TEST(GLViewTest, PointsMapToPixelsTruncatedTowardZero) {
         int px, py, pw, ph;
     };
     const Case cases[] = {
-        {0, 0, 960, 540, 0, 0, 1137, 640},
-        {10, 20, 30, 40, 10, 23, 35, 47},
-        {-1, -1, 1, 1, -2, -1, 1, 1}, // -2.07 truncates to -2, not -3
+        {0, 0, 960, 540, -1, 0, 1138, 640}, // edges at -0.89 and 1136.89
+        {10, 20, 30, 40, 11, 24, 36, 47},   // 10.96 to 46.52, 23.70 to 71.11
+        {40, 60, 10, 10, 47, 71, 11, 12},   // meets the box above at 47 and 71
+        {-1, -1, 1, 1, -2, -1, 1, 1},       // -2.07 to -0.89, -1.19 to 0
     };
     for (const Case& c : cases) {
         GLView::PixelBox box = view->pointsToPixels(c.x, c.y, c.w, c.h);
@@ -294,7 +341,7 @@ TEST(GLViewTest, ViewportAndScissorReachGL) {
     view->setScissorInPoints(100, 50, 200, 100);
     GLint box[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, box);
-    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{118, 59, 237, 118}));
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{118, 59, 237, 119}));
     // Back in points, within the truncation of one pixel.
     const Rect scissor = view->getScissorRect();
     const float pixel = 1 / view->getScaleX();

@@ -235,18 +235,18 @@ TEST_F(GLViewTouchTest, FingersReachTheFrontMostClaimersOfARunningScene) {
 }
 
 TEST_F(GLViewTouchTest, FramePixelsBecomeDesignPoints) {
-    // Fixed height: 640 / 540 pixels per point, the 959-point design width
-    // centred with the viewport's origin at x -0.2963.
+    // Fixed height: the 959-point design width is drawn over the frame's
+    // 1136 pixels (its viewport, 1136.6 pixels wide from x -0.3, has its
+    // edges rounded to the frame's), and touches map through what is drawn.
     struct Case {
         float frameX, frameY;
         float viewX, viewY;   // design points, top-left origin
         float sceneX, sceneY; // design points, bottom-left origin
     };
     const Case cases[] = {
-        {-0.296296f, 0, 0, 0, 0, 540},
-        {0, 0, 0.25f, 0, 0.25f, 540},
+        {0, 0, 0, 0, 0, 540},
         {568, 320, 479.5f, 270, 479.5f, 270},
-        {1136, 640, 958.75f, 540, 958.75f, 0},
+        {1136, 640, 959, 540, 959, 0},
     };
     std::vector<Touch*> seen;
     auto* listener = EventListenerTouchAllAtOnce::create();
