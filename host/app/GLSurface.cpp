@@ -37,6 +37,19 @@ std::string displayProblem() {
     return "";
 }
 
+// SDL takes its offscreen video driver when it reaches no display (a
+// WAYLAND_DISPLAY naming no compositor, with no X server), and either driver
+// that shows nothing when SDL_VIDEODRIVER names it: a window there would
+// never be seen. Why, or "". Otherwise SDL's video stays up for the window.
+std::string sdlDisplayProblem(const SdlLibrary& sdl) {
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return ""; // the window's own start says why
+    const char* current = sdl.GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    if (driver != "offscreen" && driver != "dummy") return "";
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
+    return "SDL's video driver is " + driver + ", which shows no window";
+}
+
 } // namespace
 
 bool displayAvailable() {
@@ -51,8 +64,10 @@ std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height,
         std::string why = displayProblem();
         if (!why.empty()) {
             fallback = "no display found (" + why + ")";
-        } else if (!loadSdl(&why)) {
+        } else if (const SdlLibrary* sdl = loadSdl(&why); !sdl) {
             fallback = "no window library (" + why + ")";
+        } else if (why = sdlDisplayProblem(*sdl); !why.empty()) {
+            fallback = "no display found (" + why + ")";
         }
     }
     if (fallbackReason) *fallbackReason = fallback;

@@ -45,9 +45,10 @@ public:
 };
 
 // The one place the backend is chosen: headless when asked, or when there is
-// no display to open a window on or no window library to open it with; then
-// *fallbackReason says which ("" when there was no fallback). Null on failure
-// with the reason in *error.
+// no display to open a window on (none named, an X server that does not
+// answer, or only a video driver of SDL's that shows nothing) or no window
+// library to open it with; then *fallbackReason says which ("" when there was
+// no fallback). Null on failure with the reason in *error.
 std::unique_ptr<GLSurface> createGLSurface(bool headless, int width, int height, std::string* error,
                                            std::string* fallbackReason = nullptr);
 

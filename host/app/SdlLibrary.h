@@ -26,6 +26,7 @@ namespace host {
     F(GameControllerClose)                                                                                   \
     F(GameControllerName)                                                                                    \
     F(GameControllerOpen)                                                                                    \
+    F(GetCurrentVideoDriver)                                                                                 \
     F(GetError)                                                                                              \
     F(GetWindowSize)                                                                                         \
     F(InitSubSystem)                                                                                         \

@@ -360,6 +360,35 @@ TEST_F(ExecutableTest, ADisplayThatDoesNotAnswerRunsHeadless) {
         << result.output;
 }
 
+// SDL reaches no display and takes its offscreen driver (WAYLAND_DISPLAY
+// names no compositor and DISPLAY is unset), or is told to use a driver that
+// shows nothing: said, and run headless rather than in a window never seen.
+TEST_F(ExecutableTest, ADisplayThatSdlCannotShowAWindowOnRunsHeadless) {
+    struct Case {
+        std::vector<std::string> environment;
+        const char* driver;
+    };
+    const std::string noCompositor = "WAYLAND_DISPLAY=morvane-test-no-compositor";
+    const Case cases[] = {
+        {{noCompositor}, "offscreen"},
+        {{noCompositor, "SDL_VIDEODRIVER=offscreen"}, "offscreen"},
+        {{noCompositor, "SDL_VIDEODRIVER=dummy"}, "dummy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.back());
+        const RunResult result =
+            runChild({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
+                     folder_ / "output.txt", false, c.environment);
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find(std::string("morvane: running headless, 960x540 offscreen: no display "
+                                                 "found (SDL's video driver is ") +
+                                     c.driver + ", which shows no window)\n"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("running in a window"), std::string::npos) << result.output;
+    }
+}
+
 TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
     const RunResult result = run({"--headless", "--frames", "2", "--data-dir", folder_ / "data"});
     EXPECT_EQ(result.status, 0) << result.output;
