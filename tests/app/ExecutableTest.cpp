@@ -460,22 +460,24 @@ TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
 
 // Sounds and the statistics' digits missing or broken in a copy of the
 // bundle: each bad file is named once, however often it is asked for (the
-// title's start plays its click twice, after the click's preload).
+// title's start plays its click twice, after the click's preload), with a
+// sound device or without one.
 TEST_F(ExecutableTest, ScriptedRunsOverADamagedBundleNameEachBadFileOnce) {
     writeText(folder_ / "script.txt", "wait 10\ntap 480 360\nwait 40\nquit\n");
-    auto play = [&](const std::string& bundle, std::vector<std::string> more) {
+    const std::string aDevice = "ALSOFT_DRIVERS=null";
+    const std::string noDevice = "ALSOFT_DRIVERS=no-such-driver";
+    auto play = [&](const std::string& bundle, std::vector<std::string> more, const std::string& sound) {
         std::vector<std::string> args = {MORVANE_EXECUTABLE,     "--headless",    "--script",
                                          folder_ / "script.txt", "--resources",   bundle,
                                          "--data-dir",           folder_ / "data"};
         args.insert(args.end(), more.begin(), more.end());
-        // A device, even a silent one: without one no sound file is read.
-        return runChild(args, folder_ / "output.txt", false, {"ALSOFT_DRIVERS=null"}, folder_ / "errors.txt");
+        return runChild(args, folder_ / "output.txt", false, {sound}, folder_ / "errors.txt");
     };
 
     const std::string missing = copyBundle("missing");
     for (const char* file : {"music_new/sound/click.mp3", "Music/sound/bg.mp3", "em_fps_images.png"})
         ASSERT_EQ(std::remove((missing + "/" + file).c_str()), 0) << file;
-    const RunResult quiet = play(missing, {});
+    const RunResult quiet = play(missing, {}, aDevice);
     EXPECT_EQ(quiet.status, 0) << quiet.errors;
     EXPECT_EQ(occurrences(quiet.errors, "SimpleAudioEngine: cannot load sound/click.mp3: not found\n"), 1)
         << quiet.errors;
@@ -488,16 +490,20 @@ TEST_F(ExecutableTest, ScriptedRunsOverADamagedBundleNameEachBadFileOnce) {
     const std::string broken = copyBundle("broken");
     writeText(broken + "/music_new/sound/click.mp3", "no sound, only a text");
     writeText(broken + "/em_fps_images.png", "");
-    const RunResult shown = play(broken, {"--stats"});
-    EXPECT_EQ(shown.status, 0) << shown.errors;
-    EXPECT_EQ(
-        occurrences(shown.errors, "AESoundEngine: cannot load " + broken + "/music_new/sound/click.mp3: "), 1)
-        << shown.errors;
-    EXPECT_EQ(occurrences(shown.errors, "Director: no statistics: the digit image " + broken +
-                                            "/em_fps_images.png is empty\n"),
-              1)
-        << shown.errors;
-    EXPECT_EQ(occurrences(shown.errors, "em_fps_images"), 1) << shown.errors;
+    for (const std::string& sound : {aDevice, noDevice}) {
+        SCOPED_TRACE(sound);
+        const RunResult shown = play(broken, {"--stats"}, sound);
+        EXPECT_EQ(shown.status, 0) << shown.errors;
+        EXPECT_EQ(occurrences(shown.errors,
+                              "AESoundEngine: cannot load " + broken + "/music_new/sound/click.mp3: "),
+                  1)
+            << shown.errors;
+        EXPECT_EQ(occurrences(shown.errors, "Director: no statistics: the digit image " + broken +
+                                                "/em_fps_images.png is empty\n"),
+                  1)
+            << shown.errors;
+        EXPECT_EQ(occurrences(shown.errors, "em_fps_images"), 1) << shown.errors;
+    }
 }
 
 // The game turns the statistics off at launch; --stats turns them on over it,

@@ -154,32 +154,31 @@ AESoundEngine::~AESoundEngine() {
 // ---- buffers
 
 bool AESoundEngine::loadBuffer(int soundId, const std::string& filePath) {
-    // Without OpenAL nothing loads, and that was said once already.
-    if (!functioning_) return false;
     const std::string path = AEUtilities::fullPathFromRelativePath(filePath);
     if (path.empty()) return false;
     const FileStamp stamp = stampOf(path);
-    bool failedAlike = false;
+    bool readAlready = false;
     {
         std::lock_guard<std::recursive_mutex> lock(bufferLoadMutex_);
-        auto failed = failedFiles_.find(path);
-        failedAlike = failed != failedFiles_.end() && failed->second == stamp;
+        auto known = fileReads_.find(path);
+        // A file that would not load stays failed until it changes, as a read
+        // that fails again would leave it. Without OpenAL a file is read only
+        // to name it when it is broken, as with a device: once per version.
+        readAlready = known != fileReads_.end() && known->second.stamp == stamp &&
+                      (!known->second.readable || !functioning_);
     }
-    // Left failed, as a read that fails again would leave it.
-    if (failedAlike) return loadBufferFromData(soundId, nullptr, 0, 0, 0);
+    if (readAlready) return loadBufferFromData(soundId, nullptr, 0, 0, 0);
     host::PcmAudio pcm;
     ALenum format = 0;
     std::string reason;
     const bool read = AEReadAudioData(path, pcm, format, &reason);
     {
         std::lock_guard<std::recursive_mutex> lock(bufferLoadMutex_);
-        if (read) {
-            failedFiles_.erase(path);
-        } else {
-            failedFiles_[path] = stamp;
-        }
+        fileReads_[path] = FileRead{stamp, read};
     }
     if (!read) ember::log("AESoundEngine: cannot load %s: %s", path.c_str(), reason.c_str());
+    // Without OpenAL nothing loads, and that was said once already.
+    if (!functioning_) return false;
     const bool loaded = loadBufferFromData(soundId, read ? pcm.bytes.data() : nullptr, format,
                                            static_cast<ALsizei>(pcm.bytes.size()), pcm.sampleRate);
     if (read && !loaded)

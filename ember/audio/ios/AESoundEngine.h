@@ -120,7 +120,7 @@ private:
         // Source index << 1, bit 0 set while a handle holds the source.
         std::vector<int> sourceStatuses;
     };
-    // A file as it was when it would not load: what stat said of it.
+    // A file as it was when it was read: what stat said of it.
     struct FileStamp {
         bool exists = false;
         uint64_t device = 0;
@@ -130,6 +130,10 @@ private:
         bool operator==(const FileStamp& other) const;
     };
     static FileStamp stampOf(const std::string& path);
+    struct FileRead {
+        FileStamp stamp;
+        bool readable = false;
+    };
 
     bool initOpenAL();
     void generateBuffers(int first, int last);
@@ -157,10 +161,11 @@ private:
     int bufferTotal_ = 0;
     std::vector<AESoundSource*> liveHandles_;
     std::atomic<float> asynchLoadProgress_{0.0f};
-    // Files that would not load, by full path (under bufferLoadMutex_). Until
-    // one changes it is neither read nor reported again: the game plays an
-    // effect many times, and each read of a broken file fails alike.
-    std::map<std::string, FileStamp> failedFiles_;
+    // The last read of each file, by full path (under bufferLoadMutex_). A
+    // file that would not load is neither read nor reported again until it
+    // changes (the game plays an effect many times, and each read of a
+    // broken file fails alike); without OpenAL, no unchanged file is.
+    std::map<std::string, FileRead> fileReads_;
 
     friend class AEAsynchBufferLoader;
     AEAsynchBufferLoader* loader_ = nullptr;

@@ -201,6 +201,33 @@ TEST_F(AESoundEngineTest, AFileThatCannotLoadIsReportedOnceUntilItChanges) {
     EXPECT_EQ(engine_->bufferState(0), 1);
 }
 
+// Silent for want of a device, the engine still reads each effect it is asked
+// for, once until the file changes, so that a broken one is named as with a
+// device; a whole one is refused quietly.
+TEST_F(AESoundEngineTest, WithoutADeviceABrokenEffectIsStillNamedOnce) {
+    buffers_.reset();
+    engine_.reset();
+    host::AudioDevice::failOpenForTesting(true);
+    AESoundEngine engine;
+    AEBufferManager buffers(&engine);
+    for (const char* extension : {".wav", ".mp3"}) {
+        for (const BrokenSound& sound : brokenSounds(extension)) {
+            SCOPED_TRACE(sound.path);
+            const std::vector<std::string> lines = ember::test::captureLog([&] {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(buffers.bufferForFile(sound.path, true), -1);
+            });
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("AESoundEngine: cannot load " + sound.path + ": "), std::string::npos)
+                << lines[0];
+            EXPECT_NE(lines[0].find(sound.reason), std::string::npos) << lines[0];
+        }
+    }
+    const std::string fine = tone("fine.wav", 0.1);
+    EXPECT_EQ(ember::test::captureLog([&] { EXPECT_EQ(buffers.bufferForFile(fine, true), -1); }),
+              std::vector<std::string>{});
+}
+
 struct FormatCase {
     const char* file;
     int format;
