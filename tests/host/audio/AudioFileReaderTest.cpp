@@ -90,48 +90,39 @@ TEST(AudioFileReader, HeaderClaimingMoreThanTheFileReadsWhatIsThere) {
         EXPECT_TRUE(pcm.bytes.empty());
 }
 
-TEST(AudioFileReader, RefusesWhatLibsndfileCannotRead) {
+// Each refusal says what is wrong: a file that is there is never called
+// missing, whichever of libsndfile's readers gave up on it.
+TEST(AudioFileReader, RefusesWhatLibsndfileCannotReadAndSaysWhy) {
     TempFolder folder;
-    const std::string cases[][2] = {
-        {"empty.wav", ""},
-        {"text.wav", "not a sound file at all"},
-        {"cut.wav", waveBytes(2, 16, 44100, "", 1000).substr(0, 20)},
-        {"zero-rate.wav", waveBytes(1, 16, 0, std::string(64, '\0'), 64)},
-        {"garbage.mp3", std::string(4000, '\x5a')},
+    const char* const notSound = "not a sound file libsndfile reads (";
+    const char* const unrecognised = "not a sound file libsndfile reads (Format not recognised";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // readConverted's
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c[0]);
-        const std::string path = folder / c[0];
-        ASSERT_TRUE(writeFixture(path, c[1]));
+    const Case cases[] = {
+        {"empty.wav", "", "empty"},
+        {"text.wav", "not a sound file at all", unrecognised},
+        {"text.mp3", "no sound, only a text", unrecognised},
+        {"cut.wav", waveBytes(2, 16, 44100, "", 1000).substr(0, 20), notSound},
+        {"zero-rate.wav", waveBytes(1, 16, 0, std::string(64, '\0'), 64), notSound},
+        {"garbage.mp3", std::string(4000, '\x5a'), unrecognised},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        ASSERT_TRUE(writeFixture(path, c.bytes));
         PcmAudio pcm;
         EXPECT_FALSE(AudioFileReader::readPcmWave(path, pcm) && !pcm.bytes.empty());
-        EXPECT_FALSE(AudioFileReader::readConverted(path, pcm) && !pcm.bytes.empty());
+        std::string reason;
+        EXPECT_FALSE(AudioFileReader::readConverted(path, pcm, &reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
     PcmAudio pcm;
     EXPECT_FALSE(AudioFileReader::readPcmWave(folder / "missing.wav", pcm));
     EXPECT_FALSE(AudioFileReader::readConverted(folder.path(), pcm)); // a folder
     EXPECT_FALSE(AudioFileReader::readConverted("", pcm));
-}
-
-// The reason names what is wrong: a file that is there is never said to be
-// missing, whichever of libsndfile's readers gave up on it.
-TEST(AudioFileReader, AFileThatIsThereButUnreadableIsNotCalledMissing) {
-    TempFolder folder;
-    const std::string cases[][2] = {
-        {"text.mp3", "no sound, only a text"},
-        {"text.wav", "no sound, only a text"},
-        {"garbage.mp3", std::string(4000, '\x5a')},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c[0]);
-        const std::string path = folder / c[0];
-        ASSERT_TRUE(writeFixture(path, c[1]));
-        PcmAudio pcm;
-        std::string reason;
-        EXPECT_FALSE(AudioFileReader::readConverted(path, pcm, &reason));
-        EXPECT_NE(reason.find("not a sound file libsndfile reads (Format not recognised"), std::string::npos)
-            << reason;
-    }
 }
 
 TEST(AudioFileReader, MemoryAndFileGiveTheSameSamples) {
