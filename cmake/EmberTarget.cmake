@@ -9,9 +9,10 @@ if(EMBER_SANITIZE)
   set(EMBER_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
   # Sanitized executables are linked at a fixed address: position-independent,
-  # the program carried a million relocations (the sanitizers' data of every
-  # check), and the loader spent 0.6 s of CPU on them at every start, which
-  # the tests that start the program dozens of times paid each time.
+  # the program would carry a million relocations (the sanitizers' data of
+  # every check), and the loader would spend 0.6 s of CPU on them at every
+  # start, which the tests that start the program dozens of times would pay
+  # each time.
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
   include(CheckPIESupported)
   check_pie_supported()
@@ -86,8 +87,9 @@ endfunction()
 # source tree's folder.
 function(ember_link_include_root root dir)
   get_filename_component(parent ${root}/${dir} DIRECTORY)
-  # A folder an earlier configure linked whole, now linked folder by folder:
-  # the old link goes, or the new links would land in the source tree.
+  # A build folder made from an older tree may link a whole folder that is
+  # linked folder by folder here: that link goes, or the new links would land
+  # in the source tree.
   set(above ${parent})
   cmake_path(IS_PREFIX root ${above} inside)
   while(inside AND NOT above STREQUAL root)
@@ -119,7 +121,7 @@ set(EMBER_TEST_ISOLATED_HOME "HOME=${EMBER_TEST_HOME};XDG_CONFIG_HOME=${EMBER_TE
 # ember_add_test(name SOURCES ... LIBRARIES ... [ENVIRONMENT ...] [COST seconds]
 #                [TIMEOUT seconds]): a GoogleTest binary, run by ctest as one
 # entry of the same name, all its cases in one process; ENVIRONMENT adds
-# variables. COST is the seconds the entry took in a whole run on 8 idle
+# variables. COST is the seconds the entry takes in a whole run on 8 idle
 # cores (ctest -j 8): the costliest start first, so no long entry is left
 # running alone at the end. TIMEOUT replaces ctest's
 # --timeout for the entry. Cases that take minutes get entries of their own
@@ -136,16 +138,17 @@ function(ember_add_test name)
   # LeakSanitizer's exit-time tracer. AddressSanitizer holds back 64 MB of
   # freed memory to catch its later use (its size on 32-bit targets; 256 MB
   # on 64-bit): the driver frees a few hundred KB a frame, so with 256 MB
-  # a game test's first 700 or so frames each wrote to fresh pages, and the
-  # test run spent about a sixth more CPU time, most of it on page faults.
+  # a game test's first 700 or so frames would each write to fresh pages, and
+  # the test run would spend about a sixth more CPU time, most of it on page
+  # faults.
   # 64 MB still holds the last 3 seconds or so of a game's frees.
   # The thread-local blocks of libraries opened at run time (Mesa's LLVM
   # among them) are not followed (intercept_tls_get_addr=0): this runtime's
-  # guess at such a block's bounds can be garbage with glibc 2.36 (a range
-  # from 0x13fc to 0x18000024fe was seen), and LeakSanitizer's exit-time
-  # tracer crashed on it ("Tracer caught signal 11") in whichever binary the
-  # heap's layout put such a block where the guess goes wrong. Fewer roots
-  # can only report more leaks, never hide one.
+  # guess at such a block's bounds can be garbage with glibc 2.36 (gigabytes
+  # from near address 0), and LeakSanitizer's exit-time tracer then fails on
+  # it ("Tracer caught signal 11") in whichever binary the heap's layout puts
+  # such a block where the guess goes wrong. Fewer roots can only report more
+  # leaks, never hide one.
   set(environment
     "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;MESA_SHADER_CACHE_DISABLE=true;${EMBER_TEST_AUDIO_ENVIRONMENT}")
   if(ARG_ENVIRONMENT)

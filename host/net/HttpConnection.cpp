@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libcurl's own limit, kept now that redirects are followed here.
+// libcurl's own limit, for the redirects followed here.
 constexpr int kMaxRedirects = 10;
 // Longer time-outs are this long: a day is no limit in practice, and the
 // deadline stays far inside the clock's range.

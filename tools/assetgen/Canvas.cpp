@@ -113,7 +113,7 @@ bool decodePng(const std::string& bytes, PngPixels& out) {
 }
 
 // Rows stored without a filter: the game decodes its pictures while a room
-// changes, and unfiltering (Paeth above all) took about half of libpng's time
+// changes, and unfiltering (Paeth above all) takes about half of libpng's time
 // there, for files only about 15% smaller.
 bool writeUnfilteredPng(const PngPixels& image, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

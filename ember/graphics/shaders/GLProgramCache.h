@@ -12,9 +12,10 @@ class GLProgram;
 
 // The built-in programs under their fixed keys (GLProgram::SHADER_NAME_...).
 // Each is compiled the first time its key is asked for with a current GL
-// context (a start-up compiling all 24 spent most of that time on programs
-// nothing draws with); asked without a context a built-in key answers null
-// and is built at a later request. Holds one reference to each program.
+// context (compiling all 24 at start-up would spend most of that time on
+// programs nothing draws with); asked without a context a built-in key
+// answers null and is built at a later request. Holds one reference to each
+// program.
 class GLProgramCache : public Ref {
 public:
     static GLProgramCache* getInstance();
