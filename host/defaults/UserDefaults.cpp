@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -38,6 +40,25 @@ bool entryExists(const std::string& path) {
 bool isSymbolicLink(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Where the store's bytes live. A symbolic link at the store's path puts them
+// somewhere the player chose (another disk, a synced folder): it is followed, so
+// the link stays and its target is rewritten, atomically in the target's folder.
+// A link to a missing file (a damaged one moved aside) still names where it goes.
+std::string fileBehind(const std::string& path) {
+    if (!isSymbolicLink(path)) return path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string target = resolved;
+        std::free(resolved);
+        return target;
+    }
+    char named[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), named, sizeof named);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof named) return path;
+    std::string target(named, static_cast<size_t>(length));
+    if (target.front() != '/') target = path.substr(0, path.rfind('/') + 1) + target;
+    return target;
 }
 
 // Why a store that is there could not be read, as the report says it.
@@ -123,13 +144,14 @@ void UserDefaults::load() {
         std::fprintf(stderr, "morvane: no data folder; saved keys live in memory only\n");
         return;
     }
+    const std::string file = fileBehind(storePath_);
     // Left by writes that a kill cut short; the store itself is always whole.
-    removeStaleTemporaryFiles(storePath_);
+    removeStaleTemporaryFiles(file);
     if (!entryExists(storePath_)) return;
 
     std::string bytes;
     int error = 0;
-    if (!readWholeFile(storePath_, bytes, &error)) {
+    if (!readWholeFile(file, bytes, &error)) {
         // Too many open files, a permission, a folder in its place: nothing says the
         // content is bad, so it is neither moved nor written over.
         writeBlocked_ = true;
@@ -145,8 +167,8 @@ void UserDefaults::load() {
         return;
     }
     // Keep the bad file for whoever wants to recover it; start empty.
-    std::string aside = asideName(storePath_);
-    if (!aside.empty() && std::rename(storePath_.c_str(), aside.c_str()) == 0) {
+    std::string aside = asideName(file);
+    if (!aside.empty() && std::rename(file.c_str(), aside.c_str()) == 0) {
         std::fprintf(stderr, "morvane: the saved keys in %s could not be read; moved aside to %s\n",
                      printablePath(storePath_).c_str(), printablePath(aside).c_str());
         return;
@@ -217,7 +239,7 @@ void UserDefaults::removeObject(const std::string& key) {
 bool UserDefaults::synchronize() {
     if (storePath_.empty() || writeBlocked_) return false;
     WriteStatus status;
-    const bool written = writePropertyListFile(storePath_, store_, &status);
+    const bool written = writePropertyListFile(fileBehind(storePath_), store_, &status);
     reportWrite(written, status.error);
     if (!written) return false;
     dirty_ = false;

@@ -13,9 +13,10 @@ namespace host {
 class UserDefaults {
 public:
     // The store of this application, loaded on first use from
-    // DataFolders::preferences() + "/com.morvane.game.plist". Without a data folder the
-    // store lives in memory only and every write reports false. A reset of the process
-    // state forgets it without writing it (a restart or a crash).
+    // DataFolders::preferences() + "/com.morvane.game.plist". A symbolic link there is
+    // kept: the file it leads to is read and rewritten in its own folder. Without a
+    // data folder the store lives in memory only and every write reports false. A
+    // reset of the process state forgets it without writing it (a restart or a crash).
     static UserDefaults& standard();
 
     bool hasObject(const std::string& key) const;

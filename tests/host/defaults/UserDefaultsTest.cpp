@@ -193,6 +193,43 @@ TEST_F(UserDefaultsTest, ACorruptStoreIsMovedAsideAndTheStoreStartsEmpty) {
     }
 }
 
+// A store the player keeps elsewhere through a symbolic link stays there: the
+// link is kept, and its target is written atomically in its own folder, or
+// moved aside there when it is damaged.
+TEST_F(UserDefaultsTest, AStoreBehindASymbolicLinkIsWrittenWhereTheLinkLeads) {
+    const std::string elsewhere = temp_ / "synced";
+    ASSERT_TRUE(makeFolders(elsewhere));
+    const std::string target = elsewhere + "/game.plist";
+    ASSERT_TRUE(writeFixture(
+        target, R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)"));
+    ASSERT_EQ(::symlink(target.c_str(), storePath().c_str()), 0);
+    auto expectLinkKept = [&] {
+        struct stat info {};
+        ASSERT_EQ(::lstat(storePath().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+        EXPECT_EQ(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist").size(), 1u);
+    };
+
+    UserDefaults& defaults = restart();
+    EXPECT_EQ(defaults.integerForKey("level"), 3);
+    defaults.setInteger("level", 4);
+    ASSERT_TRUE(defaults.synchronize());
+    expectLinkKept();
+    PlistValue written;
+    ASSERT_TRUE(readPropertyListFile(target, written));
+    EXPECT_EQ(written.find("level")->integerValue(), 4);
+    EXPECT_EQ(namesStartingWith(elsewhere, "game.plist.tmp").size(), 0u);
+
+    ASSERT_TRUE(writeFixture(target, "<plist version=\"1.0\"><dict><key>lev"));
+    UserDefaults& fresh = restart();
+    EXPECT_FALSE(fresh.hasObject("level"));
+    EXPECT_EQ(namesStartingWith(elsewhere, "game.plist.corrupt-").size(), 1u);
+    fresh.setInteger("level", 1);
+    ASSERT_TRUE(fresh.synchronize());
+    expectLinkKept();
+    EXPECT_EQ(restart().integerForKey("level"), 1);
+}
+
 TEST_F(UserDefaultsTest, TwoCorruptStoresInOneSecondAreBothKept) {
     ASSERT_TRUE(writeFixture(storePath(), "first bad store"));
     restart();
