@@ -2,6 +2,7 @@
 
 #include "game/GameUtils.h"
 #include "game/PropLayer.h"
+#include "game/SavedKeys.h"
 #include "game/ServiceGlue.h"
 
 #include "ember/animation/ActionComposition.h"
@@ -23,6 +24,13 @@ Base_Level::Base_Level() {
 Base_Level::~Base_Level() {
     if (ember::EventDispatcher* dispatcher = ember::Director::getInstance()->getEventDispatcher())
         dispatcher->removeEventListenersForTarget(this, false);
+}
+
+void Base_Level::onEnter() {
+    Layer::onEnter();
+    if (entered_) return;
+    entered_ = true;
+    remindIfSavesFail();
 }
 
 void Base_Level::attachBag() {

@@ -38,6 +38,9 @@ public:
     // Hands the scene to the director with the room change's cross-fade.
     static void presentRoomScene(ember::Scene* scene);
 
+    // A room entered while saves fail says so again, once.
+    void onEnter() override;
+
 protected:
     // Adds the bag (z-order 1999, tag 100) and starts the adverts.
     Base_Level();
@@ -50,4 +53,5 @@ private:
     void attachBag();
 
     bool leaving_ = false;
+    bool entered_ = false;
 };

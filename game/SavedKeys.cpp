@@ -1,7 +1,7 @@
 #include "game/SavedKeys.h"
 
 #include "game/PropLayer.h"
-#include "game/Toast.h"
+#include "game/SaveNotices.h"
 
 #include "ember/foundation/config/UserDefault.h"
 #include "ember/foundation/debug/Log.h"
@@ -26,7 +26,7 @@ constexpr int kFirstHints = 3;
 void noteWrite(bool written) {
     if (!written && !savesFailing) {
         host::ProcessState::add("game.SavesFailing", [] { savesFailing = false; });
-        Toast::makeText(kNotSavedText, kNotSavedSeconds);
+        SaveNotices::show(kNotSavedText, kNotSavedSeconds);
     }
     savesFailing = !written;
 }
@@ -40,6 +40,10 @@ void flushUnlessBatched() {
 }
 
 } // namespace
+
+void remindIfSavesFail() {
+    if (savesFailing) SaveNotices::show(kNotSavedText, kNotSavedSeconds);
+}
 
 bool loadBool(const char* key) {
     ember::UserDefault* store = ember::UserDefault::getInstance();

@@ -4,13 +4,17 @@
 // store. An absent key reads as false or 0. A save is durable when it
 // returns, unless a SaveBatch is open: then the saves of the batch reach the
 // disk together, in one write, when the outermost batch closes. When a write
-// fails the game plays on from memory, and a toast tells the player that
-// progress is not being kept: once, and again only after a write worked.
+// fails the game plays on from memory, and a notice (SaveNotices) tells the
+// player that progress is not being kept: when writes start failing, and in
+// every room entered while they still fail.
 
 bool loadBool(const char* key);
 int loadInt(const char* key);
 void saveBool(const char* key, bool value);
 void saveInt(const char* key, int value);
+// Tells the player again that progress is not being kept, when the last
+// write failed; a room calls it once, when it is entered.
+void remindIfSavesFail();
 
 // Keys that one room saves and another reads: the kitchen calendar's page,
 // and whether the story scene's leaves are burnt.

@@ -3,6 +3,7 @@
 #include "game/DaoJu_Pick.h"
 #include "game/Prop.h"
 #include "game/PropLayer.h"
+#include "game/SaveNotices.h"
 #include "game/SavedKeys.h"
 #include "game/ServiceGlue.h"
 #include "game/Toast.h"
@@ -28,13 +29,33 @@ class SavedKeysTest : public GameTest {
 protected:
     static std::string storePath() { return host::DataFolders::preferences() + "/com.morvane.game.plist"; }
 
-    // The toast's text on the running scene, "" when none shows.
-    static std::string toastText() {
-        ember::Scene* scene = ember::Director::getInstance()->getRunningScene();
-        auto* label = scene ? dynamic_cast<ember::Label*>(scene->getChildByTag(Toast::kTextTag)) : nullptr;
-        return label ? label->getString() : std::string();
+    // Whether a label with the text is drawn, not transparent, in the
+    // running scene or over it.
+    static bool onScreen(const std::string& text) {
+        ember::Director* director = ember::Director::getInstance();
+        return drawsText(director->getRunningScene(), text) ||
+               drawsText(director->getNotificationNode(), text);
+    }
+    static bool drawsText(ember::Node* node, const std::string& text) {
+        if (!node || !node->isVisible()) return false;
+        auto* label = dynamic_cast<ember::Label*>(node);
+        if (label && label->getString() == text && label->getDisplayedOpacity() > 0) return true;
+        for (ember::Node* child : node->getChildren()) {
+            if (drawsText(child, text)) return true;
+        }
+        return false;
+    }
+    // A file where the store's folder should be: no write of it can work.
+    static void breakStore() {
+        const std::string folder = host::DataFolders::preferences();
+        ASSERT_EQ(::rmdir(folder.c_str()), 0);
+        std::FILE* file = std::fopen(folder.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
     }
 };
+
+const char* const kNotSaved = "进度无法保存，退出后将丢失";
 
 size_t linesNaming(const std::string& output, const std::string& what) {
     std::istringstream lines(output);
@@ -178,14 +199,7 @@ TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine
              ASSERT_EQ(::symlink("/nonexistent/store.plist", store.c_str()), 0);
          }},
         // Root ignores permissions: a file in the folder's place refuses every write.
-        {"a folder that cannot be written", false,
-         [](const std::string& store) {
-             const std::string folder = store.substr(0, store.rfind('/'));
-             ASSERT_EQ(::rmdir(folder.c_str()), 0);
-             std::FILE* file = std::fopen(folder.c_str(), "w");
-             ASSERT_NE(file, nullptr);
-             std::fclose(file);
-         }},
+        {"a folder that cannot be written", false, [](const std::string&) { breakStore(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,16 +212,16 @@ TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine
         if (c.beforeLaunch) c.breakStore(store);
         launch(plan);
         if (!c.beforeLaunch) c.breakStore(store);
-        EXPECT_EQ(toastText(), "");
+        EXPECT_FALSE(onScreen(kNotSaved));
 
         tap(ember::Vec2(592, 102));
-        EXPECT_EQ(toastText(), "进度无法保存，退出后将丢失");
+        EXPECT_TRUE(onScreen(kNotSaved));
         EXPECT_TRUE(loadBool("l2chaidao")) << "play goes on from memory";
         seconds(5.0f);
-        EXPECT_EQ(toastText(), "");
+        EXPECT_FALSE(onScreen(kNotSaved));
         tap(ember::Vec2(150, 120));
         seconds(1.0f);
-        EXPECT_EQ(toastText(), "") << "said once, not at every save";
+        EXPECT_FALSE(onScreen(kNotSaved)) << "said once, not at every save";
         EXPECT_TRUE(loadBool("l2mantou0"));
 
         const std::string output =
@@ -221,6 +235,72 @@ TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine
         program_.reset();
         ::unlink(store.c_str());
     }
+}
+
+// The notice is not part of the room it was shown in: a room change in the
+// middle of it keeps it on screen for its whole time, and every room entered
+// while saves still fail shows it once more.
+TEST_F(SavedKeysTest, TheNotSavedNoticeLastsAcrossARoomChangeAndComesBackInTheNextRooms) {
+    RoomPlan plan;
+    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
+    plan.exits = {{ember::Rect(0, 250, 100, 100), false, 1}};
+    launch(plan);
+    ASSERT_NO_FATAL_FAILURE(breakStore());
+    tap(ember::Vec2(592, 102));
+    ASSERT_TRUE(onScreen(kNotSaved));
+    seconds(0.5f);
+    tap(ember::Vec2(50, 300));
+    seconds(1.0f);
+    ASSERT_NE(testRoom(), nullptr);
+    ASSERT_EQ(testRoom()->plan().name, "kitchen");
+    EXPECT_TRUE(onScreen(kNotSaved)) << "it goes on over the next room";
+    // The panel's left margin, drawn dark over the kitchen.
+    ASSERT_NE(SaveNotices::node(), nullptr);
+    const ember::Vec2 margin(
+        480 - SaveNotices::node()->getChildren().front()->getBoundingBox().size.width / 2 + 5,
+        540 / 5 + SaveNotices::kAboveToasts);
+    EXPECT_EQ(pixel(margin), 0x000000u);
+    seconds(2.0f);
+    EXPECT_TRUE(onScreen(kNotSaved)) << "3.5 s in";
+    seconds(0.6f);
+    EXPECT_FALSE(onScreen(kNotSaved)) << "and ends after its four seconds";
+
+    // The kitchen counts the notice it took over; the next room shows its own.
+    auto next = [] {
+        RoomPlan hall;
+        return TestRoom::create(hall);
+    };
+    ASSERT_TRUE(testRoom()->changeRoom(next, false));
+    frames(2);
+    EXPECT_TRUE(onScreen(kNotSaved));
+    seconds(4.5f);
+    EXPECT_FALSE(onScreen(kNotSaved));
+    saveBool("l2mouse", true);
+    frames(2);
+    EXPECT_FALSE(onScreen(kNotSaved)) << "once a room";
+}
+
+// An advert over the window hides the notice: its time stands until the
+// advert is closed.
+TEST_F(SavedKeysTest, TheNotSavedNoticeWaitsBehindAnAdvert) {
+    RoomPlan plan;
+    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
+    plan.exits = {{ember::Rect(0, 250, 100, 100), true, 1}};
+    launch(plan);
+    ASSERT_NO_FATAL_FAILURE(breakStore());
+    tap(ember::Vec2(592, 102));
+    seconds(0.5f);
+    tap(ember::Vec2(50, 300));
+    ASSERT_TRUE(advertOnScreen());
+    seconds(5.0f);
+    EXPECT_EQ(SaveNotices::showing(), kNotSaved);
+    EXPECT_FALSE(onScreen(kNotSaved)) << "not drawn under the advert";
+    closeAdvert();
+    EXPECT_TRUE(onScreen(kNotSaved));
+    seconds(3.0f);
+    EXPECT_TRUE(onScreen(kNotSaved));
+    seconds(1.0f);
+    EXPECT_FALSE(onScreen(kNotSaved));
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+#include "game/SaveNotices.h"
+
+#include "game/Toast.h"
+
+#include "ember/foundation/scheduler/Scheduler.h"
+#include "ember/graphics/director/Director.h"
+#include "ember/graphics/nodes/Layer.h"
+#include "ember/graphics/sprites/Sprite.h"
+#include "ember/text/Label.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+
+namespace {
+
+struct Notice {
+    std::string text;
+    float seconds;
+};
+
+// The notices of the director's run: the first one shows, the rest wait.
+struct Board {
+    std::deque<Notice> notices;
+    ember::Layer* holder = nullptr; // retained while the first notice shows
+    ember::Sprite* panel = nullptr; // children of the holder
+    ember::Label* label = nullptr;
+    float elapsed = 0.0f; // of the first notice, while it was not covered
+    bool ticking = false;
+    bool teardownRegistered = false;
+};
+
+Board& board() {
+    static Board theBoard;
+    return theBoard;
+}
+
+void tick(float dt);
+
+void stopDrawing(Board& b) {
+    ember::Director* director = ember::Director::getInstance();
+    if (b.holder && director->getNotificationNode() == b.holder) director->setNotificationNode(nullptr);
+    ember::safeRelease(b.holder);
+    b.panel = nullptr;
+    b.label = nullptr;
+    b.elapsed = 0.0f;
+}
+
+// The director's end takes its scheduler and notification node with it.
+void forgetRun() {
+    Board& b = board();
+    ember::safeRelease(b.holder);
+    b.panel = nullptr;
+    b.label = nullptr;
+    b.notices.clear();
+    b.elapsed = 0.0f;
+    b.ticking = false;
+    b.teardownRegistered = false;
+}
+
+// Makes the first notice's nodes and starts its clock; a notice whose nodes
+// cannot be made is dropped.
+void startFirst(Board& b) {
+    ember::Director* director = ember::Director::getInstance();
+    while (!b.notices.empty() && !b.holder) {
+        ember::Layer* holder = ember::Layer::create();
+        ember::Sprite* panel = nullptr;
+        ember::Label* label = nullptr;
+        if (!holder || !Toast::makeNodes(b.notices.front().text, &panel, &label)) {
+            b.notices.pop_front();
+            continue;
+        }
+        const ember::Vec2 centre(director->getVisibleSize().width / 2,
+                                 Toast::centreY() + SaveNotices::kAboveToasts);
+        panel->setPosition(centre);
+        label->setPosition(centre);
+        holder->addChild(panel);
+        holder->addChild(label);
+        b.holder = holder;
+        b.holder->retain();
+        b.panel = panel;
+        b.label = label;
+        b.elapsed = 0.0f;
+    }
+    if (b.notices.empty()) {
+        if (b.ticking) director->getScheduler()->unscheduleUpdate(&b);
+        b.ticking = false;
+        return;
+    }
+    if (!b.ticking) director->getScheduler()->schedulePerFrame(tick, &b, 0, false);
+    b.ticking = true;
+    if (!b.teardownRegistered) {
+        b.teardownRegistered = true;
+        director->addTeardown(forgetRun);
+    }
+    tick(0.0f);
+}
+
+// Opacity over a notice's time: up from `start` in the fade-in, full, then
+// down to nothing in the fade-out.
+uint8_t opacityAt(float elapsed, float seconds, float start) {
+    float level = 255.0f;
+    if (elapsed < Toast::kFadeInSeconds) level = start + (255.0f - start) * elapsed / Toast::kFadeInSeconds;
+    const float left = seconds - elapsed;
+    if (left < Toast::kFadeOutSeconds)
+        level = std::min(level, 255.0f * std::max(left, 0.0f) / Toast::kFadeOutSeconds);
+    return static_cast<uint8_t>(level + 0.5f);
+}
+
+void tick(float dt) {
+    Board& b = board();
+    if (!b.holder) return;
+    ember::Director* director = ember::Director::getInstance();
+    ember::Node* drawn = director->getNotificationNode();
+    if (drawn != b.holder) {
+        // Something else covers the window there: the notice waits for it.
+        if (drawn) return;
+        director->setNotificationNode(b.holder);
+    }
+    b.elapsed += dt;
+    const float seconds = b.notices.front().seconds;
+    if (b.elapsed >= seconds) {
+        stopDrawing(b);
+        b.notices.pop_front();
+        startFirst(b);
+        return;
+    }
+    b.panel->setOpacity(opacityAt(b.elapsed, seconds, 200.0f));
+    b.label->setOpacity(opacityAt(b.elapsed, seconds, 0.0f));
+}
+
+} // namespace
+
+void SaveNotices::show(const std::string& text, float seconds) {
+    if (isDue(text)) return;
+    Board& b = board();
+    b.notices.push_back({text, seconds});
+    if (!b.holder) startFirst(b);
+}
+
+std::string SaveNotices::showing() {
+    const Board& b = board();
+    return b.holder ? b.notices.front().text : std::string();
+}
+
+bool SaveNotices::isDue(const std::string& text) {
+    const Board& b = board();
+    return std::any_of(b.notices.begin(), b.notices.end(), [&](const Notice& n) { return n.text == text; });
+}
+
+ember::Node* SaveNotices::node() {
+    return board().holder;
+}
