@@ -223,8 +223,9 @@ void MainScene::onResetNoClicked(ember::Ref*) {
 
 void MainScene::onResetYesClicked(ember::Ref*) {
     if (!yesButton->isVisible()) return;
-    clearSavedGame();
+    const bool reset = clearSavedGame();
     showResetDialog(false);
+    resetDoneLabel->setString(reset ? kResetDoneText : kResetFailedText);
     resetDoneLabel->setVisible(true);
     resetDoneLabel->stopAllActions();
     resetDoneLabel->runAction(ember::Sequence::create(

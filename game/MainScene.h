@@ -16,13 +16,14 @@ class Button;
 
 // The title screen: the cover picture, a menu (start, rate, share, reset and
 // the music toggle), the reset confirmation with its yes and no buttons, and
-// the notice that the reset is done.
+// the notice that the reset is done (or that it could not be saved).
 class MainScene : public ember::Layer {
 public:
     static constexpr const char* kMusicFile = "sound/bg.mp3";
     static constexpr const char* kMusicOnImage = "UI/sy.png";
     static constexpr const char* kMusicOffImage = "UI/jy.png";
     static constexpr const char* kResetDoneText = "重置成功";
+    static constexpr const char* kResetFailedText = "重置失败，存档未改变";
     static constexpr int kDialogZOrder = 20;
     static constexpr int kDialogButtonZOrder = 21;
 

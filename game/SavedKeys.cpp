@@ -100,10 +100,10 @@ void setHintCount(int count) {
     saveInt(kHintCountKey, count);
 }
 
-void clearSavedGame() {
+bool clearSavedGame() {
     ember::UserDefault* store = ember::UserDefault::getInstance();
     const bool written = store && store->removeAllKeys();
-    if (!written) ember::log("saved game: the reset could not be written to disk");
+    if (!written) ember::log("saved game: the reset could not be written to disk; the saved game is kept");
     if (store) noteWrite(written);
     if (PropLayer* bag = PropLayer::getBag()) {
         // A bag detached while an item was still flying in keeps paused
@@ -116,4 +116,5 @@ void clearSavedGame() {
         }
     }
     PropLayer::forgetBag();
+    return written;
 }

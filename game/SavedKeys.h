@@ -41,5 +41,8 @@ void setHintCount(int count);
 
 // Removes every saved key (the whole application domain and the keys still
 // in the legacy file, durably) and forgets the bag (taken out of its room,
-// its actions stopped), so the next room builds a new, empty one.
-void clearSavedGame();
+// its actions stopped), so the next room builds a new, empty one. False when
+// the reset could not be written: the saved game is then kept, on disk and
+// in memory as the next start will read it, and the next room builds the
+// bag from it.
+bool clearSavedGame();

@@ -280,6 +280,13 @@ bool UserDefaults::removePersistentDomain() {
     return synchronize();
 }
 
+void UserDefaults::reload() {
+    store_ = PlistValue::makeDictionary();
+    dirty_ = false;
+    writeBlocked_ = false;
+    load();
+}
+
 bool UserDefaults::flushIfDirty() {
     return dirty_ ? synchronize() : true;
 }

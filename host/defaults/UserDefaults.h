@@ -35,6 +35,9 @@ public:
     bool synchronize();
     // Drops every key of the application and writes that through at once.
     bool removePersistentDomain();
+    // Forgets every change in memory and reads the store file again, as the next
+    // start would: for changes that could not be written and must not stay.
+    void reload();
     // Writes unflushed changes; the application calls it at orderly exit.
     bool flushIfDirty();
     // Whether everything in memory is on disk: no unflushed change, and a store

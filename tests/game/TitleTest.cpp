@@ -10,6 +10,7 @@
 #include "game/PropLayer.h"
 #include "game/SavedKeys.h"
 #include "game/Toast.h"
+#include "tests/support/SyncFaults.h"
 #include "tests/support/TempFolder.h"
 #include "tools/assetgen/ResourceTable.h"
 
@@ -341,6 +342,38 @@ TEST_F(TitleTest, YesWipesEveryKeyDurablyForgetsTheBagAndShowsTheNotice) {
     EXPECT_NE(bag(), old);
     EXPECT_EQ(slot(0), nullptr);
     old->release();
+}
+
+// A disk that keeps nothing: the reset says it failed, every time, and the
+// game goes on as the next start will find it, with the saved game as it
+// was and nothing of what could not be saved.
+TEST_F(TitleTest, AResetThatCannotBeWrittenSaysSoAndKeepsTheSavedGame) {
+    seedSavedBool("l2chaidao", true);
+    seedSavedInt("pro_100", 1);
+    launchTitle();
+    host::testing::SyncFaultScope fullDisk(host::DataFolders::preferences(), ENOSPC);
+    saveBool("l1_have_fire", true); // lost at the next start
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        tap(kAt.reset);
+        closeAdvert();
+        tap(kAt.yes);
+        ember::Label* notice = title()->getResetDoneLabel();
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->getString(), MainScene::kResetFailedText);
+        seconds(1.0f);
+        EXPECT_EQ(notice->getOpacity(), 255);
+        EXPECT_TRUE(savedBool("l2chaidao"));
+        EXPECT_EQ(savedInt("pro_100"), 1);
+        EXPECT_TRUE(loadBool("l2chaidao")) << "the game in memory is the one on disk";
+        EXPECT_EQ(loadInt("pro_100"), 1);
+        EXPECT_FALSE(loadBool("l1_have_fire"));
+        seconds(3.0f);
+    }
+    tap(kAt.start);
+    seconds(0.6f);
+    ASSERT_NE(slot(0), nullptr) << "the bag is the saved one";
+    EXPECT_EQ(slot(0)->getPropId(), 100);
 }
 
 // A key of every room, of the bag and of the hints, still waiting in the

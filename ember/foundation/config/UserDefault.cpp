@@ -159,25 +159,31 @@ bool UserDefault::legacyFileExists() {
 
 bool UserDefault::removeAllKeys() {
     host::UserDefaults& defaults = host::UserDefaults::standard();
-    const std::string& path = legacyPath();
-    struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
-        defaults.removeAllObjects();
-        return synchronizeDefaults();
-    }
     // A stored key wins over its legacy copy: held at 0 in the write that
     // empties the store, the file's keys stay wiped whenever a kill comes.
+    const std::vector<std::string> legacy = legacyKeys();
     defaults.removeAllObjects();
-    for (const std::string& key : legacyKeys())
+    for (const std::string& key : legacy)
         defaults.setInteger(key, 0);
-    if (!synchronizeDefaults()) return false;
-    int error = 0;
-    if (!host::removeFileDurably(path, &error)) {
-        log("UserDefault: could not remove %s: %s", path.c_str(), std::strerror(error));
+    if (!synchronizeDefaults()) {
+        // The player is told the reset failed: the game must go on as the
+        // next start will find it, not as a reset that is only in memory.
+        defaults.reload();
         return false;
     }
+    const std::string& path = legacyPath();
+    struct stat info {};
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return true;
+    int error = 0;
+    if (!host::removeFileDurably(path, &error)) {
+        log("UserDefault: could not remove %s: %s; the store holds its keys at 0", path.c_str(),
+            std::strerror(error));
+        return true;
+    }
+    // Failing, this leaves the zeros, which read as absent keys do.
     defaults.removeAllObjects();
-    return synchronizeDefaults();
+    synchronizeDefaults();
+    return true;
 }
 
 std::vector<std::string> UserDefault::legacyKeys() {

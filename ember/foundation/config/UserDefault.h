@@ -44,7 +44,9 @@ public:
     // Removes every key, from the store and from the legacy file, durably.
     // Keys still in the legacy file are held at 0 by the store (reading as
     // absent keys do) until the file is gone, so no kill in between brings
-    // them back. False, logged, when something could not be made durable.
+    // them back, nor a file that cannot be removed. False when the store
+    // could not be written: nothing is removed then, and the store holds
+    // again what is on disk, what the next start reads.
     bool removeAllKeys();
 
     // Whether the legacy file can be opened for reading.
