@@ -86,6 +86,7 @@ bool MainScene::init() {
     addChild(cover, -1);
     if (!buildMenu(width, height) || !buildResetDialog(width, height)) return false;
     addTouch();
+    tellAboutTheSavedGameAtStart();
     return true;
 }
 

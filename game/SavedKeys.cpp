@@ -17,6 +17,10 @@ bool savesFailing = false;
 
 const char* const kNotSavedText = "进度无法保存，退出后将丢失";
 constexpr float kNotSavedSeconds = 4.0f;
+const char* const kDamagedText = "存档损坏，无法读取，将开始新游戏";
+constexpr float kStartNoticeSeconds = 5.0f;
+// The start's notices are given at the first title only.
+bool startNoticesGiven = false;
 
 const char* const kFirstUseKey = "g_first_use";
 const char* const kHintCountKey = "g_tishishu";
@@ -43,6 +47,15 @@ void flushUnlessBatched() {
 
 void remindIfSavesFail() {
     if (savesFailing) SaveNotices::show(kNotSavedText, kNotSavedSeconds);
+}
+
+void tellAboutTheSavedGameAtStart() {
+    if (startNoticesGiven) return;
+    startNoticesGiven = true;
+    host::ProcessState::add("game.StartNoticesGiven", [] { startNoticesGiven = false; });
+    // Standard error names the file it was moved to; the player needs to know
+    // why the game starts new.
+    if (ember::UserDefault::foundDamagedStore()) SaveNotices::show(kDamagedText, kStartNoticeSeconds);
 }
 
 bool loadBool(const char* key) {

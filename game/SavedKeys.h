@@ -15,6 +15,9 @@ void saveInt(const char* key, int value);
 // Tells the player again that progress is not being kept, when the last
 // write failed; a room calls it once, when it is entered.
 void remindIfSavesFail();
+// Tells the player, at the first title of the program only, that the saved
+// game could not be read and a new one starts.
+void tellAboutTheSavedGameAtStart();
 
 // Keys that one room saves and another reads: the kitchen calendar's page,
 // and whether the story scene's leaves are burnt.

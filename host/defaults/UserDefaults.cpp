@@ -167,6 +167,7 @@ void UserDefaults::load() {
         return;
     }
     // Keep the bad file for whoever wants to recover it; start empty.
+    damaged_ = true;
     std::string aside = asideName(file);
     if (!aside.empty() && std::rename(file.c_str(), aside.c_str()) == 0) {
         std::fprintf(stderr, "morvane: the saved keys in %s could not be read; moved aside to %s\n",
@@ -284,11 +285,16 @@ void UserDefaults::reload() {
     store_ = PlistValue::makeDictionary();
     dirty_ = false;
     writeBlocked_ = false;
+    damaged_ = false;
     load();
 }
 
 bool UserDefaults::flushIfDirty() {
     return dirty_ ? synchronize() : true;
+}
+
+bool UserDefaults::foundDamaged() const {
+    return damaged_;
 }
 
 bool UserDefaults::isDurable() const {

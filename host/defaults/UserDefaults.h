@@ -40,6 +40,10 @@ public:
     void reload();
     // Writes unflushed changes; the application calls it at orderly exit.
     bool flushIfDirty();
+    // Whether the store file held no property list of keys when it was read: it
+    // was moved aside (or left alone when it could not be) and the keys started
+    // empty.
+    bool foundDamaged() const;
     // Whether everything in memory is on disk: no unflushed change, and a store
     // file that was read (or absent) rather than left alone.
     bool isDurable() const;
@@ -67,6 +71,7 @@ private:
     // Set when the store file could not be read, or was unparsable and could not be
     // moved aside: it is then never written over.
     bool writeBlocked_ = false;
+    bool damaged_ = false;
     // errno of the failing writes last reported; 0 while writes work.
     int reportedWriteError_ = 0;
 };

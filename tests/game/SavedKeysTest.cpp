@@ -1,6 +1,7 @@
 #include "tests/game/GameFixture.h"
 
 #include "game/DaoJu_Pick.h"
+#include "game/MainScene.h"
 #include "game/Prop.h"
 #include "game/PropLayer.h"
 #include "game/SaveNotices.h"
@@ -15,6 +16,7 @@
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <sstream>
@@ -56,6 +58,7 @@ protected:
 };
 
 const char* const kNotSaved = "进度无法保存，退出后将丢失";
+const char* const kDamaged = "存档损坏，无法读取，将开始新游戏";
 
 size_t linesNaming(const std::string& output, const std::string& what) {
     std::istringstream lines(output);
@@ -301,6 +304,45 @@ TEST_F(SavedKeysTest, TheNotSavedNoticeWaitsBehindAnAdvert) {
     EXPECT_TRUE(onScreen(kNotSaved));
     seconds(1.0f);
     EXPECT_FALSE(onScreen(kNotSaved));
+}
+
+// A saved game that cannot be read leaves the player with a new one: the
+// first title says so (standard error says where the file went), once.
+TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
+    struct Case {
+        const char* what;
+        const char* store; // null: none
+        bool told;
+    };
+    const Case cases[] = {
+        {"damaged", "<plist version=\"1.0\"><dict><key>lev", true},
+        {"whole", "<plist version=\"1.0\"><dict><key>l2chaidao</key><true/></dict></plist>", false},
+        {"absent", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::ProcessState::resetAll();
+        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        ::unlink(storePath().c_str());
+        if (c.store) {
+            ASSERT_TRUE(host::testing::writeFixture(storePath(), c.store));
+        }
+        ::testing::internal::CaptureStderr();
+        launchTitle();
+        const std::string output = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(onScreen(kDamaged), c.told);
+        EXPECT_EQ(output.find("moved aside to " + storePath() + ".corrupt-") != std::string::npos, c.told)
+            << output;
+        seconds(c.told ? 5.5f : 0.5f);
+        EXPECT_FALSE(onScreen(kDamaged)) << "gone after its five seconds";
+
+        // The first room's back button makes a title again: it says nothing more.
+        ember::Director::getInstance()->replaceScene(MainScene::createScene());
+        frames(2);
+        EXPECT_FALSE(SaveNotices::isDue(kDamaged));
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+    }
 }
 
 } // namespace

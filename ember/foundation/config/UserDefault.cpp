@@ -146,6 +146,10 @@ bool UserDefault::flush() {
     return synchronizeDefaults();
 }
 
+bool UserDefault::foundDamagedStore() {
+    return host::UserDefaults::standard().foundDamaged();
+}
+
 bool UserDefault::legacyFileExists() {
     const std::string& path = legacyPath();
     if (path.empty()) return false;

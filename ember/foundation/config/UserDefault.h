@@ -49,6 +49,10 @@ public:
     // again what is on disk, what the next start reads.
     bool removeAllKeys();
 
+    // Whether the stored keys could not be read at start because their file
+    // was damaged: the game then starts new (the file was moved aside).
+    static bool foundDamagedStore();
+
     // Whether the legacy file can be opened for reading.
     static bool legacyFileExists();
 

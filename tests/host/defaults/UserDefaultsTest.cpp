@@ -178,6 +178,7 @@ TEST_F(UserDefaultsTest, ACorruptStoreIsMovedAsideAndTheStoreStartsEmpty) {
 
         UserDefaults& defaults = restart();
         EXPECT_FALSE(defaults.hasObject("level")) << c.why;
+        EXPECT_TRUE(defaults.foundDamaged()) << c.why;
         std::vector<std::string> aside =
             namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << c.why;
@@ -188,6 +189,7 @@ TEST_F(UserDefaultsTest, ACorruptStoreIsMovedAsideAndTheStoreStartsEmpty) {
         defaults.setInteger("level", 1);
         ASSERT_TRUE(defaults.synchronize()) << c.why;
         EXPECT_EQ(restart().integerForKey("level"), 1) << c.why;
+        EXPECT_FALSE(UserDefaults::standard().foundDamaged()) << c.why;
         ASSERT_TRUE(readWholeFile(DataFolders::preferences() + "/" + aside[0], kept));
         EXPECT_EQ(kept, c.bytes) << c.why << ": the moved file was written over";
     }
