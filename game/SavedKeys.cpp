@@ -6,6 +6,7 @@
 #include "ember/foundation/config/UserDefault.h"
 #include "ember/foundation/debug/Log.h"
 #include "host/app/ProcessState.h"
+#include "host/files/DataFolders.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ const char* const kNotSavedText = "进度无法保存，退出后将丢失";
 constexpr float kNotSavedSeconds = 4.0f;
 const char* const kDamagedText = "存档损坏，无法读取，将开始新游戏";
 constexpr float kStartNoticeSeconds = 5.0f;
+const char* const kSharedFolderText = "另一个游戏可能同时使用存档，进度可能被覆盖";
 // The start's notices are given at the first title only.
 bool startNoticesGiven = false;
+bool (*folderHeld)() = &host::DataFolders::isHeld;
 
 const char* const kFirstUseKey = "g_first_use";
 const char* const kHintCountKey = "g_tishishu";
@@ -56,6 +59,15 @@ void tellAboutTheSavedGameAtStart() {
     // Standard error names the file it was moved to; the player needs to know
     // why the game starts new.
     if (ember::UserDefault::foundDamagedStore()) SaveNotices::show(kDamagedText, kStartNoticeSeconds);
+    // A folder the program could not lock: a second copy started on it would
+    // not be refused, and the two would write over each other's saves.
+    if (!host::DataFolders::root().empty() && !folderHeld())
+        SaveNotices::show(kSharedFolderText, kStartNoticeSeconds);
+}
+
+void setFolderHeldCheck(bool (*check)()) {
+    folderHeld = check ? check : &host::DataFolders::isHeld;
+    host::ProcessState::add("game.FolderHeldCheck", [] { folderHeld = &host::DataFolders::isHeld; });
 }
 
 bool loadBool(const char* key) {

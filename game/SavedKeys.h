@@ -16,8 +16,13 @@ void saveInt(const char* key, int value);
 // write failed; a room calls it once, when it is entered.
 void remindIfSavesFail();
 // Tells the player, at the first title of the program only, that the saved
-// game could not be read and a new one starts.
+// game could not be read and a new one starts, and that another copy of the
+// game may be using the same saved game (this one could not hold its data
+// folder).
 void tellAboutTheSavedGameAtStart();
+// Whether this copy holds its data folder: host::DataFolders::isHeld, or the
+// check given here (null puts it back) until a reset of the process state.
+void setFolderHeldCheck(bool (*check)());
 
 // Keys that one room saves and another reads: the kitchen calendar's page,
 // and whether the story scene's leaves are burnt.

@@ -59,6 +59,7 @@ protected:
 
 const char* const kNotSaved = "进度无法保存，退出后将丢失";
 const char* const kDamaged = "存档损坏，无法读取，将开始新游戏";
+const char* const kShared = "另一个游戏可能同时使用存档，进度可能被覆盖";
 
 size_t linesNaming(const std::string& output, const std::string& what) {
     std::istringstream lines(output);
@@ -331,6 +332,7 @@ TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
         launchTitle();
         const std::string output = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(onScreen(kDamaged), c.told);
+        EXPECT_FALSE(SaveNotices::isDue(kShared)) << "this copy holds its data folder";
         EXPECT_EQ(output.find("moved aside to " + storePath() + ".corrupt-") != std::string::npos, c.told)
             << output;
         seconds(c.told ? 5.5f : 0.5f);
@@ -343,6 +345,27 @@ TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
         ASSERT_EQ(program_->stop(), 0);
         program_.reset();
     }
+}
+
+// A data folder this copy could not hold may be another copy's too: the
+// first title says so, after the notice before it has had its time.
+TEST_F(SavedKeysTest, AnUnheldDataFolderIsToldAtTheTitleAfterTheNoticeBeforeIt) {
+    setFolderHeldCheck([] { return false; });
+    ASSERT_TRUE(host::testing::writeFixture(storePath(), "<plist version=\"1.0\"><dict><key>lev"));
+    ::testing::internal::CaptureStderr();
+    launchTitle();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(onScreen(kDamaged));
+    seconds(4.5f);
+    EXPECT_TRUE(onScreen(kDamaged));
+    EXPECT_FALSE(onScreen(kShared)) << "it waits its turn";
+    seconds(0.7f);
+    EXPECT_FALSE(onScreen(kDamaged));
+    EXPECT_TRUE(onScreen(kShared));
+    seconds(4.5f);
+    EXPECT_TRUE(onScreen(kShared));
+    seconds(0.7f);
+    EXPECT_FALSE(onScreen(kShared));
 }
 
 } // namespace
