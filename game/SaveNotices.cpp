@@ -71,7 +71,7 @@ void startFirst(Board& b) {
             continue;
         }
         const ember::Vec2 centre(director->getVisibleSize().width / 2,
-                                 Toast::centreY() + SaveNotices::kAboveToasts);
+                                 Toast::centreY() - SaveNotices::kBelowToasts);
         panel->setPosition(centre);
         label->setPosition(centre);
         holder->addChild(panel);

@@ -8,15 +8,16 @@ class Node;
 
 // What the player must read about the saved game: that it cannot be written,
 // that it could not be read, that another copy may be using it. A notice
-// looks like a toast, a little above where toasts show, but is never
+// looks like a toast, a little below where toasts show, but is never
 // replaced: one shows at a time, each for its full time, and the others wait
 // their turn. Notices are drawn as the director's notification node, over
 // every scene, so a room change does not cut one short; while something else
 // covers the window there (an advert), their clock stands. Main thread only.
 class SaveNotices {
 public:
-    // How far above the toasts' centre the notices stand, in points.
-    static constexpr float kAboveToasts = 50.0f;
+    // How far below the toasts' centre the notices stand, in points: clear
+    // of a toast and of the title's start button.
+    static constexpr float kBelowToasts = 50.0f;
 
     // Shows the text for `seconds` (fading in 0.2 s and out 0.5 s) after the
     // notices before it. A text showing or waiting already is not added again.

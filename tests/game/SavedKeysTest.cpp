@@ -262,7 +262,7 @@ TEST_F(SavedKeysTest, TheNotSavedNoticeLastsAcrossARoomChangeAndComesBackInTheNe
     ASSERT_NE(SaveNotices::node(), nullptr);
     const ember::Vec2 margin(
         480 - SaveNotices::node()->getChildren().front()->getBoundingBox().size.width / 2 + 5,
-        540 / 5 + SaveNotices::kAboveToasts);
+        540 / 5 - SaveNotices::kBelowToasts);
     EXPECT_EQ(pixel(margin), 0x000000u);
     seconds(2.0f);
     EXPECT_TRUE(onScreen(kNotSaved)) << "3.5 s in";
