@@ -27,6 +27,8 @@
 namespace gametest {
 namespace {
 
+const char* const kNotSaved = "进度无法保存，退出后将丢失";
+
 class SavedKeysTest : public GameTest {
 protected:
     static std::string storePath() { return host::DataFolders::preferences() + "/com.morvane.game.plist"; }
@@ -55,9 +57,21 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }
+    // In a room with an item and an exit, a store that breaks: taking the
+    // item is the first save that fails; half a second later, the exit.
+    void leaveRightAfterAFailedSave(bool advert) {
+        RoomPlan plan;
+        plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
+        plan.exits = {{ember::Rect(0, 250, 100, 100), advert, 1}};
+        launch(plan);
+        ASSERT_NO_FATAL_FAILURE(breakStore());
+        tap(ember::Vec2(592, 102));
+        ASSERT_TRUE(onScreen(kNotSaved));
+        seconds(0.5f);
+        tap(ember::Vec2(50, 300));
+    }
 };
 
-const char* const kNotSaved = "进度无法保存，退出后将丢失";
 const char* const kDamaged = "存档损坏，无法读取，将开始新游戏";
 const char* const kShared = "另一个游戏可能同时使用存档，进度可能被覆盖";
 
@@ -245,15 +259,7 @@ TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine
 // middle of it keeps it on screen for its whole time, and every room entered
 // while saves still fail shows it once more.
 TEST_F(SavedKeysTest, TheNotSavedNoticeLastsAcrossARoomChangeAndComesBackInTheNextRooms) {
-    RoomPlan plan;
-    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
-    plan.exits = {{ember::Rect(0, 250, 100, 100), false, 1}};
-    launch(plan);
-    ASSERT_NO_FATAL_FAILURE(breakStore());
-    tap(ember::Vec2(592, 102));
-    ASSERT_TRUE(onScreen(kNotSaved));
-    seconds(0.5f);
-    tap(ember::Vec2(50, 300));
+    ASSERT_NO_FATAL_FAILURE(leaveRightAfterAFailedSave(false));
     seconds(1.0f);
     ASSERT_NE(testRoom(), nullptr);
     ASSERT_EQ(testRoom()->plan().name, "kitchen");
@@ -287,14 +293,7 @@ TEST_F(SavedKeysTest, TheNotSavedNoticeLastsAcrossARoomChangeAndComesBackInTheNe
 // An advert over the window hides the notice: its time stands until the
 // advert is closed.
 TEST_F(SavedKeysTest, TheNotSavedNoticeWaitsBehindAnAdvert) {
-    RoomPlan plan;
-    plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
-    plan.exits = {{ember::Rect(0, 250, 100, 100), true, 1}};
-    launch(plan);
-    ASSERT_NO_FATAL_FAILURE(breakStore());
-    tap(ember::Vec2(592, 102));
-    seconds(0.5f);
-    tap(ember::Vec2(50, 300));
+    ASSERT_NO_FATAL_FAILURE(leaveRightAfterAFailedSave(true));
     ASSERT_TRUE(advertOnScreen());
     seconds(5.0f);
     EXPECT_EQ(SaveNotices::showing(), kNotSaved);
