@@ -349,7 +349,7 @@ TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
 // A data folder this copy could not hold may be another copy's too: the
 // first title says so, after the notice before it has had its time.
 TEST_F(SavedKeysTest, AnUnheldDataFolderIsToldAtTheTitleAfterTheNoticeBeforeIt) {
-    setFolderHeldCheck([] { return false; });
+    setHoldFailedCheck([] { return true; });
     ASSERT_TRUE(host::testing::writeFixture(storePath(), "<plist version=\"1.0\"><dict><key>lev"));
     ::testing::internal::CaptureStderr();
     launchTitle();
