@@ -47,8 +47,10 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
-    // Two long parts may add up past the largest float; the sum stays finite
-    // so the split keeps each part's share.
+    // Two long parts may add up past the largest float. The sequence then
+    // lasts FLT_MAX and its split is the first part's duration over that:
+    // the first part keeps its own length and the second gets only what is
+    // left of FLT_MAX.
     initWithDuration(std::min(first->getDuration() + second->getDuration(), FLT_MAX));
     first->retain();
     second->retain();

@@ -167,5 +167,26 @@ TEST_F(ActionDurationTest, LongPartsAddUpToTheLongestSequence) {
     EXPECT_TRUE(said.empty());
 }
 
+// A sequence held at the longest duration splits at its first part's own
+// length: that part keeps its pace, and the second is squeezed into what is
+// left of FLT_MAX.
+TEST_F(ActionDurationTest, AtTheLongestTheFirstPartKeepsItsOwnPace) {
+    Node* target = node();
+    manager_->addAction(Sequence::create(MoveBy::create(3e38f, Vec2(3e38f, 0)),
+                                         MoveBy::create(3e38f, Vec2(0, 3e38f)), nullptr),
+                        target, false);
+    manager_->update(kFrame); // the first step counts as 0 s
+    manager_->update(1e38f);
+    EXPECT_NEAR(target->getPositionX() / 1e38f, 1.0f, 1e-5f) << "a point a second";
+    EXPECT_EQ(target->getPositionY(), 0.0f);
+    manager_->update(2e38f);
+    EXPECT_NEAR(target->getPositionX() / 3e38f, 1.0f, 1e-5f) << "the first part is over";
+    EXPECT_NEAR(target->getPositionY() / 3e38f, 0.0f, 1e-5f);
+    manager_->update(FLT_MAX);
+    EXPECT_EQ(target->getPositionX(), 3e38f);
+    EXPECT_EQ(target->getPositionY(), 3e38f);
+    EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+}
+
 } // namespace
 } // namespace ember
