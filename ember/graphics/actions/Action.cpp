@@ -1,5 +1,8 @@
 #include "ember/graphics/actions/Action.h"
 
+#include "ember/foundation/debug/Log.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace ember {
@@ -34,6 +37,16 @@ void Action::stop() {
 void Action::step(float) {}
 
 void Action::update(float) {}
+
+void FiniteTimeAction::setDuration(float seconds) {
+    // A negative time would end an interval action at progress 0, and a NaN
+    // or infinite one never, keeping its node alive.
+    if (!std::isfinite(seconds)) {
+        log("Action: a duration of %g s taken as the shortest", static_cast<double>(seconds));
+        seconds = 0.0f;
+    }
+    duration_ = seconds > 0.0f ? seconds : 0.0f;
+}
 
 FiniteTimeAction* FiniteTimeAction::clone() const {
     return nullptr;

@@ -51,7 +51,10 @@ protected:
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
-    void setDuration(float seconds) { duration_ = seconds; }
+    // Anything that is no length of time (negative, NaN, infinite) is taken
+    // as the shortest: 0 here, FLT_EPSILON for interval actions. NaN and
+    // infinity say so in the log.
+    virtual void setDuration(float seconds);
 
     FiniteTimeAction* clone() const override;
     FiniteTimeAction* reverse() const override;

@@ -1,7 +1,5 @@
 #include "ember/graphics/actions/ActionInterval.h"
 
-#include "ember/foundation/debug/Log.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -9,17 +7,15 @@
 namespace ember {
 
 bool ActionInterval::initWithDuration(float seconds) {
-    // Anything that is no length of time takes the shortest one: the action
-    // still shows progress 0 and then 1 and ends. A negative time would end
-    // at progress 0 and a NaN or infinite one never, keeping the node alive.
-    if (!std::isfinite(seconds)) {
-        log("ActionInterval: a duration of %g s taken as the shortest", static_cast<double>(seconds));
-        seconds = 0.0f;
-    }
-    duration_ = seconds > 0.0f ? seconds : FLT_EPSILON;
+    setDuration(seconds);
     elapsed_ = 0.0f;
     firstTick_ = true;
     return true;
+}
+
+void ActionInterval::setDuration(float seconds) {
+    FiniteTimeAction::setDuration(seconds);
+    if (duration_ == 0.0f) duration_ = FLT_EPSILON;
 }
 
 bool ActionInterval::isDone() const {

@@ -10,6 +10,9 @@ namespace ember {
 class ActionInterval : public FiniteTimeAction {
 public:
     float getElapsed() const { return elapsed_; }
+    // As the base's, with FLT_EPSILON as the shortest: the action still
+    // takes two steps (progress 0, then 1). Elapsed time is kept.
+    void setDuration(float seconds) override;
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
@@ -20,9 +23,7 @@ public:
 protected:
     ActionInterval() = default;
 
-    // A duration of 0 or less becomes FLT_EPSILON, so the action still takes
-    // two steps (progress 0, then 1); so does a NaN or infinite one, with a
-    // log line. Always true.
+    // setDuration, and a fresh start: elapsed 0, first tick due. Always true.
     bool initWithDuration(float seconds);
 
     float elapsed_ = 0.0f;

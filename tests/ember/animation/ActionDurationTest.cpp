@@ -28,6 +28,38 @@ using test::Picture;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// How a duration reaches an action: through its factory, or set on one made
+// for a second. make(duration) builds the action; timed(make) gives it the
+// duration under test through one of the doors.
+using Make = std::function<FiniteTimeAction*(float)>;
+using Timed = std::function<FiniteTimeAction*(const Make& make)>;
+using Door = FiniteTimeAction* (*)(const Make& make, float duration);
+
+FiniteTimeAction* throughTheFactory(const Make& make, float duration) {
+    return make(duration);
+}
+
+FiniteTimeAction* setAfterMaking(const Make& make, float duration) {
+    FiniteTimeAction* action = make(1.0f);
+    action->setDuration(duration);
+    return action;
+}
+
+struct EndState {
+    float x;
+    float scale;
+    uint8_t opacity;
+    const char* picture; // last one shown, "" for none
+};
+
+// An action built with its timed parts, and where it leaves a node.
+struct Kind {
+    const char* name;
+    std::function<FiniteTimeAction*(const Timed& timed)> make;
+    EndState end;     // from x 0, scale 1, opacity 40, no picture
+    size_t parts = 1; // actions that take the duration
+};
+
 // Durations that are no length of time, run by the manager in 1/8 s frames.
 class ActionDurationTest : public test::ActionFixture {
 protected:
@@ -40,76 +72,102 @@ protected:
             pictures.pushBack(Picture::create(name));
         return Animation::createWithSpriteFrames(pictures, delay, 1);
     }
+
+    static std::vector<Kind> kinds() {
+        return {
+            {"move by",
+             [](auto timed) { return timed([](float d) { return MoveBy::create(d, Vec2(30, 0)); }); },
+             {30, 1, 40, ""}},
+            {"move to",
+             [](auto timed) { return timed([](float d) { return MoveTo::create(d, Vec2(-20, 0)); }); },
+             {-20, 1, 40, ""}},
+            {"scale to",
+             [](auto timed) { return timed([](float d) { return ScaleTo::create(d, 2.0f); }); },
+             {0, 2, 40, ""}},
+            {"scale by",
+             [](auto timed) { return timed([](float d) { return ScaleBy::create(d, 3.0f); }); },
+             {0, 3, 40, ""}},
+            {"fade to",
+             [](auto timed) { return timed([](float d) { return FadeTo::create(d, 200); }); },
+             {0, 1, 200, ""}},
+            {"fade in",
+             [](auto timed) { return timed([](float d) { return FadeIn::create(d); }); },
+             {0, 1, 255, ""}},
+            {"fade out",
+             [](auto timed) { return timed([](float d) { return FadeOut::create(d); }); },
+             {0, 1, 0, ""}},
+            {"delay",
+             [](auto timed) { return timed([](float d) { return DelayTime::create(d); }); },
+             {0, 1, 40, ""}},
+            {"animation with that delay",
+             [](auto timed) { return timed([](float d) { return Animate::create(threePictures(d)); }); },
+             {0, 1, 40, "c"}},
+            {"sequence of a move and a delay",
+             [](auto timed) {
+                 return Sequence::create(timed([](float d) { return MoveBy::create(d, Vec2(5, 0)); }),
+                                         timed([](float d) { return DelayTime::create(d); }), nullptr);
+             },
+             {5, 1, 40, ""},
+             2},
+            {"spawn of a scale and a fade",
+             [](auto timed) {
+                 return Spawn::create(timed([](float d) { return ScaleTo::create(d, 0.5f); }),
+                                      timed([](float d) { return FadeTo::create(d, 90); }), nullptr);
+             },
+             {0, 0.5f, 90, ""},
+             2},
+        };
+    }
+
+    // Runs the kind made through timed, alone or followed by a callback, for
+    // three frames: it must end where it ends at any length and let the
+    // node go.
+    void runToItsEnd(const Kind& kind, const Timed& timed, size_t linesExpected, bool followed) {
+        FrameNode* target = frameNode();
+        target->setOpacity(40);
+        const uint32_t alone = target->getReferenceCount();
+        int calls = 0;
+        FiniteTimeAction* action = nullptr;
+        const std::vector<std::string> said = test::captureLog([&] { action = kind.make(timed); });
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(said.size(), linesExpected) << "a line for each duration not finite";
+        if (followed) action = Sequence::create(action, CallFunc::create([&calls] { ++calls; }), nullptr);
+        manager_->addAction(action, target, false);
+
+        for (int frame = 0; frame < 3; ++frame)
+            manager_->update(kFrame);
+
+        EXPECT_FLOAT_EQ(target->getPositionX(), kind.end.x);
+        EXPECT_FLOAT_EQ(target->getScaleX(), kind.end.scale);
+        EXPECT_EQ(target->getOpacity(), kind.end.opacity);
+        const std::string shown = target->shown.empty() ? "" : target->shown.back();
+        EXPECT_EQ(shown, kind.end.picture);
+        EXPECT_EQ(calls, followed ? 1 : 0);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+        EXPECT_EQ(target->getReferenceCount(), alone) << "the node is let go";
+    }
 };
 
-struct EndState {
-    float x;
-    float scale;
-    uint8_t opacity;
-    const char* picture; // last one shown, "" for none
-};
-
-// Every action, whatever its duration, runs as one of no length: it shows
-// progress 0, then 1, then ends. The callback after it runs once, and the
-// node is let go.
+// Every action, whatever its duration and however it got it, runs as one of
+// no length: it shows progress 0, then 1, then ends. A callback after it
+// runs once, and the node is let go.
 TEST_F(ActionDurationTest, ADurationOfNoLengthRunsTheActionToItsEndAndLetsTheNodeGo) {
-    struct Kind {
-        const char* name;
-        std::function<FiniteTimeAction*(float)> make;
-        EndState end;     // from x 0, scale 1, opacity 40, no picture
-        size_t parts = 1; // actions made with the duration
-    };
-    const Kind kinds[] = {
-        {"move by", [](float d) { return MoveBy::create(d, Vec2(30, 0)); }, {30, 1, 40, ""}},
-        {"move to", [](float d) { return MoveTo::create(d, Vec2(-20, 0)); }, {-20, 1, 40, ""}},
-        {"scale to", [](float d) { return ScaleTo::create(d, 2.0f); }, {0, 2, 40, ""}},
-        {"scale by", [](float d) { return ScaleBy::create(d, 3.0f); }, {0, 3, 40, ""}},
-        {"fade to", [](float d) { return FadeTo::create(d, 200); }, {0, 1, 200, ""}},
-        {"fade in", [](float d) { return FadeIn::create(d); }, {0, 1, 255, ""}},
-        {"fade out", [](float d) { return FadeOut::create(d); }, {0, 1, 0, ""}},
-        {"delay", [](float d) { return DelayTime::create(d); }, {0, 1, 40, ""}},
-        {"animation with that delay",
-         [](float d) { return Animate::create(threePictures(d)); },
-         {0, 1, 40, "c"}},
-        {"sequence of a move and a delay",
-         [](float d) {
-             return Sequence::create(MoveBy::create(d, Vec2(5, 0)), DelayTime::create(d), nullptr);
-         },
-         {5, 1, 40, ""},
-         2},
-        {"spawn of a scale and a fade",
-         [](float d) { return Spawn::create(ScaleTo::create(d, 0.5f), FadeTo::create(d, 90), nullptr); },
-         {0, 0.5f, 90, ""},
-         2},
-    };
+    const std::pair<const char*, Door> doors[] = {{"given to the factory", throughTheFactory},
+                                                  {"set after making", setAfterMaking}};
     const float durations[] = {-0.5f, kNaN, kInf, -kInf, 0.0f};
 
-    for (const Kind& kind : kinds) {
-        for (float duration : durations) {
-            SCOPED_TRACE(std::string(kind.name) + ", duration " + std::to_string(duration));
-            FrameNode* target = frameNode();
-            target->setOpacity(40);
-            const uint32_t alone = target->getReferenceCount();
-            int calls = 0;
-            FiniteTimeAction* action = nullptr;
-            const std::vector<std::string> said = test::captureLog([&] { action = kind.make(duration); });
-            ASSERT_NE(action, nullptr);
-            EXPECT_EQ(said.size(), std::isfinite(duration) ? 0u : kind.parts)
-                << "a line for each duration not finite";
-            manager_->addAction(Sequence::create(action, CallFunc::create([&calls] { ++calls; }), nullptr),
-                                target, false);
-
-            for (int frame = 0; frame < 3; ++frame)
-                manager_->update(kFrame);
-
-            EXPECT_FLOAT_EQ(target->getPositionX(), kind.end.x);
-            EXPECT_FLOAT_EQ(target->getScaleX(), kind.end.scale);
-            EXPECT_EQ(target->getOpacity(), kind.end.opacity);
-            const std::string shown = target->shown.empty() ? "" : target->shown.back();
-            EXPECT_EQ(shown, kind.end.picture);
-            EXPECT_EQ(calls, 1);
-            EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
-            EXPECT_EQ(target->getReferenceCount(), alone) << "the node is let go";
+    for (const auto& [doorName, door] : doors) {
+        for (const Kind& kind : kinds()) {
+            for (float duration : durations) {
+                for (bool followed : {false, true}) {
+                    SCOPED_TRACE(std::string(kind.name) + ", duration " + std::to_string(duration) + " " +
+                                 doorName + (followed ? ", followed by a callback" : ", alone"));
+                    const Door through = door;
+                    runToItsEnd(
+                        kind, [&](const Make& make) { return through(make, duration); },
+                        std::isfinite(duration) ? 0 : kind.parts, followed);
+                }
+            }
         }
     }
 }
@@ -118,24 +176,42 @@ TEST_F(ActionDurationTest, ADurationOfNoLengthRunsTheActionToItsEndAndLetsTheNod
 // before or after it runs over its own second, frame by frame, and nothing
 // that is not a number reaches the node.
 TEST_F(ActionDurationTest, APartOfNoLengthLeavesTheSequencesOtherPartsTheirTime) {
+    using Part = std::function<FiniteTimeAction*(int& calls)>;
+    const auto delay = [](float d) -> Part { return [d](int&) { return DelayTime::create(d); }; };
+    // An instant action keeps a duration of 0, whatever it is set to.
+    const auto callback = [](float d) -> Part {
+        return [d](int& calls) {
+            CallFunc* call = CallFunc::create([&calls] { ++calls; });
+            call->setDuration(d);
+            EXPECT_EQ(call->getDuration(), 0.0f);
+            return call;
+        };
+    };
     struct Case {
         const char* name;
-        float delay;
+        Part part;
         bool moveFirst;
     };
     const Case cases[] = {
-        {"a move, then an infinite delay", kInf, true},  {"a move, then a NaN delay", kNaN, true},
-        {"a NaN delay, then a move", kNaN, false},       {"an infinite delay, then a move", kInf, false},
-        {"a negative delay, then a move", -2.0f, false},
+        {"a move, then an infinite delay", delay(kInf), true},
+        {"a move, then a NaN delay", delay(kNaN), true},
+        {"a NaN delay, then a move", delay(kNaN), false},
+        {"an infinite delay, then a move", delay(kInf), false},
+        {"a negative delay, then a move", delay(-2.0f), false},
+        {"a callback set to 0 s, then a move", callback(0.0f), false},
+        {"a callback set to -1 s, then a move", callback(-1.0f), false},
+        {"a callback set to NaN, then a move", callback(kNaN), false},
+        {"a move, then a callback set to infinity", callback(kInf), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Node* target = node();
         int calls = 0;
+        int partCalls = 0;
         FiniteTimeAction* move = MoveBy::create(1.0f, Vec2(40, 0));
-        FiniteTimeAction* delay = DelayTime::create(c.delay);
-        FiniteTimeAction* first = c.moveFirst ? move : delay;
-        FiniteTimeAction* second = c.moveFirst ? delay : move;
+        FiniteTimeAction* part = c.part(partCalls);
+        FiniteTimeAction* first = c.moveFirst ? move : part;
+        FiniteTimeAction* second = c.moveFirst ? part : move;
         manager_->addAction(Sequence::create(first, second, CallFunc::create([&calls] { ++calls; }), nullptr),
                             target, false);
 
@@ -151,6 +227,7 @@ TEST_F(ActionDurationTest, APartOfNoLengthLeavesTheSequencesOtherPartsTheirTime)
         for (size_t i = 0; i < xs.size(); ++i)
             EXPECT_NEAR(xs[i], expected[i], 1e-3) << "after frame " << i + 1;
         EXPECT_EQ(calls, 1);
+        EXPECT_EQ(partCalls, dynamic_cast<CallFunc*>(part) ? 1 : 0) << "a callback part runs once";
         EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
     }
 }
