@@ -5,6 +5,7 @@
 #include "ember/graphics/nodes/Node.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -212,6 +213,9 @@ void ActionManager::update(float dt) {
         log("ActionManager: update called while stepping; ignored");
         return;
     }
+    // One NaN or infinite delta would stay in every running action's elapsed
+    // time for good: none would end or let its node go.
+    if (!std::isfinite(dt)) dt = 0.0f;
     // Deleting an entry releases its node, which may hold the last reference
     // to this manager.
     retain();

@@ -48,8 +48,9 @@ public:
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
 
-    // Steps every action of every entry that is not paused; dt in seconds.
-    // A finished action is stopped and released in the same call.
+    // Steps every action of every entry that is not paused; dt in seconds,
+    // NaN or infinity counting as 0. A finished action is stopped and
+    // released in the same call.
     void update(float dt);
 
 private:

@@ -232,6 +232,30 @@ TEST_F(ActionDurationTest, APartOfNoLengthLeavesTheSequencesOtherPartsTheirTime)
     }
 }
 
+// A frame's delta that is no number of seconds counts as none: a move keeps
+// its pace over the frames around it, ends on time and lets its node go.
+TEST_F(ActionDurationTest, AFrameDeltaThatIsNoNumberCountsAsNone) {
+    for (float delta : {kNaN, kInf, -kInf}) {
+        SCOPED_TRACE(delta);
+        Node* target = node();
+        const uint32_t alone = target->getReferenceCount();
+        manager_->addAction(MoveBy::create(1.0f, Vec2(40, 0)), target, false);
+        manager_->update(kFrame); // the first step counts as 0 s
+        manager_->update(kFrame);
+        manager_->update(delta);
+        EXPECT_FLOAT_EQ(target->getPositionX(), 5.0f);
+
+        for (int frame = 0; frame < 6; ++frame)
+            manager_->update(kFrame);
+        EXPECT_FLOAT_EQ(target->getPositionX(), 35.0f);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 1u);
+        manager_->update(kFrame);
+        EXPECT_FLOAT_EQ(target->getPositionX(), 40.0f);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+        EXPECT_EQ(target->getReferenceCount(), alone) << "the node is let go";
+    }
+}
+
 // Two parts that add up past the largest float make a sequence of the
 // largest float, not one of no length.
 TEST_F(ActionDurationTest, LongPartsAddUpToTheLongestSequence) {
