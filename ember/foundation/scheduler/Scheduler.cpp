@@ -3,6 +3,7 @@
 #include "ember/foundation/debug/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -59,6 +60,17 @@ Scheduler::~Scheduler() {
     inUpdatePass_ = false;
     runningTimerEntry_ = nullptr;
     unscheduleAll();
+}
+
+void Scheduler::setTimeScale(float timeScale) {
+    // Every delta would become NaN or infinite: no timer would fire again
+    // and no action would end.
+    if (!std::isfinite(timeScale)) {
+        log("Scheduler: refused a time scale of %g; it stays %g", static_cast<double>(timeScale),
+            static_cast<double>(timeScale_));
+        return;
+    }
+    timeScale_ = timeScale;
 }
 
 // ---- per-frame updates ----

@@ -41,8 +41,9 @@ public:
     ~Scheduler() override;
 
     float getTimeScale() const { return timeScale_; }
-    // Factor applied to every delta; 1 after construction.
-    void setTimeScale(float timeScale) { timeScale_ = timeScale; }
+    // Factor applied to every delta; 1 after construction. NaN or infinity
+    // is refused with a line in the log and the factor kept.
+    void setTimeScale(float timeScale);
 
     // Per-frame updates. Lower priorities run first; equal priorities in
     // registration order. One entry per target: registering again only changes

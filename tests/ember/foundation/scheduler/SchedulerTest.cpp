@@ -1,10 +1,13 @@
 #include "ember/foundation/scheduler/Scheduler.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -322,18 +325,41 @@ TEST(SchedulerTest, ATargetScheduledDuringTheTimerPassIsArmedInThatPass) {
     EXPECT_EQ(log, (Log{"g.tick", "g.tick", "h.tick"}));
 }
 
+// A scale that is no number is refused, with a line in the log: it would
+// make every delta one, so that no timer fired again and no action ended.
 TEST(SchedulerTest, TimeScaleScalesTheDeltaOfUpdatesAndTimers) {
-    Scheduler scheduler;
-    Log log;
-    Gear gear("g", &log);
-    Updater updater("u", nullptr);
-    scheduler.setTimeScale(0.5f);
-    scheduler.scheduleUpdate(&updater, 0, false);
-    scheduler.schedule(TICK, &gear, 0.0f, false);
-    scheduler.update(0.2f);
-    scheduler.update(0.2f);
-    EXPECT_FLOAT_EQ(updater.lastDt, 0.1f);
-    EXPECT_FLOAT_EQ(gear.lastElapsed, 0.1f);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::vector<float> scales; // set in turn
+        size_t lines;              // said in the log
+    } cases[] = {
+        {"0.5", {0.5f}, 0},
+        {"0.5, then NaN", {0.5f, kNaN}, 1},
+        {"0.5, then infinity", {0.5f, kInf}, 1},
+        {"0.5, then minus infinity", {0.5f, -kInf}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scheduler scheduler;
+        Log log;
+        Gear gear("g", &log);
+        Updater updater("u", nullptr);
+        const std::vector<std::string> said = test::captureLog([&] {
+            for (float scale : c.scales)
+                scheduler.setTimeScale(scale);
+        });
+        EXPECT_EQ(said.size(), c.lines);
+        EXPECT_EQ(scheduler.getTimeScale(), 0.5f);
+
+        scheduler.scheduleUpdate(&updater, 0, false);
+        scheduler.schedule(TICK, &gear, 0.0f, false);
+        scheduler.update(0.2f);
+        scheduler.update(0.2f);
+        EXPECT_FLOAT_EQ(updater.lastDt, 0.1f);
+        EXPECT_FLOAT_EQ(gear.lastElapsed, 0.1f);
+    }
 }
 
 TEST(SchedulerTest, UnscheduleAllWithMinPriorityKeepsLowerUpdates) {
