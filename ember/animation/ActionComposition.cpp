@@ -5,7 +5,6 @@
 #include "ember/foundation/debug/Log.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -51,7 +50,7 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
     // lasts FLT_MAX and its split is the first part's duration over that:
     // the first part keeps its own length and the second gets only what is
     // left of FLT_MAX.
-    initWithDuration(std::min(first->getDuration() + second->getDuration(), FLT_MAX));
+    initWithDuration(capAtLongest(static_cast<double>(first->getDuration()) + second->getDuration()));
     first->retain();
     second->retain();
     actions_[0] = first;

@@ -24,7 +24,10 @@ Animate* Animate::create(Animation* animation) {
 
 bool Animate::initWithAnimation(Animation* animation) {
     float singleDuration = animation->getDuration();
-    initWithDuration(singleDuration * static_cast<float>(animation->getLoops()));
+    // Worked out in double: long frames or many loops may pass the largest
+    // float, which makes the longest action rather than an infinite one.
+    initWithDuration(capAtLongest(static_cast<double>(animation->getTotalDelayUnits()) *
+                                  animation->getDelayPerUnit() * animation->getLoops()));
     nextFrame_ = 0;
     safeAssign(animation_, animation);
     safeRelease(origFrame_);
@@ -37,9 +40,10 @@ bool Animate::initWithAnimation(Animation* animation) {
     float accumulatedUnits = 0.0f;
     for (AnimationFrame* frame : frames) {
         float split = 0.0f;
-        // Frames of no length or no delay would divide 0 by 0; they all start
-        // at once instead.
-        if (totalUnits > 0.0f && singleDuration > 0.0f) {
+        // Frames of no length or no delay would divide 0 by 0, and a pass
+        // past the largest float infinity by infinity: the share of the
+        // units places them instead.
+        if (totalUnits > 0.0f && singleDuration > 0.0f && std::isfinite(singleDuration)) {
             split = ((singleDuration / totalUnits) * accumulatedUnits) / singleDuration;
         } else if (totalUnits > 0.0f) {
             split = accumulatedUnits / totalUnits;

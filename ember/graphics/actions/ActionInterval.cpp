@@ -18,6 +18,12 @@ void ActionInterval::setDuration(float seconds) {
     if (duration_ == 0.0f) duration_ = FLT_EPSILON;
 }
 
+float ActionInterval::capAtLongest(double seconds) {
+    if (!std::isfinite(seconds)) return static_cast<float>(seconds);
+    return static_cast<float>(
+        std::clamp(seconds, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
 bool ActionInterval::isDone() const {
     return elapsed_ >= duration_;
 }

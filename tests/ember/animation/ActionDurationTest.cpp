@@ -66,11 +66,11 @@ protected:
     static constexpr float kFrame = 0.125f;
 
     // The a, b, c pictures, one unit each, delay seconds a unit.
-    static Animation* threePictures(float delay) {
+    static Animation* threePictures(float delay, uint32_t loops = 1) {
         Vector<Ref*> pictures;
         for (const char* name : {"a", "b", "c"})
             pictures.pushBack(Picture::create(name));
-        return Animation::createWithSpriteFrames(pictures, delay, 1);
+        return Animation::createWithSpriteFrames(pictures, delay, loops);
     }
 
     static std::vector<Kind> kinds() {
@@ -256,16 +256,54 @@ TEST_F(ActionDurationTest, AFrameDeltaThatIsNoNumberCountsAsNone) {
     }
 }
 
-// Two parts that add up past the largest float make a sequence of the
-// largest float, not one of no length.
-TEST_F(ActionDurationTest, LongPartsAddUpToTheLongestSequence) {
-    Sequence* sequence = nullptr;
-    const std::vector<std::string> said = test::captureLog([&] {
-        sequence = Sequence::create(DelayTime::create(3e38f), MoveBy::create(3e38f, Vec2(1, 0)), nullptr);
-    });
-    ASSERT_NE(sequence, nullptr);
-    EXPECT_EQ(sequence->getDuration(), FLT_MAX);
-    EXPECT_TRUE(said.empty());
+// Finite parts that add or multiply up past the largest float make the
+// longest action, not one of no length: still running after half of FLT_MAX
+// seconds, over at FLT_MAX, showing its frames along the way.
+TEST_F(ActionDurationTest, LengthsPastTheLargestFloatMakeTheLongestAction) {
+    using Shown = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::function<FiniteTimeAction*()> make;
+        Shown atStart, atHalf, atEnd; // pictures shown at each
+    } cases[] = {
+        {"a sequence of two long parts",
+         [] {
+             return Sequence::create(DelayTime::create(3e38f), MoveBy::create(3e38f, Vec2(1, 0)), nullptr);
+         },
+         {},
+         {},
+         {}},
+        {"an animation of long frames",
+         [] { return Animate::create(threePictures(2e38f)); },
+         {"a"},
+         {"b"},
+         {"c"}},
+        {"an animation of many loops",
+         [] { return Animate::create(threePictures(1e36f, 1000)); },
+         {"a"},
+         {"a"},
+         {"b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* target = frameNode();
+        const uint32_t alone = target->getReferenceCount();
+        FiniteTimeAction* action = nullptr;
+        EXPECT_TRUE(test::captureLog([&] { action = c.make(); }).empty());
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->getDuration(), FLT_MAX);
+
+        manager_->addAction(action, target, false);
+        manager_->update(kFrame); // the first step counts as 0 s
+        EXPECT_EQ(target->takeShown(), c.atStart);
+        manager_->update(FLT_MAX / 2);
+        EXPECT_EQ(target->takeShown(), c.atHalf);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 1u) << "still running at half";
+        manager_->update(FLT_MAX / 2);
+        EXPECT_EQ(target->takeShown(), c.atEnd);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+        EXPECT_EQ(target->getReferenceCount(), alone) << "the node is let go";
+    }
 }
 
 // A sequence held at the longest duration splits at its first part's own
