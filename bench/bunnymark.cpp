@@ -4,7 +4,10 @@
 // 960x540 EGL pbuffer. Same rules, same start state and the same result line
 // as the peers (see the README, Performance):
 //
-//   bunnymark [--warmup N] [--frames N] [--dump FILE.ppm] one|alternate N
+//   bunnymark [--warmup N] [--frames N] [--dump FILE.ppm] one|alternate|still N
+//
+// "still" is "one" with every sprite left where it was placed: the cost of a
+// scene whose sprites stand, as most of a game's room does.
 //
 // Under callgrind it also marks the frame's phases (see bench/CallgrindPhases.h
 // and bench/bunnymark-callgrind).
@@ -109,9 +112,9 @@ ember::Texture2D* makeTexture(int variant) {
 // (y grows downwards there, upwards here).
 class BunnyScene : public ember::Scene {
 public:
-    static BunnyScene* create(int count, bool alternate, ember::Texture2D* const textures[2]) {
+    static BunnyScene* create(int count, bool alternate, bool moving, ember::Texture2D* const textures[2]) {
         auto* scene = new (std::nothrow) BunnyScene();
-        if (scene && scene->initWithBunnies(count, alternate, textures)) {
+        if (scene && scene->initWithBunnies(count, alternate, moving, textures)) {
             scene->autorelease();
             return scene;
         }
@@ -119,8 +122,9 @@ public:
         return nullptr;
     }
 
-    bool initWithBunnies(int count, bool alternate, ember::Texture2D* const textures[2]) {
+    bool initWithBunnies(int count, bool alternate, bool moving, ember::Texture2D* const textures[2]) {
         if (!Scene::init()) return false;
+        moving_ = moving;
         bunnies_.resize(static_cast<size_t>(count));
         sprites_.reserve(static_cast<size_t>(count));
         StartState random;
@@ -145,6 +149,7 @@ public:
 
     // The peers' fixed step: bounce off the edges, no time scaling.
     void update(float) override {
+        if (!moving_) return;
         const float maxX = static_cast<float>(kWidth - kSpritePixels);
         const float maxY = static_cast<float>(kHeight - kSpritePixels);
         const size_t count = bunnies_.size();
@@ -177,6 +182,7 @@ private:
 
     std::vector<Bunny> bunnies_;
     std::vector<ember::Sprite*> sprites_; // children, held by the scene
+    bool moving_ = true;
 };
 
 // Stamps the end of the scene's visit: visited after every sprite.
@@ -200,7 +206,8 @@ bool parseCount(const char* text, int* out) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--warmup N] [--frames N] [--dump FILE.ppm] one|alternate N\n", program);
+    std::fprintf(stderr, "usage: %s [--warmup N] [--frames N] [--dump FILE.ppm] one|alternate|still N\n",
+                 program);
     return 2;
 }
 
@@ -243,7 +250,7 @@ int main(int argc, char** argv) {
     int count = 0;
     if (argc - argi != 2 || !parseCount(argv[argi + 1], &count)) return usage(argv[0]);
     const std::string mode = argv[argi];
-    if (mode != "one" && mode != "alternate") return usage(argv[0]);
+    if (mode != "one" && mode != "alternate" && mode != "still") return usage(argv[0]);
 
     // Presenting ends with glFinish, as the peers' frames do after the swap.
     std::string error;
@@ -262,7 +269,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bunnymark: the textures could not be made\n");
         return 1;
     }
-    BunnyScene* scene = BunnyScene::create(count, mode == "alternate", textures);
+    BunnyScene* scene = BunnyScene::create(count, mode == "alternate", mode != "still", textures);
     if (!scene) {
         std::fprintf(stderr, "bunnymark: the scene of %d sprites could not be made\n", count);
         return 1;
