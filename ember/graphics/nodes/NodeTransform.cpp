@@ -93,8 +93,8 @@ Vec3 Node::getPosition3D() const {
 
 void Node::setPositionZ(float z) {
     if (positionZ_ == z) return;
-    markTransformDirty();
     positionZ_ = z;
+    markTransformDirty();
 }
 
 void Node::setNormalizedPosition(const Vec2& position) {
@@ -150,8 +150,8 @@ void Node::setRotation(float rotation) {
     // Both skew rotations are compared: one may differ after setRotationSkewY.
     if (rotationZ_X_ == rotation && rotationZ_Y_ == rotation) return;
     rotationZ_X_ = rotationZ_Y_ = rotation;
-    markTransformDirty();
     updateRotationQuat();
+    markTransformDirty();
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
@@ -162,8 +162,8 @@ void Node::setRotation3D(const Vec3& rotation) {
     rotationX_ = rotation.x;
     rotationY_ = rotation.y;
     rotationZ_X_ = rotationZ_Y_ = rotation.z;
-    markTransformDirty();
     updateRotationQuat();
+    markTransformDirty();
 }
 
 Vec3 Node::getRotation3D() const {
@@ -179,15 +179,15 @@ void Node::setRotationQuat(const Quaternion& quat) {
 void Node::setRotationSkewX(float rotationX) {
     if (rotationZ_X_ == rotationX) return;
     rotationZ_X_ = rotationX;
-    markTransformDirty();
     updateRotationQuat();
+    markTransformDirty();
 }
 
 void Node::setRotationSkewY(float rotationY) {
     if (rotationZ_Y_ == rotationY) return;
     rotationZ_Y_ = rotationY;
-    markTransformDirty();
     updateRotationQuat();
+    markTransformDirty();
 }
 
 void Node::updateRotationQuat() {

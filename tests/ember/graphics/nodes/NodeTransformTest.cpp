@@ -326,6 +326,58 @@ void placeSprite(Node* n) {
     n->setPosition(951.37f, 3.2109375f);
 }
 
+// Makes its node-to-parent matrix in its placement hook, as a subclass
+// that keeps something made from the placement does.
+class PlacementHookProbe : public Node {
+public:
+    static PlacementHookProbe* create() {
+        auto* node = new (std::nothrow) PlacementHookProbe();
+        node->autorelease();
+        return node;
+    }
+    Mat4 madeInHook;
+    int hooks = 0;
+
+protected:
+    void placementChanged() override {
+        madeInHook = getNodeToParentTransform();
+        ++hooks;
+    }
+};
+
+TEST_F(NodeTransformTest, ThePlacementHookRunsAfterTheChange) {
+    const PathCase cases[] = {
+        {"z", [](Node* n) { n->setPositionZ(5); }},
+        {"rotation", [](Node* n) { n->setRotation(30); }},
+        {"3-D rotation", [](Node* n) { n->setRotation3D(Vec3(20, 10, 30)); }},
+        {"x skew rotation", [](Node* n) { n->setRotationSkewX(25); }},
+        {"y skew rotation", [](Node* n) { n->setRotationSkewY(-15); }},
+        {"quaternion", [](Node* n) { n->setRotationQuat(Quaternion(0.0f, 0.0f, 0.5f, 0.8660254f)); }},
+        {"scale", [](Node* n) { n->setScale(2, 3); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(0, 1)); }},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto place = [](Node* n) {
+            n->setContentSize(Size(10, 6));
+            n->setAnchorPoint(Vec2(0.5f, 0.5f));
+            n->setPosition(40, 20);
+        };
+        PlacementHookProbe* probe = PlacementHookProbe::create();
+        place(probe);
+        probe->getNodeToParentTransform();
+        probe->hooks = 0;
+        c.place(probe);
+        Node* fresh = make();
+        place(fresh);
+        c.place(fresh);
+
+        ASSERT_GE(probe->hooks, 1);
+        EXPECT_EQ(probe->madeInHook, fresh->getNodeToParentTransform());
+        EXPECT_EQ(probe->getNodeToParentTransform(), fresh->getNodeToParentTransform());
+    }
+}
+
 TEST_F(NodeTransformTest, TwoDimensionalPathGivesTheFullPathsFloats) {
     const PathCase cases[] = {
         {"untouched", [](Node*) {}},
