@@ -402,74 +402,14 @@ void Sprite::placementChanged() {
     markDirtyForBatch();
 }
 
-void Sprite::setScaleX(float scaleX) {
-    Node::setScaleX(scaleX);
-    markDirtyForBatch();
-}
-
-void Sprite::setScaleY(float scaleY) {
-    Node::setScaleY(scaleY);
-    markDirtyForBatch();
-}
-
-void Sprite::setScale(float scale) {
-    Node::setScale(scale);
-    markDirtyForBatch();
-}
-
-void Sprite::setScale(float scaleX, float scaleY) {
-    Node::setScale(scaleX, scaleY);
-    markDirtyForBatch();
-}
-
-void Sprite::setPosition(const Vec2& position) {
-    Node::setPosition(position);
-    markDirtyForBatch();
-}
-
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
     if (!recursiveDirty()) markDirtyForBatch();
 }
 
-void Sprite::setPositionZ(float z) {
-    Node::setPositionZ(z);
-    markDirtyForBatch();
-}
-
-void Sprite::setSkewX(float skewX) {
-    Node::setSkewX(skewX);
-    markDirtyForBatch();
-}
-
-void Sprite::setSkewY(float skewY) {
-    Node::setSkewY(skewY);
-    markDirtyForBatch();
-}
-
-void Sprite::setAnchorPoint(const Vec2& anchorPoint) {
-    Node::setAnchorPoint(anchorPoint);
-    markDirtyForBatch();
-}
-
 void Sprite::setVisible(bool visible) {
     Node::setVisible(visible);
     MovingQuad::forbidRequeue(&movingQuadMarks_);
-    markDirtyForBatch();
-}
-
-void Sprite::setRotation(float rotation) {
-    Node::setRotation(rotation);
-    markDirtyForBatch();
-}
-
-void Sprite::setRotationSkewX(float rotationX) {
-    Node::setRotationSkewX(rotationX);
-    markDirtyForBatch();
-}
-
-void Sprite::setRotationSkewY(float rotationY) {
-    Node::setRotationSkewY(rotationY);
     markDirtyForBatch();
 }
 

@@ -118,20 +118,10 @@ public:
     // There is no horizontal flip setter: mirror with a negative x scale.
     bool isFlippedX() const { return flippedX_; }
 
-    void setScaleX(float scaleX) override;
-    void setScaleY(float scaleY) override;
-    void setScale(float scale) override;
-    void setScale(float scaleX, float scaleY) override;
-    void setPosition(const Vec2& position) override;
+    // Moving calls no placement hook: this marks the batch itself.
+    using Node::setPosition;
     void setPosition(float x, float y) override;
-    void setPositionZ(float z) override;
-    void setSkewX(float skewX) override;
-    void setSkewY(float skewY) override;
-    void setAnchorPoint(const Vec2& anchorPoint) override;
     void setVisible(bool visible) override;
-    void setRotation(float rotation) override;
-    void setRotationSkewX(float rotationX) override;
-    void setRotationSkewY(float rotationY) override;
     void setIgnoreAnchorPointForPosition(bool ignore) override;
     void setGlobalZOrder(float globalZOrder) override;
     void setGLProgramState(GLProgramState* glProgramState) override;
