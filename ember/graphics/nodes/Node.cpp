@@ -157,8 +157,12 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
-    // The newcomer takes the cascaded values at once; from a node that
-    // cascades none, its own, for it may still show a former parent's.
+    showCascadedValues(child);
+}
+
+void Node::showCascadedValues(Node* child) {
+    // From a node that cascades none, its own: it may still show a former
+    // parent's.
     if (cascadeColorEnabled_) {
         updateCascadeColor();
     } else if (child->displayedColor_ != child->realColor_) {

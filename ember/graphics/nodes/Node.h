@@ -515,6 +515,9 @@ protected:
     void detachChild(Node* child, size_t index, bool doCleanup);
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     bool canAdopt(const Node* child) const;
+    // After child joined this node: it shows the colour and opacity this
+    // node cascades, or its own.
+    void showCascadedValues(Node* child);
     // The process-wide arrival counter's value, which then advances; every
     // added or reordered child (protected ones too) is stamped with it.
     static int64_t nextOrderOfArrival();

@@ -64,8 +64,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
     }
-    if (isCascadeColorEnabled()) updateCascadeColor();
-    if (isCascadeOpacityEnabled()) updateCascadeOpacity();
+    showCascadedValues(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {

@@ -286,9 +286,28 @@ TEST_F(ChangedSceneFrameTest, ABatchedSpriteFollowsEveryChangeOfItsPlacement) {
 }
 
 TEST_F(ChangedSceneFrameTest, AChildMovedFromACascadingParentTakesItsNewParentsColourAndOpacity) {
-    // The sprite moves from a layer that cascades to one that does not.
-    auto cascading = [this](const std::function<void(Layer*)>& cascade) {
-        return [this, cascade](ChangedWorld& w) {
+    // The sprite moves from a layer that cascades to a node that does not:
+    // a layer, or a protected node that takes it as a protected child.
+    auto destination = [](bool isProtected) {
+        return [isProtected](ChangedWorld& w) {
+            if (!isProtected) {
+                w.other = w.layer;
+                return;
+            }
+            w.other = ProtectedNode::create();
+            w.layer->addChild(w.other);
+        };
+    };
+    auto addTo = [](ChangedWorld& w, Sprite* sprite) {
+        if (w.other == w.layer) {
+            w.layer->addChild(sprite);
+        } else {
+            static_cast<ProtectedNode*>(w.other)->addProtectedChild(sprite);
+        }
+    };
+    auto cascading = [this, destination](const std::function<void(Layer*)>& cascade, bool isProtected) {
+        return [this, cascade, destination, isProtected](ChangedWorld& w) {
+            destination(isProtected)(w);
             Layer* from = Layer::create();
             cascade(from);
             w.layer->addChild(from);
@@ -297,18 +316,19 @@ TEST_F(ChangedSceneFrameTest, AChildMovedFromACascadingParentTakesItsNewParentsC
             from->addChild(w.sprite);
         };
     };
-    auto moved = [this](const std::function<void(Layer*)>& cascade) {
-        return [this, cascade](ChangedWorld& w) {
+    auto moved = [this, destination, addTo](const std::function<void(Layer*)>& cascade, bool isProtected) {
+        return [this, cascade, destination, addTo, isProtected](ChangedWorld& w) {
+            destination(isProtected)(w);
             Layer* from = Layer::create();
             cascade(from);
             w.layer->addChild(from);
-            w.layer->addChild(square(Vec2(40, 40)));
+            addTo(w, square(Vec2(40, 40)));
         };
     };
-    auto move = [](ChangedWorld& w) {
+    auto move = [addTo](ChangedWorld& w) {
         w.sprite->retain();
         w.sprite->removeFromParentAndCleanup(false);
-        w.layer->addChild(w.sprite);
+        addTo(w, w.sprite);
         w.sprite->release();
     };
     auto halfOpaque = [](Layer* layer) {
@@ -320,8 +340,10 @@ TEST_F(ChangedSceneFrameTest, AChildMovedFromACascadingParentTakesItsNewParentsC
         layer->setColor(Color3B(0, 128, 255));
     };
     const std::vector<ChangeCase> cases = {
-        {"opacity", cascading(halfOpaque), move, moved(halfOpaque)},
-        {"colour", cascading(tinted), move, moved(tinted)},
+        {"opacity", cascading(halfOpaque, false), move, moved(halfOpaque, false)},
+        {"colour", cascading(tinted, false), move, moved(tinted, false)},
+        {"opacity, as a protected child", cascading(halfOpaque, true), move, moved(halfOpaque, true)},
+        {"colour, as a protected child", cascading(tinted, true), move, moved(tinted, true)},
     };
     expectFramesOfNewScenes(cases);
 }
