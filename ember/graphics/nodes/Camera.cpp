@@ -91,6 +91,41 @@ const Mat4& Camera::getViewProjectionMatrix() const {
     return viewProjection_;
 }
 
+bool Camera::getCullingWindow(const Size& designWindow, Rect* window) const {
+    const float* m = getViewProjectionMatrix().m;
+    // On the plane z = 0 a point (x, y) reaches the clip coordinates
+    // m0 x + m4 y + m12, m1 x + m5 y + m13 and w = m3 x + m7 y + m15: the
+    // same w everywhere unless the camera looks askew.
+    if (m[3] != 0.0f || m[7] != 0.0f || !(m[15] > 0.0f)) return false;
+    const double w = m[15];
+    const double det = static_cast<double>(m[0]) * m[5] - static_cast<double>(m[4]) * m[1];
+    if (det == 0.0 || !std::isfinite(det)) return false;
+    // The inverse of the plane's map, which takes the clip square
+    // [-w, w]^2 back onto the plane: a parallelogram around the point
+    // that reaches the clip centre.
+    const double i00 = m[5] / det, i01 = -m[4] / det, i10 = -m[1] / det, i11 = m[0] / det;
+    const double centreX = -(i00 * m[12] + i01 * m[13]);
+    const double centreY = -(i10 * m[12] + i11 * m[13]);
+    const double halfWidth = (std::fabs(i00) + std::fabs(i01)) * w;
+    const double halfHeight = (std::fabs(i10) + std::fabs(i11)) * w;
+    const double left = centreX - halfWidth, bottom = centreY - halfHeight;
+    const double right = centreX + halfWidth, top = centreY + halfHeight;
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) || !std::isfinite(top))
+        return false;
+    // Rounding in the matrices moves the edges of an unmoved camera's
+    // window by far less than this; a move that small shows in no pixel.
+    constexpr double kSameEdge = 1.0 / 64;
+    if (std::fabs(left) < kSameEdge && std::fabs(bottom) < kSameEdge &&
+        std::fabs(right - designWindow.width) < kSameEdge &&
+        std::fabs(top - designWindow.height) < kSameEdge) {
+        *window = Rect(Vec2::ZERO, designWindow);
+        return true;
+    }
+    *window = Rect(static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right - left),
+                   static_cast<float>(top - bottom));
+    return true;
+}
+
 float Camera::getDepthInView(const Mat4& transform) const {
     return RenderCommand::depthInView(getNodeToWorldTransform().getInversed(), transform);
 }

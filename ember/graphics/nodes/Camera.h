@@ -42,6 +42,15 @@ public:
     // model-view matrix is transform; larger is further away.
     float getDepthInView(const Mat4& transform) const;
 
+    // The window that culling tests nodes against when this camera draws
+    // them: the bounds of what it sees of the plane z = 0 of the space its
+    // view-projection takes (where the nodes' model-view matrices place
+    // them), in design points. Where that is designWindow but for rounding
+    // (a camera in its default placement), designWindow itself at the
+    // origin. False when no rectangle bounds what it sees: it looks askew
+    // at the plane, or past it.
+    bool getCullingWindow(const Size& designWindow, Rect* window) const;
+
     // Turns the camera (placed at its 3-D position) toward target.
     virtual void lookAt(const Vec3& target, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 

@@ -437,8 +437,9 @@ protected:
         // around the parent's own drawing. Another visit of that node
         // while this is set can only come from the node's own code.
         const Node* child;
-        // The culling window's half extents, or null when nothing is culled.
-        const Size* halfWindow;
+        // The culling window's centre and half extents, or null when
+        // nothing is culled.
+        const MovingQuad::HalfWindow* halfWindow;
         unsigned short cameraFlag;
     };
     // The walk of visitInOrder whose children are being visited, when it

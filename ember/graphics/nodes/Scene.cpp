@@ -81,8 +81,9 @@ void Scene::render(Renderer* renderer) {
     }
 
     FrameContext* frame = FrameContext::current();
-    // Only the running scene's default camera sees the window, and so culls
-    // against it; with no scene running, every camera does.
+    // Only the running scene's default camera culls, against what it sees
+    // (the window, while it stays where it was placed); with no scene
+    // running, every camera does.
     const SceneRuntime* runtime = SceneRuntime::current();
     const Scene* running = runtime ? runtime->getRunningScene() : nullptr;
 
@@ -91,9 +92,11 @@ void Scene::render(Renderer* renderer) {
         Camera* camera = cameras_[i];
         if (!camera->isVisible()) continue;
         Camera::visitingCamera_ = camera;
-        const bool seesWindow = !running || camera == running->getDefaultCamera();
+        const bool culls = !running || camera == running->getDefaultCamera();
+        Rect window;
+        const bool bounded = culls && camera->getCullingWindow(frame->getWinSize(), &window);
         Renderer::openCameraPass(camera->getNodeToWorldTransform().getInversed(),
-                                 seesWindow ? &frame->getWinSize() : nullptr);
+                                 bounded ? &window : nullptr);
         frame->pushMatrix(MatrixStackKind::PROJECTION);
         frame->loadMatrix(MatrixStackKind::PROJECTION, camera->getViewProjectionMatrix());
         visit(renderer, transform, 0);

@@ -47,7 +47,10 @@ public:
     void initMatrixStack();
 
     const Size& getWinSize() const { return winSize_; }
-    void setWinSize(const Size& size) { winSize_ = size; }
+    void setWinSize(const Size& size) {
+        winSize_ = size;
+        window_ = Rect(Vec2::ZERO, size);
+    }
     Size getWinSizeInPixels() const;
     float getContentScaleFactor() const { return contentScaleFactor_; }
 
@@ -61,7 +64,7 @@ public:
     // only while no scene runs; while one does, it goes into render textures
     // and the like, and nothing is culled. The runtime says which.
     void setSceneRunning(bool running) { sceneRunning_ = running; }
-    const Size* getCullingWindowOutsidePasses() const { return sceneRunning_ ? nullptr : &winSize_; }
+    const Rect* getCullingWindowOutsidePasses() const { return sceneRunning_ ? nullptr : &window_; }
 
     // Not owned.
     Renderer* getRenderer() const { return renderer_; }
@@ -82,6 +85,8 @@ private:
     std::vector<Mat4> projectionStack_;
     std::vector<Mat4> textureStack_;
     Size winSize_;
+    // The window at the origin, which is culled against outside passes.
+    Rect window_;
     float contentScaleFactor_ = 1.0f;
     unsigned int totalFrames_ = 0;
     double animationInterval_ = 1.0 / 60;

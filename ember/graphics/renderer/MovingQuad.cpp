@@ -44,7 +44,7 @@ void MovingQuad::queue(Marks* marks, WindowTestBox* box, Renderer* renderer, flo
                        const Size& contentSize, uint32_t flags, bool testAgain) {
     if (!(marks->bits & VIEW_HOLDS)) makeView(marks, box, modelView, quad, contentSize);
     if (testAgain) {
-        const Size* window = Renderer::getCullingWindow();
+        const Rect* window = Renderer::getCullingWindow();
         marks->inside = !window || isInWindow(*box, modelView.m + 12, *window);
     }
     if (!marks->inside) return;

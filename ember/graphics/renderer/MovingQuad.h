@@ -54,25 +54,42 @@ public:
     };
     static_assert(alignof(Marks) == 1 && sizeof(Marks) == 6, "the marks pack into a node's first line");
 
+    // A culling window as the window test takes it: its centre and half
+    // extents.
+    struct HalfWindow {
+        float centreX;
+        float centreY;
+        float halfWidth;
+        float halfHeight;
+    };
+    // For a window of the model-view space (points). A window at the origin
+    // has its half extents as its centre, to the bit.
+    static HalfWindow halfWindow(const Rect& window) {
+        const float halfWidth = window.size.width / 2;
+        const float halfHeight = window.size.height / 2;
+        return {window.origin.x + halfWidth, window.origin.y + halfHeight, halfWidth, halfHeight};
+    }
+
     // For a box of contentSize (points, bottom-left at the node's origin).
     static WindowTestBox windowTestBox(const Mat4& modelView, const Size& contentSize);
-    // Whether the box, moved by the translation (x, y), overlaps a window
-    // of winSize points. Both inequalities are strict, so a box that only
-    // touches an edge from outside is culled.
-    static bool isInWindow(const WindowTestBox& box, const float* translation, const Size& winSize) {
-        return isInHalfWindow(box, translation, Size(winSize.width / 2, winSize.height / 2));
+    // Whether the box, moved by the translation (x, y), overlaps the
+    // window. Both inequalities are strict, so a box that only touches an
+    // edge from outside is culled.
+    static bool isInWindow(const WindowTestBox& box, const float* translation, const Rect& window) {
+        return isInHalfWindow(box, translation, halfWindow(window));
     }
-    // The same for a translation (x, y) and the window's half extents, both
-    // axes at once.
-    static bool isInHalfWindow(const WindowTestBox& box, const float* translation, const Size& halfWindow) {
+    // The same for a translation (x, y) and the window's centre and half
+    // extents, both axes at once.
+    static bool isInHalfWindow(const WindowTestBox& box, const float* translation, const HalfWindow& window) {
         static_assert(offsetof(WindowTestBox, centreY) == offsetof(WindowTestBox, centreX) + sizeof(float) &&
                           offsetof(WindowTestBox, halfHeight) ==
                               offsetof(WindowTestBox, halfWidth) + sizeof(float),
                       "the box's pairs are read as two lanes each");
-        static_assert(sizeof(Size) == 2 * sizeof(float), "a size is read as two lanes");
-        const Lanes half = loadPair(&halfWindow.width);
-        const Lanes fromCentre = (loadPair(&box.centreX) + loadPair(translation)) - half;
-        return bothOfPair(absLanes(fromCentre) - loadPair(&box.halfWidth) < half);
+        static_assert(offsetof(HalfWindow, centreY) == offsetof(HalfWindow, centreX) + sizeof(float) &&
+                          offsetof(HalfWindow, halfHeight) == offsetof(HalfWindow, halfWidth) + sizeof(float),
+                      "the window's pairs are read as two lanes each");
+        const Lanes fromCentre = (loadPair(&box.centreX) + loadPair(translation)) - loadPair(&window.centreX);
+        return bothOfPair(absLanes(fromCentre) - loadPair(&box.halfWidth) < loadPair(&window.halfWidth));
     }
     // After any change of the matrix but its translation, or of the quad's
     // corners: the view is made again at the next queue.
@@ -111,15 +128,16 @@ public:
     // of its matrix, culled with box (as queue left it) against window
     // (null: nothing is culled), into queue (null: nowhere). Answers
     // whether it is inside the window.
-    bool requeue(const WindowTestBox& box, RenderQueue* queue, const Mat4& modelView, const Size* window) {
+    bool requeue(const WindowTestBox& box, RenderQueue* queue, const Mat4& modelView, const Rect* window) {
         if (!window) return requeueInHalfWindow(box, queue, modelView, nullptr);
-        const Size halfWindow(window->width / 2, window->height / 2);
-        return requeueInHalfWindow(box, queue, modelView, &halfWindow);
+        const HalfWindow half = halfWindow(*window);
+        return requeueInHalfWindow(box, queue, modelView, &half);
     }
-    // The same for the window's half extents (null: nothing is culled).
+    // The same for the window's centre and half extents (null: nothing is
+    // culled).
     bool requeueInHalfWindow(const WindowTestBox& box, RenderQueue* queue, const Mat4& modelView,
-                             const Size* halfWindow) {
-        const bool inside = !halfWindow || isInHalfWindow(box, modelView.m + 12, *halfWindow);
+                             const HalfWindow* window) {
+        const bool inside = !window || isInHalfWindow(box, modelView.m + 12, *window);
         if (inside && queue) append(queue, modelView);
         return inside;
     }

@@ -681,39 +681,43 @@ void Renderer::flushAll() {
 }
 
 bool Renderer::checkVisibility(const Mat4& modelView, const Size& contentSize) {
-    const Size* window = getCullingWindow();
+    const Rect* window = getCullingWindow();
     return !window || isInWindow(modelView, contentSize, *window);
 }
 
 bool Renderer::cameraPassOpen_ = false;
-const Size* Renderer::cameraPassWindow_ = nullptr;
-Size Renderer::cameraPassHalfWindow_;
+const Rect* Renderer::cameraPassWindow_ = nullptr;
+Rect Renderer::cameraPassWindowCopy_;
+MovingQuad::HalfWindow Renderer::cameraPassHalfWindow_{};
+uint32_t Renderer::cameraPassStamp_ = 1;
 uint32_t Renderer::cullingWindowStamp_ = 1;
 bool Renderer::stampedWindowCulls_ = false;
-Size Renderer::stampedWindow_;
+Rect Renderer::stampedWindow_;
 
-uint32_t Renderer::getCullingWindowStamp() {
-    const Size* window = getCullingWindow();
+uint32_t Renderer::stampWindow(const Rect* window) {
     const bool culls = window != nullptr;
-    // Compared by value: a window of another size, and the same window
-    // seen through another frame context, are told apart by what they cull.
-    if (culls != stampedWindowCulls_ ||
-        (culls && !(window->width == stampedWindow_.width && window->height == stampedWindow_.height))) {
+    // Compared by value: a window of another size or place, and the same
+    // window seen through another frame context, are told apart by what
+    // they cull.
+    if (culls != stampedWindowCulls_ || (culls && !(window->origin.x == stampedWindow_.origin.x &&
+                                                    window->origin.y == stampedWindow_.origin.y &&
+                                                    window->size.width == stampedWindow_.size.width &&
+                                                    window->size.height == stampedWindow_.size.height))) {
         if (++cullingWindowStamp_ == 0) cullingWindowStamp_ = 1;
         stampedWindowCulls_ = culls;
-        stampedWindow_ = culls ? *window : Size();
+        stampedWindow_ = culls ? *window : Rect();
     }
     return cullingWindowStamp_;
 }
 
-const Size* Renderer::getCullingWindowOutsidePasses() {
+const Rect* Renderer::getCullingWindowOutsidePasses() {
     const FrameContext* frame = FrameContext::current();
     return frame ? frame->getCullingWindowOutsidePasses() : nullptr;
 }
 
-bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize) {
+bool Renderer::isInWindow(const Mat4& modelView, const Size& contentSize, const Rect& window) {
     return MovingQuad::isInWindow(MovingQuad::windowTestBox(modelView, contentSize), modelView.m + 12,
-                                  winSize);
+                                  window);
 }
 
 } // namespace ember

@@ -2,6 +2,7 @@
 
 #include "ember/foundation/math/Geometry.h"
 #include "ember/foundation/math/Vertex.h"
+#include "ember/graphics/renderer/MovingQuad.h"
 #include "ember/graphics/renderer/RenderQueue.h"
 
 #include <cmath>
@@ -81,23 +82,29 @@ public:
     // (points, bottom-left at the node's origin) under modelView overlaps
     // the culling window; always true when there is none.
     bool checkVisibility(const Mat4& modelView, const Size& contentSize);
-    // The window part of checkVisibility, for a given window size in points:
-    // MovingQuad's test, so a moving quad culls as this does.
-    static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Size& winSize);
+    // The window part of checkVisibility, for a window of the model-view
+    // space (points): MovingQuad's test, so a moving quad culls as this does.
+    static bool isInWindow(const Mat4& modelView, const Size& contentSize, const Rect& window);
 
     // A scene draws its tree once per camera, in passes the scene opens and
     // closes. While a pass is open, commands drawn as 3-D take their depth
     // along the camera's view (the inverse of its node-to-world matrix), and
     // sprites and labels are culled against the window the scene handed
-    // down: null culls nothing. Process-wide, as there is one visit at a time.
-    static void openCameraPass(const Mat4& view, const Size* cullingWindow) {
+    // down (the part of the model-view space its camera sees), which is
+    // copied: null culls nothing. Process-wide, as there is one visit at a
+    // time.
+    static void openCameraPass(const Mat4& view, const Rect* cullingWindow) {
         RenderCommand::setCameraPassView(&view);
-        cameraPassWindow_ = cullingWindow;
-        if (cullingWindow) cameraPassHalfWindow_ = Size(cullingWindow->width / 2, cullingWindow->height / 2);
+        cameraPassWindow_ = nullptr;
+        if (cullingWindow) {
+            cameraPassWindowCopy_ = *cullingWindow;
+            cameraPassHalfWindow_ = MovingQuad::halfWindow(*cullingWindow);
+            cameraPassWindow_ = &cameraPassWindowCopy_;
+        }
         cameraPassOpen_ = true;
-        // Answers made in the pass without asking (a moved sprite's short
-        // visit) are this window's: its number must be current first.
-        getCullingWindowStamp();
+        // Answers made in the pass (a moved sprite's short visit among
+        // them) are this window's: its number is made once for the pass.
+        cameraPassStamp_ = stampWindow(cameraPassWindow_);
     }
     static void closeCameraPass() {
         RenderCommand::setCameraPassView(nullptr);
@@ -106,25 +113,28 @@ public:
     }
     // The window checkVisibility culls against (design points), or null when
     // nothing is culled: the open pass's, else the frame context's.
-    static const Size* getCullingWindow() {
+    static const Rect* getCullingWindow() {
         return cameraPassOpen_ ? cameraPassWindow_ : getCullingWindowOutsidePasses();
     }
     // A number for the window checkVisibility culls against now: asked
     // again under the same window it gives the same number, under another
-    // window a new one (no window counts as one). A culling answer kept
-    // with the number it was made under holds while asking gives that
-    // number again. The number moves on only when asked, so an answer is
-    // made after asking under its window. Never 0, which may stand for no
-    // answer.
-    static uint32_t getCullingWindowStamp();
+    // window (another size or place) a new one (no window counts as one).
+    // A culling answer kept with the number it was made under holds while
+    // asking gives that number again. The number moves on only when asked
+    // or when a pass opens, so an answer is made after asking under its
+    // window. Never 0, which may stand for no answer. Inside a pass it is
+    // the pass's, read where it is kept.
+    static uint32_t getCullingWindowStamp() {
+        return cameraPassOpen_ ? cameraPassStamp_ : stampWindow(getCullingWindowOutsidePasses());
+    }
     // Whether a camera's pass is open; then *window is its culling window.
-    static bool knowsCullingWindow(const Size** window) {
+    static bool knowsCullingWindow(const Rect** window) {
         *window = cameraPassWindow_;
         return cameraPassOpen_;
     }
-    // The same with the window's half extents, as the window test takes
-    // them; null when nothing is culled.
-    static bool knowsHalfCullingWindow(const Size** halfWindow) {
+    // The same with the window's centre and half extents, as the window
+    // test takes them; null when nothing is culled.
+    static bool knowsHalfCullingWindow(const MovingQuad::HalfWindow** halfWindow) {
         *halfWindow = cameraPassWindow_ ? &cameraPassHalfWindow_ : nullptr;
         return cameraPassOpen_;
     }
@@ -148,15 +158,20 @@ public:
     }
 
 private:
-    static const Size* getCullingWindowOutsidePasses();
+    static const Rect* getCullingWindowOutsidePasses();
+    // The number for window (null: none), a new one when it is not the
+    // window the last number was given for.
+    static uint32_t stampWindow(const Rect* window);
 
     static bool cameraPassOpen_;
-    static const Size* cameraPassWindow_;
-    static Size cameraPassHalfWindow_;
+    static const Rect* cameraPassWindow_;
+    static Rect cameraPassWindowCopy_;
+    static MovingQuad::HalfWindow cameraPassHalfWindow_;
+    static uint32_t cameraPassStamp_;
     // The number, and the window it was last given for.
     static uint32_t cullingWindowStamp_;
     static bool stampedWindowCulls_;
-    static Size stampedWindow_;
+    static Rect stampedWindow_;
 
     void clean();
     void visitQueue(RenderQueue& queue);

@@ -76,7 +76,7 @@ TEST_F(MovingQuadTest, OnlyWhatItQueuedItselfIn2DAtOrderZeroGoesAgainUnchanged) 
 }
 
 TEST_F(MovingQuadTest, RequeueCullsAtTheNewTranslationAsTheWholeMatrixDoes) {
-    const Size window(960, 540);
+    const Rect window(0, 0, 960, 540);
     MovingQuad moving;
     MovingQuad::Marks marks;
     queue(&moving, &marks, 0.0f, 0);

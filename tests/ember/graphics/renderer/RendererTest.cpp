@@ -93,7 +93,6 @@ TEST(RendererTest, DrawCountersAddUpAndClear) {
 }
 
 TEST(RendererTest, WindowTestCullsBoxesWhollyOutsideTheWindow) {
-    const Size window(480, 320);
     const Size box(100, 50);
     auto translated = [](float x, float y) {
         Mat4 m = Mat4::IDENTITY;
@@ -124,8 +123,17 @@ TEST(RendererTest, WindowTestCullsBoxesWhollyOutsideTheWindow) {
         {"x not a number", translated(std::nanf(""), 10), false},
         {"y not a number", translated(10, std::nanf("")), false},
     };
-    for (const Case& test : cases) {
-        EXPECT_EQ(Renderer::isInWindow(test.modelView, box, window), test.visible) << test.name;
+    // The cases are made for the window at the origin; a window elsewhere
+    // (a moved camera's) answers the same for boxes moved with it.
+    const Rect windows[] = {Rect(0, 0, 480, 320), Rect(-200.5f, 1000, 480, 320)};
+    for (const Rect& window : windows) {
+        for (const Case& test : cases) {
+            Mat4 modelView = test.modelView;
+            modelView.m[12] += window.origin.x;
+            modelView.m[13] += window.origin.y;
+            EXPECT_EQ(Renderer::isInWindow(modelView, box, window), test.visible)
+                << test.name << " in the window at " << window.origin.x << ", " << window.origin.y;
+        }
     }
 }
 

@@ -210,6 +210,78 @@ TEST_F(ChangedSceneFrameTest, EachCamerasPassCullsAgainstItsOwnWindow) {
     expectFramesOfNewScenes(cases);
 }
 
+TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
+    // Squares standing on a grid wider than the window every way; the
+    // running scene's default camera is moved after two frames, or before
+    // the first. Both draw what the same camera draws with culling off: the
+    // squares taken by a second camera (which culls nothing) placed alike.
+    struct CameraCase {
+        const char* name;
+        Director::Projection projection;
+        std::function<void(Camera*)> move;
+    };
+    auto shift = [](float x, float y) {
+        return [x, y](Camera* c) { c->setPosition(c->getPosition() + Vec2(x, y)); };
+    };
+    const CameraCase cases[] = {
+        {"none", Director::PROJECTION_2D, [](Camera*) {}},
+        {"inside", Director::PROJECTION_2D, shift(10, 6)},
+        {"past the left edge", Director::PROJECTION_2D, shift(-100, 0)},
+        {"past the right edge", Director::PROJECTION_2D, shift(100, 0)},
+        {"past the bottom edge", Director::PROJECTION_2D, shift(0, -100)},
+        {"past the top edge", Director::PROJECTION_2D, shift(0, 100)},
+        {"zoomed out by its scale", Director::PROJECTION_2D, [](Camera* c) { c->setScale(2); }},
+        {"zoomed in by its scale", Director::PROJECTION_2D, [](Camera* c) { c->setScale(0.5f); }},
+        {"turned", Director::PROJECTION_2D, [](Camera* c) { c->setRotation(30); }},
+        {"past the right edge, in perspective", Director::PROJECTION_3D, shift(100, 0)},
+        // Still nearer than the far plane.
+        {"zoomed out by its distance", Director::PROJECTION_3D,
+         [](Camera* c) { c->setPositionZ(1.5f * c->getPositionZ()); }},
+        {"tilted", Director::PROJECTION_3D, [](Camera* c) { c->setRotation3D(Vec3(20, 0, 0)); }},
+    };
+    auto grid = [this](ChangedWorld& w, unsigned short mask) {
+        for (int y = -224; y <= 352; y += 32) {
+            for (int x = -224; x <= 352; x += 32) {
+                Sprite* sprite = square(Vec2(static_cast<float>(x), static_cast<float>(y)));
+                sprite->setCameraMask(mask);
+                w.layer->addChild(sprite);
+            }
+        }
+    };
+    for (const CameraCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->setProjection(c.projection);
+        ChangedWorld world = newWorld();
+        grid(world, 1);
+        show(world.scene);
+        frame();
+        const std::vector<unsigned char> unmoved = frame();
+        c.move(world.scene->getDefaultCamera());
+        const std::vector<unsigned char> moved = frame();
+        const std::vector<unsigned char> movedLater = frame();
+
+        ChangedWorld fresh = newWorld();
+        grid(fresh, 1);
+        c.move(fresh.scene->getDefaultCamera());
+        show(fresh.scene);
+        const std::vector<unsigned char> freshMoved = frame();
+
+        ChangedWorld unculled = newWorld();
+        grid(unculled, 2);
+        c.move(secondCamera(unculled, 2));
+        show(unculled.scene);
+        const std::vector<unsigned char> expected = frame();
+
+        if (std::string(c.name) != "none") {
+            EXPECT_GT(differingPixels(expected, unmoved), 0) << "the move shows nothing";
+        }
+        EXPECT_EQ(differingPixels(moved, expected), 0);
+        EXPECT_EQ(differingPixels(movedLater, expected), 0);
+        EXPECT_EQ(differingPixels(freshMoved, expected), 0);
+        endFrame();
+    }
+}
+
 TEST_F(ChangedSceneFrameTest, ANodeAnEarlierCameraSkipsFollowsItsParentForTheCameraThatTakesIt) {
     // The layer moves; the default camera's pass goes first and skips the
     // node with its subtree, the second camera's draws it.
