@@ -589,14 +589,15 @@ protected:
     // Whether only the position changed since the node's matrices, of the
     // 2-D form, were made.
     bool hasOnlyMoved() const {
-        // The marks that decide it, and the values they must have.
-        constexpr Marks decide{true, false, true, true, true, false, true, true};
-        constexpr Marks moved{true, false, true, false, false, false, true, false};
-        uint64_t mask, value, marks;
-        std::memcpy(&mask, &decide, sizeof(mask));
-        std::memcpy(&value, &moved, sizeof(value));
-        std::memcpy(&marks, &marks_, sizeof(marks));
-        return (marks & mask) == value;
+        return marksAre(Marks{true, false, true, true, true, false, true, true},
+                        Marks{true, false, true, false, false, false, true, false});
+    }
+    // Whether nothing of the placement changed since they were made: the
+    // marks of hasOnlyMoved but for the move (the translation of transform_
+    // may be made again or not yet).
+    bool hasStayed() const {
+        return marksAre(Marks{false, false, true, true, true, false, true, true},
+                        Marks{false, false, false, false, false, false, true, false});
     }
     // processMoveOnly's work once it has decided. transform_'s translation
     // is left to getNodeToParentTransform (translationDirty stays set), so
@@ -646,6 +647,15 @@ protected:
         bool contentSizeDirty = true;
     };
     static_assert(sizeof(Marks) == sizeof(uint64_t), "the marks fill one word");
+    // Whether the marks set in decide have the values in value, all read as
+    // one word.
+    bool marksAre(const Marks& decide, const Marks& value) const {
+        uint64_t mask, wanted, marks;
+        std::memcpy(&mask, &decide, sizeof(mask));
+        std::memcpy(&wanted, &value, sizeof(wanted));
+        std::memcpy(&marks, &marks_, sizeof(marks));
+        return (marks & mask) == wanted;
+    }
     // The members are laid out for a moved node's frame, in two cache lines
     // besides what most frames leave alone (nodes are aligned to one):
     // first, in the line of the vtable pointer, which every virtual call

@@ -533,12 +533,11 @@ void Sprite::sortAllChildren() {
 // Drawing
 
 void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!visitMoved(renderer, parentTransform)) Node::visit(renderer, parentTransform, parentFlags);
+    if (!visitMovedOrStill(renderer, parentTransform)) Node::visit(renderer, parentTransform, parentFlags);
 }
 
-inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform) {
-    // Everything is checked before anything changes; processMoveOnly,
-    // last, changes nothing when it answers false. A requeue that the
+inline bool Sprite::visitMovedOrStill(Renderer* renderer, const Mat4& parentTransform) {
+    // Everything is checked before anything changes. A requeue that the
     // moving quad allows was queued by visitContents, so the sprite then
     // drew alone, visible, at global order 0, with this material, and is
     // of exactly this class: no override of visit stands between the walk
@@ -548,9 +547,17 @@ inline bool Sprite::visitMoved(Renderer* renderer, const Mat4& parentTransform) 
     const ChildWalk* walk = currentChildWalk();
     if (!walk || walk->child != this) return false;
     if (!MovingQuad::canRequeue(movingQuadMarks_, Texture2D::getNameChanges()) ||
-        (walk->cameraFlag & cameraMask_) == 0 || !hasOnlyMoved())
+        (walk->cameraFlag & cameraMask_) == 0)
         return false;
-    moveOnly(parentTransform);
+    // The window is tested every time: the camera may have moved. Written
+    // out for each way, so that a move's new translation stays at hand.
+    if (hasOnlyMoved()) {
+        moveOnly(parentTransform);
+        movingQuadMarks_.inside = movingQuad_.requeueInHalfWindow(movingQuadBox_, renderer->getCurrentQueue(),
+                                                                  modelViewTransform_, walk->halfWindow);
+        return true;
+    }
+    if (!hasStayed()) return false;
     movingQuadMarks_.inside = movingQuad_.requeueInHalfWindow(movingQuadBox_, renderer->getCurrentQueue(),
                                                               modelViewTransform_, walk->halfWindow);
     return true;

@@ -198,16 +198,17 @@ protected:
     bool prepareVisit(const Mat4& parentTransform, uint32_t parentFlags, uint32_t* flags) override;
     bool usesModelViewStack() const override { return !drawsAlone(); }
     void visitContents(Renderer* renderer, uint32_t flags) override;
-    // Node's visit for a sprite that draws alone and has only moved since
-    // it was last queued, under its parent's own matrix, with its command
-    // as the last visit left it, while the scene's camera visits: the same
-    // steps with nothing left to decide (processMoveOnly, no scope,
-    // MovingQuad::requeue), so the same results without a look-up. All is
-    // checked first: false, with nothing done, in any other case. What
-    // only a setter changes (the material, the global order, visibility,
-    // children, the batch node) is not checked again: those setters
-    // forbid the moving quad's requeue.
-    bool visitMoved(Renderer* renderer, const Mat4& parentTransform);
+    // Node's visit for a sprite that draws alone and has only moved, or
+    // not changed at all, since it was last queued, under its parent's own
+    // matrix, with its command as the last visit left it, while the
+    // scene's camera visits: the same steps with nothing left to decide
+    // (processMoveOnly after a move, nothing for a sprite that stayed, no
+    // scope, MovingQuad::requeue), so the same results without a look-up.
+    // All is checked first: false, with nothing done, in any other case.
+    // What only a setter changes (the material, the global order,
+    // visibility, children, the batch node) is not checked again: those
+    // setters forbid the moving quad's requeue.
+    bool visitMovedOrStill(Renderer* renderer, const Mat4& parentTransform);
 
     // The moving quad's marks and window-test box are Node's
     // (movingQuadMarks_, movingQuadBox_), in the lines a moved node's visit

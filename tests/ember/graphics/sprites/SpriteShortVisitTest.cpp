@@ -1,7 +1,8 @@
-// A sprite that has only moved since its last frame is visited the short
-// way. Every change that the short way must notice, made on a sprite that
-// took it the frame before, is drawn in the next frame: the frame equals
-// the first frame of a new scene built with the change already made.
+// A sprite that has only moved since its last frame, or not changed at
+// all, is visited the short way. Every change that the short way must
+// notice, made on a sprite that took it the frame before, is drawn in the
+// next frame: the frame equals the first frame of a new scene built with the
+// change already made.
 
 #include "ember/graphics/sprites/Sprite.h"
 
@@ -230,19 +231,27 @@ TEST_F(SpriteShortVisitTest, EveryChangeToAMovingSpriteIsDrawnInTheNextFrame) {
         {"camera mask", [](Parts& p) { p.moving->setCameraMask(2); }},
         {"out of the window", [](Parts& p) { p.moving->setPosition(Vec2(-200, 40)); }},
     };
-    // Each step's anchor position; the sprite moves every frame.
+    // Each step's anchor position; the sprite moves every frame, or stands
+    // from the first.
     const Vec2 path[] = {Vec2(40, 50), Vec2(44, 52), Vec2(48, 54), Vec2(52, 56), Vec2(57, 55)};
+    const struct {
+        const char* name;
+        bool movesBefore;
+        bool movesWithTheChange;
+    } ways[] = {{"moving", true, true}, {"standing after moves", true, false}, {"still", false, false}};
     for (const Case& c : cases) {
-        for (const bool movesToo : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (movesToo ? ", moving" : ", standing"));
-            // Two frames of moves: the second takes the short way.
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            // Two frames of moves, or of standing: the second takes the
+            // short way.
             Parts parts = show(path[0]);
             frame();
             for (int i = 1; i <= 2; ++i) {
-                parts.moving->setPosition(path[i]);
+                if (way.movesBefore) parts.moving->setPosition(path[i]);
                 frame();
             }
-            const Vec2 at = movesToo ? path[3] : path[2];
+            const Vec2 stood = way.movesBefore ? path[2] : path[0];
+            const Vec2 at = way.movesWithTheChange ? path[3] : stood;
             parts.moving->setPosition(at);
             c.change(parts);
             const std::vector<unsigned char> changed = frame();
