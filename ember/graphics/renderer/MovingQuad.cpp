@@ -47,7 +47,8 @@ void MovingQuad::queue(Marks* marks, WindowTestBox* box, Renderer* renderer, flo
         const Rect* window = Renderer::getCullingWindow();
         marks->inside = !window || isInWindow(*box, modelView.m + 12, *window);
     }
-    if (!marks->inside) return;
+    // Made ready even outside the window, so that a requeue can bring the
+    // quad in once the window or the quad has moved.
     command_.initReferencing(globalOrder, textureName, programState, blend, &quad, 1, modelView, flags);
     const ColorTexVertex* const corners[4] = {&quad.topLeft, &quad.bottomLeft, &quad.topRight,
                                               &quad.bottomRight};
@@ -61,7 +62,7 @@ void MovingQuad::queue(Marks* marks, WindowTestBox* box, Renderer* renderer, flo
     // Only a 2-D command of global order 0 goes straight to its list again.
     const bool requeueable = !command_.is3D() && globalOrder == 0.0f;
     marks->bits = requeueable ? VIEW_HOLDS | REQUEUEABLE : VIEW_HOLDS;
-    renderer->addCommand(&command_);
+    if (marks->inside) renderer->addCommand(&command_);
 }
 
 } // namespace ember

@@ -101,7 +101,8 @@ public:
     // matrix changed since marks->inside was answered, or the culling
     // window is another) the window test runs again against the open
     // camera pass's culling window and marks->inside keeps its answer;
-    // nothing is queued outside it.
+    // outside it the command is made all the same but not queued, so that
+    // it can go again once it is inside.
     // The quad's colours and texture coordinates are taken at every queue,
     // so a change of them needs forbidRequeue. flags are the visit's.
     // textureNameChanges is the count of texture name changes
