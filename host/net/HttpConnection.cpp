@@ -1,6 +1,7 @@
 #include "host/net/HttpConnection.h"
 
 #include "host/app/RunLoop.h"
+#include "host/net/HttpConnectionTesting.h"
 #include "host/plist/Base64.h"
 
 #include <curl/curl.h>
@@ -648,11 +649,15 @@ void HttpConnection::cancel() {
     if (state_->worker.joinable()) handOver(std::move(state_->worker));
 }
 
-size_t HttpConnection::cancelledWorkersLeft() {
+namespace testing {
+
+size_t cancelledHttpWorkersLeft() {
     WorkerReaper& reaper = workerReaper();
     std::lock_guard<std::mutex> lock(reaper.mutex);
     return reaper.unjoined;
 }
+
+} // namespace testing
 
 const std::string& HttpConnection::finalUrl() const {
     return state_->finalUrl;

@@ -104,8 +104,6 @@ public:
     HttpConnection& operator=(const HttpConnection&) = delete;
 
     void cancel();
-    // Workers of cancelled connections that have not ended and been joined.
-    static size_t cancelledWorkersLeft();
     // The URL the response delivered last came from, after redirects; empty
     // before the response. Read on the connection's run loop.
     const std::string& finalUrl() const;

@@ -2,6 +2,7 @@
 
 #include "host/app/ProcessState.h"
 #include "host/app/RunLoop.h"
+#include "host/net/HttpConnectionTesting.h"
 #include "host/plist/Base64.h"
 #include "tests/support/CaBundleHold.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -16,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -547,9 +549,9 @@ TEST_F(HttpConnectionTest, CancellingWakesAWorkerThatWaitsOnASilentServer) {
 // and be joined.
 bool noCancelledWorkerLeft() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (host::HttpConnection::cancelledWorkersLeft() > 0 && std::chrono::steady_clock::now() < deadline)
+    while (host::testing::cancelledHttpWorkersLeft() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return host::HttpConnection::cancelledWorkersLeft() == 0;
+    return host::testing::cancelledHttpWorkersLeft() == 0;
 }
 
 TEST_F(HttpConnectionTest, CancellingNeverWaitsForAWorkerInsideLibcurlsOwnWork) {
@@ -574,7 +576,7 @@ TEST_F(HttpConnectionTest, CancellingNeverWaitsForAWorkerInsideLibcurlsOwnWork) 
     second->cancel();
     // Both returned while their workers were still held.
     EXPECT_EQ(hold.held(), 2);
-    EXPECT_EQ(host::HttpConnection::cancelledWorkersLeft(), 2u);
+    EXPECT_EQ(host::testing::cancelledHttpWorkersLeft(), 2u);
 
     hold.release();
     EXPECT_TRUE(noCancelledWorkerLeft());
@@ -751,6 +753,15 @@ TEST_F(HttpConnectionTest, OnePassOfTheLoopHandsOnABoundedAmount) {
     // loaded machine can make happen; more than a pass's worth came before.
     ASSERT_GT(recorder.body.size(), host::kHttpMaxBytesPerPass);
     EXPECT_LE(largestPass, host::kHttpMaxBytesPerPass);
+}
+
+// A class's count of its cancelled workers, when it offers one.
+template <typename T, typename = void> struct CountsCancelledWorkers : std::false_type {};
+template <typename T>
+struct CountsCancelledWorkers<T, std::void_t<decltype(T::cancelledWorkersLeft())>> : std::true_type {};
+
+TEST(HttpApiTest, TheConnectionOffersCallersNoHookForTests) {
+    EXPECT_FALSE(CountsCancelledWorkers<host::HttpConnection>::value);
 }
 
 TEST(HttpTextTest, StatusTexts) {
