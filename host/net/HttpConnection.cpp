@@ -456,6 +456,9 @@ CURLcode runHop(Hop& hop, CURLM* multi, const Step& step, const HttpRequest& req
     curl_easy_setopt(curl, CURLOPT_URL, step.url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A cancelled hop, and so exit, never waits for a name look-up: the
+    // resolver's thread is left to end by itself.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // The whole request, redirects included, ends by the deadline.

@@ -93,7 +93,8 @@ public:
 // no callback arrives afterwards, even one already queued. Cancelling never
 // waits for the worker: one inside work libcurl cannot interrupt (reading the
 // system's authorities, a TLS handshake) ends by itself and is joined on
-// another thread; those still running at exit are joined then.
+// another thread; a name look-up is left to its own thread. Those still
+// running at exit are joined then.
 class HttpConnection {
 public:
     // Starts at once; the delegate (not owned) must outlive the connection.

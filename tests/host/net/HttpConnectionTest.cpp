@@ -6,6 +6,7 @@
 #include "host/plist/Base64.h"
 #include "tests/support/CaBundleHold.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/NameLookupHold.h"
 
 #include <gtest/gtest.h>
 
@@ -584,6 +585,24 @@ TEST_F(HttpConnectionTest, CancellingNeverWaitsForAWorkerInsideLibcurlsOwnWork) 
     EXPECT_TRUE(destroyed.events.empty());
     EXPECT_TRUE(cancelled.events.empty());
     second.reset();
+}
+
+TEST_F(HttpConnectionTest, CancellingNeverWaitsForANameLookUp) {
+    // Held longer than the test waits for the worker below.
+    net_testing::NameLookupHold hold(2 * kPatience);
+    ASSERT_TRUE(noCancelledWorkerLeft());
+    Recorder recorder;
+    auto connection = host::HttpConnection::start(
+        get(std::string("http://") + net_testing::kHeldDomain + "/"), &recorder, host::RunLoop::main());
+    ASSERT_TRUE(hold.waitForHeld(1, kPatience));
+
+    connection.reset();
+    // The worker ended and was joined, the look-up left to its own thread.
+    EXPECT_TRUE(noCancelledWorkerLeft());
+    EXPECT_EQ(hold.held(), 1);
+    hold.release();
+    host::RunLoop::main().runOnce();
+    EXPECT_TRUE(recorder.events.empty());
 }
 
 TEST_F(HttpConnectionTest, TheTimeoutBoundsTheWholeRequest) {
