@@ -53,7 +53,7 @@ struct HttpConnection::State {
     std::atomic<bool> cancelled{false};
     HttpConnectionDelegate* delegate = nullptr; // used on the loop's thread only
     RunLoop* loop = nullptr;
-    std::thread worker;   // handed to the reaper by cancel()
+    std::thread worker;   // moved only under the workers' lock
     std::string finalUrl; // the loop's thread only
 
     // Shared by the worker and the loop's thread.
@@ -222,26 +222,28 @@ bool isRedirectStatus(long code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-// Joins the threads of cancelled connections, on a thread of its own.
+// Every request's worker thread, from its start until it is joined.
 // Cancelling does not wait for its worker, which may be inside work libcurl
 // cannot interrupt (reading the system's authorities, a handshake's
-// arithmetic); the workers left at exit are joined before libcurl and
-// OpenSSL clean up.
-struct WorkerReaper {
+// arithmetic): a reaper thread joins it once it ends. At exit, before
+// libcurl and OpenSSL clean up, every request still alive is cancelled and
+// every worker joined, so none is inside either library while it cleans up.
+struct Workers {
     std::mutex mutex;
     std::condition_variable handedOver;
-    std::vector<std::thread> workers; // not joined yet
-    size_t unjoined = 0;              // those and the one being joined
+    std::vector<std::shared_ptr<State>> live; // started, worker not handed over
+    std::vector<std::thread> cancelled;       // handed over, not joined yet
+    size_t unjoined = 0;                      // those and the one being joined
     bool exiting = false;
-    std::thread thread;
+    std::thread reaper;
 
     void reap() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            handedOver.wait(lock, [this] { return !workers.empty() || exiting; });
-            if (workers.empty()) return;
-            std::thread worker = std::move(workers.back());
-            workers.pop_back();
+            handedOver.wait(lock, [this] { return !cancelled.empty() || exiting; });
+            if (cancelled.empty()) return;
+            std::thread worker = std::move(cancelled.back());
+            cancelled.pop_back();
             lock.unlock();
             worker.join();
             lock.lock();
@@ -250,44 +252,62 @@ struct WorkerReaper {
     }
 };
 
-// Never destroyed: a connection may be cancelled at exit.
-WorkerReaper& workerReaper() {
-    static WorkerReaper* reaper = new WorkerReaper();
-    return *reaper;
+// Never destroyed: a connection may be cancelled after exit's clean-up.
+Workers& workers() {
+    static Workers* all = new Workers();
+    return *all;
 }
 
-void joinWorkersAtExit() {
-    WorkerReaper& reaper = workerReaper();
+// Ends the worker's wait on the server or on the run loop.
+void wake(State& state) {
+    state.cancelled.store(true);
     {
-        std::lock_guard<std::mutex> lock(reaper.mutex);
-        reaper.exiting = true;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.multi != nullptr) curl_multi_wakeup(state.multi);
     }
-    reaper.handedOver.notify_all();
-    if (reaper.thread.joinable()) reaper.thread.join();
+    state.drained.notify_all();
+}
+
+void cancelAndJoinAtExit() {
+    Workers& all = workers();
+    std::vector<std::thread> running;
+    {
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.exiting = true;
+        for (const std::shared_ptr<State>& state : all.live) {
+            wake(*state);
+            running.push_back(std::move(state->worker));
+        }
+        all.live.clear();
+    }
+    all.handedOver.notify_all();
+    if (all.reaper.joinable()) all.reaper.join();
+    for (std::thread& worker : running)
+        worker.join();
 }
 
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        // Registered after libcurl's and OpenSSL's own clean-up, so it runs first.
-        std::atexit(joinWorkersAtExit);
+        // Registered after OpenSSL's own clean-up, so it runs first.
+        std::atexit(cancelAndJoinAtExit);
     });
 }
 
-void handOver(std::thread worker) {
-    WorkerReaper& reaper = workerReaper();
-    std::unique_lock<std::mutex> lock(reaper.mutex);
-    if (reaper.exiting) {
-        lock.unlock();
-        worker.join();
-        return;
-    }
-    if (!reaper.thread.joinable()) reaper.thread = std::thread([&reaper] { reaper.reap(); });
-    reaper.workers.push_back(std::move(worker));
-    ++reaper.unjoined;
+// Hands a cancelled connection's worker to the reaper, unless it never
+// started or exit has taken it.
+void handOver(const std::shared_ptr<State>& state) {
+    Workers& all = workers();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    if (!state->worker.joinable()) return;
+    all.live.erase(std::find(all.live.begin(), all.live.end(), state));
+    std::thread worker = std::move(state->worker);
+    if (!all.reaper.joinable()) all.reaper = std::thread([&all] { all.reap(); });
+    all.cancelled.push_back(std::move(worker));
+    ++all.unjoined;
     lock.unlock();
-    reaper.handedOver.notify_one();
+    all.handedOver.notify_one();
 }
 
 // A URL's parts through libcurl's parser, so they match what it connects to.
@@ -602,6 +622,20 @@ void run(std::shared_ptr<State> state, HttpRequest request, Clock::time_point de
     curl_multi_cleanup(multi);
 }
 
+// Starts the request's worker, unless the program is exiting: the request
+// is then cancelled before it starts.
+void startWorker(const std::shared_ptr<State>& state, const HttpRequest& request,
+                 Clock::time_point deadline) {
+    Workers& all = workers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (all.exiting) {
+        state->cancelled.store(true);
+        return;
+    }
+    state->worker = std::thread(run, state, request, deadline);
+    all.live.push_back(state);
+}
+
 } // namespace
 
 std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request,
@@ -633,7 +667,7 @@ std::unique_ptr<HttpConnection> HttpConnection::start(const HttpRequest& request
     seconds = std::min(seconds, kMaxTimeoutSeconds);
     const Clock::time_point deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    state->worker = std::thread(run, state, request, deadline);
+    startWorker(state, request, deadline);
     return connection;
 }
 
@@ -643,21 +677,16 @@ HttpConnection::~HttpConnection() {
 
 void HttpConnection::cancel() {
     if (!state_) return;
-    state_->cancelled.store(true);
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        if (state_->multi != nullptr) curl_multi_wakeup(state_->multi);
-    }
-    state_->drained.notify_all();
-    if (state_->worker.joinable()) handOver(std::move(state_->worker));
+    wake(*state_);
+    handOver(state_);
 }
 
 namespace testing {
 
 size_t cancelledHttpWorkersLeft() {
-    WorkerReaper& reaper = workerReaper();
-    std::lock_guard<std::mutex> lock(reaper.mutex);
-    return reaper.unjoined;
+    Workers& all = workers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return all.unjoined;
 }
 
 } // namespace testing

@@ -93,8 +93,9 @@ public:
 // no callback arrives afterwards, even one already queued. Cancelling never
 // waits for the worker: one inside work libcurl cannot interrupt (reading the
 // system's authorities, a TLS handshake) ends by itself and is joined on
-// another thread; a name look-up is left to its own thread. Those still
-// running at exit are joined then.
+// another thread; a name look-up is left to its own thread. At exit every
+// request still alive is cancelled and its worker joined, before libcurl and
+// OpenSSL clean up; a connection destroyed later touches neither.
 class HttpConnection {
 public:
     // Starts at once; the delegate (not owned) must outlive the connection.

@@ -1,12 +1,18 @@
 // Starts an HTTP request and calls exit() while it is in flight, for the
 // tests of what exit does with requests. Usage:
 //   http_exit_probe cancelled-look-up|live-look-up
-// The request asks for a name whose look-up is held (NameLookupHold), and is
-// cancelled before exit or left alive. The last thing exit does, after
-// libcurl and OpenSSL have cleaned up, is print on standard output how many
-// look-ups were still held.
+//   http_exit_probe leaked|static|exit-on-another-thread HTTPS_URL
+// The look-up cases request a name whose look-up is held (NameLookupHold),
+// and cancel the request before exit or leave it alive. The https cases
+// exit while the request's worker is held inside OpenSSL, opening the
+// system's authorities (CaBundleHold), with the connection never destroyed,
+// owned by a static, or alive on the main thread while another thread exits
+// (status 3). The last thing exit does, after libcurl and OpenSSL have
+// cleaned up, is print on standard output how many look-ups and workers
+// inside OpenSSL were still held, and let such a worker go on.
 #include "host/app/RunLoop.h"
 #include "host/net/HttpConnection.h"
+#include "tests/support/CaBundleHold.h"
 #include "tests/support/NameLookupHold.h"
 
 #include <chrono>
@@ -14,14 +20,27 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
-// Never destroyed: what it holds may outlive exit's clean-up.
+// Made before main, so it is destroyed after libcurl and OpenSSL have cleaned up.
+std::unique_ptr<host::HttpConnection> staticConnection;
+// Never destroyed (and reachable, so no leak is reported).
+host::HttpConnection* leakedConnection = nullptr;
+
+// Never destroyed: what they hold may outlive exit's clean-up.
 net_testing::NameLookupHold* lookUps = nullptr;
+net_testing::CaBundleHold* authorities = nullptr;
 
 // Longer than the test waits for the probe: a look-up exit waited for shows.
 constexpr std::chrono::seconds kLookUpBound{60};
+// A worker held inside OpenSSL goes on after this, or at the end of exit,
+// whichever comes first. Exit may wait for it: nothing interrupts that work.
+constexpr std::chrono::milliseconds kAuthoritiesBound{300};
+// How long a worker let go at the end of exit has to run into what was
+// cleaned up.
+constexpr std::chrono::milliseconds kRunOn{100};
 constexpr std::chrono::seconds kPatience{30};
 
 struct Ignore : host::HttpConnectionDelegate {
@@ -33,8 +52,14 @@ struct Ignore : host::HttpConnectionDelegate {
 
 // Registered first, so it runs after libcurl's and OpenSSL's clean-up.
 void atLastExit() {
-    std::printf("look-ups held: %d\n", lookUps ? lookUps->held() : 0);
+    const int heldInOpenSsl = authorities ? authorities->held() : 0;
+    std::printf("look-ups held: %d, workers held inside OpenSSL: %d\n", lookUps ? lookUps->held() : 0,
+                heldInOpenSsl);
     std::fflush(stdout);
+    if (heldInOpenSsl > 0) {
+        authorities->release();
+        std::this_thread::sleep_for(kRunOn);
+    }
 }
 
 [[noreturn]] void quit(const char* why) {
@@ -48,6 +73,16 @@ std::unique_ptr<host::HttpConnection> startHeldLookUp(Ignore& delegate) {
     request.url = std::string("http://") + net_testing::kHeldDomain + "/";
     auto connection = host::HttpConnection::start(request, &delegate, host::RunLoop::main());
     if (!lookUps->waitForHeld(1, kPatience)) quit("the look-up never started");
+    return connection;
+}
+
+std::unique_ptr<host::HttpConnection> startHeldHttps(Ignore& delegate, const char* url) {
+    authorities = new net_testing::CaBundleHold(kAuthoritiesBound);
+    if (authorities->path().empty()) quit("libcurl names no certificate authorities");
+    host::HttpRequest request;
+    request.url = url;
+    auto connection = host::HttpConnection::start(request, &delegate, host::RunLoop::main());
+    if (!authorities->waitForHeld(1, kPatience)) quit("the authorities were never read");
     return connection;
 }
 
@@ -65,6 +100,24 @@ int main(int argc, char** argv) {
         auto connection = startHeldLookUp(delegate);
         std::exit(0);
     }
-    std::fprintf(stderr, "usage: http_exit_probe cancelled-look-up|live-look-up\n");
+    if (which == "leaked" && argc == 3) {
+        leakedConnection = startHeldHttps(delegate, argv[2]).release();
+        std::exit(0);
+    }
+    if (which == "static" && argc == 3) {
+        staticConnection = startHeldHttps(delegate, argv[2]);
+        std::exit(0);
+    }
+    if (which == "exit-on-another-thread" && argc == 3) {
+        auto connection = startHeldHttps(delegate, argv[2]);
+        std::thread([] { std::exit(3); }).detach();
+        // The request stays alive until exit ends the process.
+        for (;;) {
+            host::RunLoop::main().runOnce();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::fprintf(stderr, "usage: http_exit_probe cancelled-look-up|live-look-up\n"
+                         "       http_exit_probe leaked|static|exit-on-another-thread HTTPS_URL\n");
     return 2;
 }

@@ -1,3 +1,4 @@
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 extern char** environ;
 
 namespace {
+
+using net_testing::LoopbackHttpServer;
+using net_testing::TestCertificate;
 
 // The probe's look-ups are held for a minute; a probe that has not ended in
 // half of that waited for one (or hangs) and is killed.
@@ -76,7 +80,36 @@ TEST(HttpExitTest, ExitNeverWaitsForANameLookUp) {
             ASSERT_TRUE(run.ended);
             EXPECT_EQ(run.signal, 0) << run.errors;
             EXPECT_EQ(run.exitStatus, 0) << run.errors;
-            EXPECT_EQ(run.output, "look-ups held: 1\n");
+            EXPECT_EQ(run.output, "look-ups held: 1, workers held inside OpenSSL: 0\n");
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// An https request in flight at exit, its worker inside OpenSSL, ends
+// before libcurl and OpenSSL clean up, whoever owns it and whichever thread
+// exits: no worker is still inside OpenSSL once it has cleaned up, and the
+// process ends with the status exit was given.
+TEST(HttpExitTest, RequestsInFlightEndSafelyAtExit) {
+    const TestCertificate served("127.0.0.1");
+    ASSERT_TRUE(served.valid());
+    host::testing::TempFolder folder;
+    const std::pair<const char*, int> cases[] = {
+        {"leaked", 0},
+        {"static", 0},
+        {"exit-on-another-thread", 3},
+    };
+    for (const auto& [which, status] : cases) {
+        for (int i = 0; i < kRuns; ++i) {
+            SCOPED_TRACE(std::string(which) + ", run " + std::to_string(i));
+            // A server a run: each serves for a minute at most.
+            LoopbackHttpServer server([](const std::string&, const std::string&, const auto&) {}, &served);
+            ASSERT_TRUE(server.listening());
+            const ProbeRun run = runProbe(folder, {which, server.url("/")});
+            ASSERT_TRUE(run.ended);
+            EXPECT_EQ(run.signal, 0) << run.errors;
+            EXPECT_EQ(run.exitStatus, status) << run.errors;
+            EXPECT_EQ(run.output, "look-ups held: 0, workers held inside OpenSSL: 0\n");
             if (HasFailure()) return;
         }
     }
