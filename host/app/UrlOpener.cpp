@@ -2,8 +2,6 @@
 
 #include "host/app/ProcessState.h"
 
-#include <cstdio>
-
 namespace host {
 
 namespace {
@@ -36,7 +34,6 @@ bool UrlOpener::isValid(const std::string& url) {
 
 bool UrlOpener::open(const std::string& url) {
     if (!isValid(url)) return false;
-    std::fprintf(stderr, "[open-url] %s\n", url.c_str());
     ProcessState::add("host.UrlOpener", [] { records().clear(); });
     records().push_back(url);
     return true;

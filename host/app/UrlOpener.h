@@ -6,7 +6,9 @@
 namespace host {
 
 // Opening a URL. Nothing is handed to a shell or another program: a valid
-// URL is recorded and logged, which is all a desktop stand-in needs.
+// URL is recorded, which is all a desktop stand-in needs. The platform layer
+// logs it, through the HTTP client's reading of URLs, which this layer does
+// not load.
 class UrlOpener {
 public:
     // An absolute URL: a scheme of letters, digits, '+', '-' or '.' starting

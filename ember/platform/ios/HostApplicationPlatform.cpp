@@ -3,6 +3,9 @@
 #include "ember/platform/ios/EMDirectorCaller.h"
 #include "host/app/Locale.h"
 #include "host/app/UrlOpener.h"
+#include "host/net/HttpConnection.h"
+
+#include <cstdio>
 
 namespace ember {
 
@@ -24,7 +27,10 @@ int HostApplicationPlatform::interfaceIdiom() const {
 }
 
 bool HostApplicationPlatform::openURL(const std::string& url) {
-    return host::UrlOpener::open(url);
+    if (!host::UrlOpener::open(url)) return false;
+    // Read as the HTTP log reads URLs, so no user name or password shows.
+    std::fprintf(stderr, "[open-url] %s\n", host::urlForLog(url).c_str());
+    return true;
 }
 
 } // namespace ember

@@ -6,7 +6,7 @@ namespace ember {
 
 // The application's platform services on the host: the display link through
 // the shared director caller, languages from the key-value defaults, a phone,
-// and URLs through the host's recorded opener.
+// and URLs through the host's recorded opener, logged without credentials.
 class HostApplicationPlatform final : public ApplicationPlatform {
 public:
     void startMainLoop() override;
