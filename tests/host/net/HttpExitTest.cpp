@@ -1,14 +1,11 @@
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -26,47 +23,10 @@ constexpr std::chrono::seconds kProbePatience{30};
 // requests run on.
 constexpr int kRuns = 5;
 
-struct ProbeRun {
-    bool ended = false; // by itself, in time
-    int exitStatus = -1;
-    int signal = 0;
-    std::string output;
-    std::string errors;
-};
-
-ProbeRun runProbe(const host::testing::TempFolder& folder, std::vector<std::string> arguments) {
+host::testing::ChildRun runProbe(const host::testing::TempFolder& folder,
+                                 std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), HTTP_EXIT_PROBE);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const std::string out = folder / "stdout.txt";
-    const std::string err = folder / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ProbeRun run;
-    if (spawned != 0) return run;
-    const auto deadline = std::chrono::steady_clock::now() + kProbePatience;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    run.ended = true;
-    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.output = host::testing::readFixture(out);
-    run.errors = host::testing::readFixture(err);
-    return run;
+    return host::testing::runChild(folder, std::move(arguments), environ, kProbePatience);
 }
 
 // Exit never waits for a name look-up, whether its request was cancelled
@@ -76,7 +36,7 @@ TEST(HttpExitTest, ExitNeverWaitsForANameLookUp) {
     for (const char* which : {"cancelled-look-up", "live-look-up"}) {
         for (int i = 0; i < kRuns; ++i) {
             SCOPED_TRACE(std::string(which) + ", run " + std::to_string(i));
-            const ProbeRun run = runProbe(folder, {which});
+            const host::testing::ChildRun run = runProbe(folder, {which});
             ASSERT_TRUE(run.ended);
             EXPECT_EQ(run.signal, 0) << run.errors;
             EXPECT_EQ(run.exitStatus, 0) << run.errors;
@@ -105,7 +65,7 @@ TEST(HttpExitTest, RequestsInFlightEndSafelyAtExit) {
             // A server a run: each serves for a minute at most.
             LoopbackHttpServer server([](const std::string&, const std::string&, const auto&) {}, &served);
             ASSERT_TRUE(server.listening());
-            const ProbeRun run = runProbe(folder, {which, server.url("/")});
+            const host::testing::ChildRun run = runProbe(folder, {which, server.url("/")});
             ASSERT_TRUE(run.ended);
             EXPECT_EQ(run.signal, 0) << run.errors;
             EXPECT_EQ(run.exitStatus, status) << run.errors;
