@@ -50,12 +50,7 @@ void stopDrawing(Board& b) {
 void forgetRun() {
     Board& b = board();
     ember::safeRelease(b.holder);
-    b.panel = nullptr;
-    b.label = nullptr;
-    b.notices.clear();
-    b.elapsed = 0.0f;
-    b.ticking = false;
-    b.teardownRegistered = false;
+    b = Board();
 }
 
 // Makes the first notice's nodes and starts its clock; a notice whose nodes
