@@ -39,9 +39,10 @@ std::string folderOf(const std::string& path) {
 }
 
 // The rename is only durable once the folder entry itself reaches the disk. 0 or
-// the errno value.
-int syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// the errno value. `base` may be open without read rights (O_PATH): the folder
+// is opened again here to sync it.
+int syncFolder(int base, const std::string& folder) {
+    int fd = ::openat(base, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = 0;
     if (::fsync(fd) != 0 && errno != EINVAL) error = errno; // some file systems cannot sync folders
@@ -52,11 +53,11 @@ int syncFolder(const std::string& folder) {
 const char kTemporaryMark[] = ".tmp.";
 
 // Opens a fresh temporary file beside `path`; the permissions follow the umask.
-int openTemporaryBeside(const std::string& path, std::string& tempPath) {
+int openTemporaryBeside(int folder, const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = path + kTemporaryMark + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::openat(folder, tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -84,11 +85,16 @@ bool processIsGone(pid_t pid) {
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// The temporary files in `folder` of writes to `target` (any target when
-// empty) whose process is gone.
-int removeStaleTemporaries(const std::string& folder, const std::string& target) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return 0;
+// The temporary files in `folder` (taken from `base`) of writes to `target`
+// (any target when empty) whose process is gone.
+int removeStaleTemporaries(int base, const std::string& folder, const std::string& target) {
+    const int fd = ::openat(base, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        closeQuietly(fd);
+        return 0;
+    }
     int removed = 0;
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
@@ -108,9 +114,9 @@ int removeStaleTemporaries(const std::string& folder, const std::string& target)
         if (dot == std::string::npos || !isProcessNumber(rest.substr(0, dot), pid) ||
             !isDigits(rest.substr(dot + 1)) || !processIsGone(pid))
             continue;
-        const std::string full = folder + "/" + name;
         struct stat info {};
-        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            ::unlinkat(fd, name.c_str(), 0) == 0)
             ++removed;
     }
     ::closedir(dir);
@@ -124,12 +130,22 @@ bool fail(int* error, int value) {
 
 } // namespace
 
+int openFolderAt(int base, const std::string& path) {
+    int fd = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fd = ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
 bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
+    return readWholeFileAt(AT_FDCWD, path, bytes, error);
+}
+
+bool readWholeFileAt(int folder, const std::string& path, std::string& bytes, int* error) {
     bytes.clear();
     if (error) *error = 0;
     if (path.empty()) return fail(error, ENOENT);
     // Non-blocking so that a FIFO cannot stall the open; it is refused just below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(error, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -160,6 +176,11 @@ bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
 }
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, WriteStatus* status) {
+    return writeFileAtomicallyAt(AT_FDCWD, path, bytes, size, status);
+}
+
+bool writeFileAtomicallyAt(int folder, const std::string& path, const void* bytes, size_t size,
+                           WriteStatus* status) {
     WriteStatus local;
     WriteStatus& result = status ? *status : local;
     result = WriteStatus{};
@@ -168,7 +189,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
         return false;
     }
     std::string tempPath;
-    int fd = openTemporaryBeside(path, tempPath);
+    int fd = openTemporaryBeside(folder, path, tempPath);
     if (fd < 0) {
         result.error = errno;
         return false;
@@ -181,41 +202,49 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
         result.error = errno;
         ok = false;
     }
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (ok && ::renameat(folder, tempPath.c_str(), folder, path.c_str()) != 0) {
         result.error = errno;
         ok = false;
     }
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        ::unlinkat(folder, tempPath.c_str(), 0);
         return false;
     }
     // The new content is in place whatever the folder sync says; only its
     // durability is in doubt, and the caller is told so.
-    result.error = syncFolder(folderOf(path));
+    result.error = syncFolder(folder, folderOf(path));
     result.folderNotSynced = result.error != 0;
     return true;
 }
 
 bool removeFileDurably(const std::string& path, int* error) {
+    return removeFileDurablyAt(AT_FDCWD, path, error);
+}
+
+bool removeFileDurablyAt(int folder, const std::string& path, int* error) {
     if (error) *error = 0;
     if (path.empty() || path.back() == '/') return fail(error, EINVAL);
-    if (::unlink(path.c_str()) != 0) {
+    if (::unlinkat(folder, path.c_str(), 0) != 0) {
         if (errno != ENOENT) return fail(error, errno);
         return true;
     }
-    const int synced = syncFolder(folderOf(path));
+    const int synced = syncFolder(folder, folderOf(path));
     return synced == 0 ? true : fail(error, synced);
 }
 
 int removeStaleTemporaryFiles(const std::string& path) {
+    return removeStaleTemporaryFilesAt(AT_FDCWD, path);
+}
+
+int removeStaleTemporaryFilesAt(int folder, const std::string& path) {
     if (path.empty() || path.back() == '/') return 0;
     const size_t slash = path.rfind('/');
-    return removeStaleTemporaries(folderOf(path),
+    return removeStaleTemporaries(folder, folderOf(path),
                                   (slash == std::string::npos ? path : path.substr(slash + 1)));
 }
 
 int removeStaleTemporaryFilesIn(const std::string& folder) {
-    return folder.empty() ? 0 : removeStaleTemporaries(folder, std::string());
+    return folder.empty() ? 0 : removeStaleTemporaries(AT_FDCWD, folder, std::string());
 }
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <unordered_map>
 
@@ -600,12 +601,17 @@ bool readPropertyListFile(const std::string& path, PlistValue& root) {
 }
 
 bool writePropertyListFile(const std::string& path, const PlistValue& root, WriteStatus* status) {
+    return writePropertyListFileAt(AT_FDCWD, path, root, status);
+}
+
+bool writePropertyListFileAt(int folder, const std::string& path, const PlistValue& root,
+                             WriteStatus* status) {
     std::string text = serializePropertyList(root);
     if (text.empty()) {
         if (status) *status = WriteStatus{EINVAL, false};
         return false;
     }
-    return writeFileAtomically(path, text.data(), text.size(), status);
+    return writeFileAtomicallyAt(folder, path, text.data(), text.size(), status);
 }
 
 } // namespace host

@@ -89,5 +89,8 @@ bool readPropertyListFile(const std::string& path, PlistValue& root);
 // Atomic (see writeFileAtomically); the real result. A tree that cannot be serialised
 // is refused (EINVAL) and the file left as it was.
 bool writePropertyListFile(const std::string& path, const PlistValue& root, WriteStatus* status = nullptr);
+// The same from an open folder (see writeFileAtomicallyAt).
+bool writePropertyListFileAt(int folder, const std::string& path, const PlistValue& root,
+                             WriteStatus* status = nullptr);
 
 } // namespace host
