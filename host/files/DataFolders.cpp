@@ -1,6 +1,7 @@
 #include "host/files/DataFolders.h"
 
 #include "host/app/ProcessState.h"
+#include "host/files/FileIO.h"
 #include "host/text/PrintableLine.h"
 
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace host {
 namespace {
@@ -54,28 +57,38 @@ std::string below(const char* relative) {
     return root.empty() ? "" : root + relative;
 }
 
-// The root, open for as long as this process holds it; -1 when it does not.
-int& heldFolder() {
-    static int fd = -1;
-    return fd;
+// What this process has open of the data: the root, and the locks that hold
+// it and the further folders the data is really written in.
+struct Holds {
+    int root = -1;     // open while set up: for reading, or only as a path
+    int rootLock = -1; // the root's lock, when this process holds it
+    std::vector<int> otherLocks;
+    bool claimed = false;    // set up by setUpHeld, which holds what it can
+    bool impossible = false; // something claimed could not be locked
+};
+
+Holds& holds() {
+    static Holds theHolds;
+    return theHolds;
 }
 
-// Whether the current root was set up to be held and could not be.
-bool& holdWasImpossible() {
-    static bool impossible = false;
-    return impossible;
-}
-
-void releaseHold() {
-    int& fd = heldFolder();
-    // Closing the last descriptor of the open folder drops the lock.
+void closeIfOpen(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
+// Closing the last descriptor of a locked folder drops its lock.
+void releaseHolds() {
+    Holds& h = holds();
+    closeIfOpen(h.root);
+    closeIfOpen(h.rootLock);
+    for (int& fd : h.otherLocks)
+        closeIfOpen(fd);
+    h = Holds();
+}
+
 void forgetRoot() {
-    releaseHold();
-    holdWasImpossible() = false;
+    releaseHolds();
     dataRoot().clear();
 }
 
@@ -83,44 +96,58 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether `info` is the folder this process holds, however it was spelled.
+bool isLockOf(int lock, const struct stat& info) {
+    struct stat locked {};
+    return lock >= 0 && ::fstat(lock, &locked) == 0 && sameFile(info, locked);
+}
+
+// Whether `info` is a folder this process holds, however it was spelled.
 bool isHeldFolder(const struct stat& info) {
-    struct stat held {};
-    return heldFolder() >= 0 && ::fstat(heldFolder(), &held) == 0 && sameFile(info, held);
+    const Holds& h = holds();
+    if (isLockOf(h.rootLock, info)) return true;
+    for (int lock : h.otherLocks) {
+        if (isLockOf(lock, info)) return true;
+    }
+    return false;
 }
 
 enum class HoldResult { Held, AlreadyHeld, InUse, Impossible };
 
 // The lock is on the folder itself, so no name in it can be removed, replaced
 // or linked elsewhere to lose or redirect it, and every spelling of the folder
-// (a symbolic link to it, "root/.") is one inode and one lock. A folder opens
-// for reading even on a read-only file system. flock rather than fcntl locks:
-// those belong to the process, so they would not keep a second set-up in this
-// process out, and closing any descriptor of the folder would drop them.
-// CLOEXEC keeps the lock from programs started later, which would otherwise
-// hold the folder after this one ended.
-HoldResult holdFolder(const std::string& root, int& fd, int& error) {
-    fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+// (a symbolic link to it, "root/.") is one inode and one lock. It takes an
+// open file of its own, for reading, which a read-only file system allows.
+// flock rather than fcntl locks: those belong to the process, so they would
+// not keep a second set-up in this process out, and closing any descriptor of
+// the folder would drop them. CLOEXEC keeps the lock from programs started
+// later, which would otherwise hold the folder after this one ended.
+HoldResult lockFolder(int folder, int& lock, int& error) {
+    lock = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0) {
         error = errno;
         return HoldResult::Impossible;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && isHeldFolder(info)) {
+    if (::fstat(lock, &info) == 0 && isHeldFolder(info)) {
         // A second open file of it would conflict with the held one.
-        ::close(fd);
-        fd = -1;
+        closeIfOpen(lock);
         return HoldResult::AlreadyHeld;
     }
     int locked;
     do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        locked = ::flock(lock, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked == 0) return HoldResult::Held;
     error = errno;
-    ::close(fd);
-    fd = -1;
+    closeIfOpen(lock);
     return error == EWOULDBLOCK ? HoldResult::InUse : HoldResult::Impossible;
+}
+
+void sayCannotLock(const std::string& folder, int error) {
+    std::fprintf(stderr,
+                 "morvane: cannot lock the data folder %s (%s); another copy of the game started on it "
+                 "would not be noticed\n",
+                 printablePath(folder).c_str(), std::strerror(error));
 }
 
 } // namespace
@@ -142,6 +169,11 @@ bool makeFolders(const std::string& absoluteFolder) {
 
 namespace {
 
+void sayCannotCreate(const std::string& folder) {
+    std::fprintf(stderr, "morvane: cannot create the data folder %s: %s\n", printablePath(folder).c_str(),
+                 std::strerror(errno));
+}
+
 DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::string* chosen) {
     std::string root = chooseRoot(dataDirOption);
     while (root.size() > 1 && root.back() == '/')
@@ -151,54 +183,61 @@ DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::s
         return DataFolders::Claim::Failed;
     }
     if (chosen) *chosen = root;
+    // Made first, as the lock is on it; a folder that was not there cannot
+    // have been held.
+    if (!makeFolders(root)) {
+        sayCannotCreate(root);
+        return DataFolders::Claim::Failed;
+    }
+    int fd = openFolderAt(AT_FDCWD, root);
+    if (fd < 0) {
+        sayCannotCreate(root);
+        return DataFolders::Claim::Failed;
+    }
     int lock = -1;
     bool keepsHold = false;
     bool impossible = false;
+    struct stat info {};
     if (hold) {
-        // Made first, as the lock is on it; a folder that was not there
-        // cannot have been held.
-        if (!makeFolders(root)) {
-            std::fprintf(stderr, "morvane: cannot create the data folder %s: %s\n",
-                         printablePath(root).c_str(), std::strerror(errno));
-            return DataFolders::Claim::Failed;
-        }
         int error = 0;
-        switch (holdFolder(root, lock, error)) {
+        switch (lockFolder(fd, lock, error)) {
         case HoldResult::Held:
             break;
         case HoldResult::AlreadyHeld:
             keepsHold = true;
             break;
         case HoldResult::InUse:
+            ::close(fd);
             return DataFolders::Claim::InUse;
         case HoldResult::Impossible:
             impossible = true;
-            std::fprintf(
-                stderr,
-                "morvane: cannot lock the data folder %s (%s); another copy of the game started on it "
-                "would not be noticed\n",
-                printablePath(root).c_str(), std::strerror(error));
+            sayCannotLock(root, error);
             break;
         }
     } else {
-        struct stat info {};
-        keepsHold = ::stat(root.c_str(), &info) == 0 && isHeldFolder(info);
+        keepsHold = ::fstat(fd, &info) == 0 && isLockOf(holds().rootLock, info);
     }
     for (const char* sub : {"/Documents", "/Library/Caches", "/Library/Preferences"}) {
-        std::string folder = root + sub;
-        if (!makeFolders(folder)) {
-            std::fprintf(stderr, "morvane: cannot create the data folder %s: %s\n",
-                         printablePath(folder).c_str(), std::strerror(errno));
-            if (lock >= 0) ::close(lock);
+        if (!makeFolders(root + sub)) {
+            sayCannotCreate(root + sub);
+            closeIfOpen(lock);
+            ::close(fd);
             return DataFolders::Claim::Failed;
         }
     }
     ProcessState::add("host.DataFolders", forgetRoot);
-    if (!keepsHold) {
-        releaseHold();
-        heldFolder() = lock;
+    Holds& h = holds();
+    if (keepsHold) {
+        // The folder held already stays open as it was.
+        ::close(fd);
+        h.claimed = h.claimed || hold;
+    } else {
+        releaseHolds();
+        h.root = fd;
+        h.rootLock = lock;
+        h.claimed = hold;
     }
-    holdWasImpossible() = impossible;
+    h.impossible = impossible;
     dataRoot() = root;
     return DataFolders::Claim::Ready;
 }
@@ -213,12 +252,37 @@ DataFolders::Claim DataFolders::setUpHeld(const std::string& dataDirOption, std:
     return setUpRoot(dataDirOption, true, root);
 }
 
+DataFolders::Claim DataFolders::holdAlso(int folder, const std::string& name) {
+    Holds& h = holds();
+    if (!h.claimed) return Claim::Ready;
+    int lock = -1;
+    int error = 0;
+    switch (lockFolder(folder, lock, error)) {
+    case HoldResult::Held:
+        h.otherLocks.push_back(lock);
+        return Claim::Ready;
+    case HoldResult::AlreadyHeld:
+        return Claim::Ready;
+    case HoldResult::InUse:
+        return Claim::InUse;
+    case HoldResult::Impossible:
+        break;
+    }
+    sayCannotLock(name, error);
+    h.impossible = true;
+    return Claim::Ready;
+}
+
 bool DataFolders::isHeld() {
-    return heldFolder() >= 0;
+    return holds().rootLock >= 0;
 }
 
 bool DataFolders::holdFailed() {
-    return holdWasImpossible();
+    return holds().impossible;
+}
+
+int DataFolders::rootDescriptor() {
+    return holds().root;
 }
 
 const std::string& DataFolders::root() {

@@ -32,12 +32,29 @@ public:
     // The lock goes when the root changes, at a reset of the process state, and
     // with the process (the kernel drops it, after a kill too).
     static Claim setUpHeld(const std::string& dataDirOption = "", std::string* root = nullptr);
+    // For a root set up by setUpHeld: holds as well, for as long as the root,
+    // the folder `folder` is open on (also only as a path), one that files of
+    // the data are really written in: a folder below the root, or one a
+    // symbolic link leads to, so that two copies never write one file. Ready
+    // when it is held, also by this process already, and after setUp, which
+    // holds nothing; InUse when another process holds it (nothing is
+    // changed). One that cannot be locked is said on stderr with the cause
+    // (`name` names it) and left unheld, and holdFailed() then says so.
+    static Claim holdAlso(int folder, const std::string& name);
     // Whether this process holds the current root.
     static bool isHeld();
-    // Whether the current root was set up by setUpHeld and could not be held:
-    // another copy of the game started on it would not be noticed, which the
-    // player should be told. False after setUp, which never holds.
+    // Whether the current root, or a folder held with it, was set up by
+    // setUpHeld and could not be held: another copy of the game started on it
+    // would not be noticed, which the player should be told. False after
+    // setUp, which never holds.
     static bool holdFailed();
+    // The current root, open (for reading, or only as a path where it may not
+    // be read) from the set-up to the next; -1 before. Files of the saved game
+    // are reached from it, so they stay in the folder that was set up and
+    // held, whatever is later done to its name: deleted, writes to it fail;
+    // renamed, they follow it; replaced or re-pointed by a link, the folder
+    // now at the path is never touched.
+    static int rootDescriptor();
 
     // "" until setUp succeeded; every folder below is then "" as well, so nothing is
     // ever written relative to the file-system root.
