@@ -123,12 +123,12 @@ bool Program::launch(std::string* error) {
     // folder would write its own progress over this one's.
     std::string dataRoot;
     const host::DataFolders::Claim claim = host::DataFolders::setUpHeld(options_.dataDir, &dataRoot);
-    if (claim == host::DataFolders::Claim::InUse) {
-        if (error)
-            *error = "another copy of morvane is using the data folder " + printableLine(dataRoot, 200);
+    auto inUse = [&](const std::string& folder) {
+        if (error) *error = "another copy of morvane is using the data folder " + printableLine(folder, 200);
         folderInUse_ = true;
         return false;
-    }
+    };
+    if (claim == host::DataFolders::Claim::InUse) return inUse(dataRoot);
     if (claim != host::DataFolders::Claim::Ready) {
         if (options_.dataDir.empty()) {
             if (error) *error = "cannot set up the data folder";
@@ -140,8 +140,10 @@ bool Program::launch(std::string* error) {
         !host::makeFolders(options_.shotsDir[0] == '/' ? options_.shotsDir
                                                        : absolutePath(".") + "/" + options_.shotsDir))
         return badValue("cannot make the shots folder " + printableLine(options_.shotsDir, 200));
-    // Opened now, so a damaged store is reported at start, not first at exit.
-    host::UserDefaults::standard();
+    // Opened now, so a damaged store is reported at start, not first at exit,
+    // and the folder it is written in is held before the game starts.
+    const std::string& storeInUse = host::UserDefaults::standard().folderInUse();
+    if (!storeInUse.empty()) return inUse(storeInUse);
     host::ShellOptions shellOptions;
     shellOptions.headless = options_.headless;
     shellOptions.displayLostStatus = kExitDisplayLost;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <climits>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,55 +33,37 @@ void forgetStandard() {
     instance = nullptr;
 }
 
-bool entryExists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-bool isSymbolicLink(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-// Where the store's bytes live. A symbolic link at the store's path puts them
-// somewhere the player chose (another disk, a synced folder): it is followed, so
-// the link stays and its target is rewritten, atomically in the target's folder.
-// A link to a missing file (a damaged one moved aside) still names where it goes.
-std::string fileBehind(const std::string& path) {
-    if (!isSymbolicLink(path)) return path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        std::string target = resolved;
-        std::free(resolved);
-        return target;
-    }
-    char named[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), named, sizeof named);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof named) return path;
-    std::string target(named, static_cast<size_t>(length));
-    if (target.front() != '/') target = path.substr(0, path.rfind('/') + 1) + target;
+// Where a symbolic link at the store's path leads, with every link on the way
+// resolved; "" (and errno set) when it leads nowhere.
+std::string linkTarget(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return "";
+    std::string target = resolved;
+    std::free(resolved);
     return target;
 }
 
-// Why a store that is there could not be read, as the report says it.
-std::string readFailure(const std::string& path, int error) {
-    if (error == EINVAL) return "not a regular file";
-    // "No such file" would contradict the entry the player can see.
-    if (error == ENOENT && isSymbolicLink(path)) return "a symbolic link to a missing file";
-    return std::strerror(error);
+bool isSymbolicLinkAt(int folder, const char* name) {
+    struct stat info {};
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
 // "<store>.corrupt-20240501-120000", with "-2", "-3"... when that name is taken, so an
 // older moved-aside file is never replaced.
-std::string asideName(const std::string& path) {
+std::string asideName(int folder, const std::string& name) {
     std::time_t now = std::time(nullptr);
     std::tm parts{};
     char stamp[32] = "unknown";
     if (::localtime_r(&now, &parts) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
-    std::string base = path + ".corrupt-" + stamp;
-    std::string name = base;
-    for (int n = 2; entryExists(name) && n < 10000; ++n)
-        name = base + "-" + std::to_string(n);
-    return entryExists(name) ? "" : name;
+    auto taken = [folder](const std::string& candidate) {
+        struct stat info {};
+        return ::fstatat(folder, candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    std::string base = name + ".corrupt-" + stamp;
+    std::string aside = base;
+    for (int n = 2; taken(aside) && n < 10000; ++n)
+        aside = base + "-" + std::to_string(n);
+    return taken(aside) ? "" : aside;
 }
 
 // The phone's string-to-number reads: leading space, a sign, then digits.
@@ -139,47 +122,130 @@ UserDefaults& UserDefaults::standard() {
 
 UserDefaults::UserDefaults(std::string storePath) : storePath_(std::move(storePath)) {}
 
+UserDefaults::~UserDefaults() {
+    if (folder_ >= 0 && folder_ != preferences_) ::close(folder_);
+    if (preferences_ >= 0) ::close(preferences_);
+}
+
 void UserDefaults::load() {
     if (storePath_.empty()) {
         std::fprintf(stderr, "morvane: no data folder; saved keys live in memory only\n");
         return;
     }
-    const std::string file = fileBehind(storePath_);
-    // Left by writes that a kill cut short; the store itself is always whole.
-    removeStaleTemporaryFiles(file);
-    if (!entryExists(storePath_)) return;
+    located_ = locate();
+    if (located_) readStore();
+}
 
+// Finds the folder the store is really written in and holds it with the data
+// folder: the Preferences folder, reached from the held root, or where a
+// symbolic link at the store's path leads. Nothing is changed before the
+// Preferences folder is held.
+bool UserDefaults::locate() {
+    preferences_ = openFolderAt(DataFolders::rootDescriptor(), "Library/Preferences");
+    if (preferences_ < 0) {
+        blockWrites(std::strerror(errno));
+        return false;
+    }
+    if (DataFolders::holdAlso(preferences_, DataFolders::preferences()) == DataFolders::Claim::InUse) {
+        folderInUse_ = DataFolders::preferences();
+        writeBlocked_ = true;
+        return false;
+    }
+    // Left by writes that a kill cut short; the store itself is always whole.
+    removeStaleTemporaryFilesAt(preferences_, kStoreFileName);
+    folder_ = preferences_;
+    name_ = kStoreFileName;
+    if (!isSymbolicLinkAt(preferences_, kStoreFileName)) return true;
+
+    const std::string target = linkTarget(storePath_);
+    if (target.empty()) {
+        // "No such file" would contradict the entry the player can see.
+        blockWrites(errno == ENOENT ? "a symbolic link to a missing file" : std::strerror(errno));
+        return false;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+    const int opened = openFolderAt(AT_FDCWD, folder);
+    if (opened < 0) {
+        blockWrites(std::strerror(errno));
+        return false;
+    }
+    folder_ = opened;
+    name_ = target.substr(slash + 1);
+    linkedFolder_ = folder;
+    return true;
+}
+
+void UserDefaults::readStore() {
     std::string bytes;
     int error = 0;
-    if (!readWholeFile(file, bytes, &error)) {
+    if (!readWholeFileAt(folder_, name_, bytes, &error)) {
+        if (error == ENOENT) return; // a new game
         // Too many open files, a permission, a folder in its place: nothing says the
         // content is bad, so it is neither moved nor written over.
-        writeBlocked_ = true;
-        std::fprintf(stderr,
-                     "morvane: the saved keys in %s could not be read (%s); they are left as they are "
-                     "and nothing will be saved until the next start\n",
-                     printablePath(storePath_).c_str(), readFailure(storePath_, error).c_str());
+        blockWrites(error == EINVAL ? "not a regular file" : std::strerror(error));
         return;
     }
     PlistValue root;
     if (parsePropertyList(bytes.data(), bytes.size(), root) && root.kind() == PlistValue::Kind::Dictionary) {
         store_ = std::move(root);
+        holdLinkedFolder();
         return;
     }
-    // Keep the bad file for whoever wants to recover it; start empty.
     damaged_ = true;
-    std::string aside = asideName(file);
-    if (!aside.empty() && std::rename(file.c_str(), aside.c_str()) == 0) {
-        std::fprintf(stderr, "morvane: the saved keys in %s could not be read; moved aside to %s\n",
-                     printablePath(storePath_).c_str(), printablePath(aside).c_str());
+    setAside();
+}
+
+// A store kept elsewhere through a link is written in its own folder, which
+// is then held as the data folder is: two copies never write one file.
+void UserDefaults::holdLinkedFolder() {
+    if (folder_ == preferences_) return;
+    if (DataFolders::holdAlso(folder_, linkedFolder_) == DataFolders::Claim::InUse) {
+        folderInUse_ = linkedFolder_;
+        writeBlocked_ = true;
         return;
     }
-    const int renameError = errno;
+    removeStaleTemporaryFilesAt(folder_, name_);
+}
+
+// Keeps the bad file for whoever wants to recover it and starts empty. What
+// moves is the entry at the store's path: a symbolic link itself, never what
+// it leads to, which is not the game's to move or replace, and a regular store
+// takes the link's place.
+void UserDefaults::setAside() {
+    const std::string aside = asideName(preferences_, kStoreFileName);
+    if (!aside.empty() && ::renameat(preferences_, kStoreFileName, preferences_, aside.c_str()) == 0) {
+        const std::string asidePath = DataFolders::preferences() + "/" + aside;
+        if (folder_ == preferences_) {
+            std::fprintf(stderr, "morvane: the saved keys in %s could not be read; moved aside to %s\n",
+                         printablePath(storePath_).c_str(), printablePath(asidePath).c_str());
+            return;
+        }
+        std::fprintf(stderr,
+                     "morvane: the saved keys in %s could not be read; the symbolic link was moved aside to "
+                     "%s and %s is left as it is\n",
+                     printablePath(storePath_).c_str(), printablePath(asidePath).c_str(),
+                     printablePath(linkedFolder_ + "/" + name_).c_str());
+        ::close(folder_);
+        folder_ = preferences_;
+        name_ = kStoreFileName;
+        linkedFolder_.clear();
+        return;
+    }
+    const int renameError = aside.empty() ? EEXIST : errno;
     writeBlocked_ = true;
     std::fprintf(stderr,
                  "morvane: the saved keys in %s could not be read nor moved aside (%s); "
                  "they will not be written over\n",
                  printablePath(storePath_).c_str(), std::strerror(renameError));
+}
+
+void UserDefaults::blockWrites(const std::string& why) {
+    writeBlocked_ = true;
+    std::fprintf(stderr,
+                 "morvane: the saved keys in %s could not be read (%s); they are left as they are "
+                 "and nothing will be saved until the next start\n",
+                 printablePath(storePath_).c_str(), why.c_str());
 }
 
 bool UserDefaults::hasObject(const std::string& key) const {
@@ -240,7 +306,7 @@ void UserDefaults::removeObject(const std::string& key) {
 bool UserDefaults::synchronize() {
     if (storePath_.empty() || writeBlocked_) return false;
     WriteStatus status;
-    const bool written = writePropertyListFile(fileBehind(storePath_), store_, &status);
+    const bool written = writePropertyListFileAt(folder_, name_, store_, &status);
     reportWrite(written, status.error);
     if (!written) return false;
     dirty_ = false;
@@ -266,9 +332,18 @@ void UserDefaults::reportWrite(bool written, int error) {
     if (error != reportedWriteError_) {
         std::fprintf(stderr,
                      "morvane: could not save the keys to %s (%s); progress is not kept while this lasts\n",
-                     printablePath(storePath_).c_str(), std::strerror(error));
+                     printablePath(storePath_).c_str(), writeFailure(error).c_str());
     }
     reportedWriteError_ = error;
+}
+
+// The folder is reached through its descriptor, so a failure may come from
+// what was done to it under its name.
+std::string UserDefaults::writeFailure(int error) const {
+    struct stat info {};
+    if (error == ENOENT && ::fstat(folder_, &info) == 0 && info.st_nlink == 0)
+        return "its folder was deleted";
+    return std::strerror(error);
 }
 
 void UserDefaults::removeAllObjects() {
@@ -284,9 +359,9 @@ bool UserDefaults::removePersistentDomain() {
 void UserDefaults::reload() {
     store_ = PlistValue::makeDictionary();
     dirty_ = false;
-    writeBlocked_ = false;
+    writeBlocked_ = !located_ || !folderInUse_.empty();
     damaged_ = false;
-    load();
+    if (!writeBlocked_) readStore();
 }
 
 bool UserDefaults::flushIfDirty() {
@@ -316,6 +391,10 @@ std::vector<std::string> UserDefaults::preferredLanguages() const {
 
 const std::string& UserDefaults::storePath() const {
     return storePath_;
+}
+
+const std::string& UserDefaults::folderInUse() const {
+    return folderInUse_;
 }
 
 std::vector<std::string> languagesFromEnvironment(const std::string& language, const std::string& lcAll,

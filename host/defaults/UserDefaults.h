@@ -13,10 +13,14 @@ namespace host {
 class UserDefaults {
 public:
     // The store of this application, loaded on first use from
-    // DataFolders::preferences() + "/com.morvane.game.plist". A symbolic link there is
-    // kept: the file it leads to is read and rewritten in its own folder. Without a
-    // data folder the store lives in memory only and every write reports false. A
-    // reset of the process state forgets it without writing it (a restart or a crash).
+    // DataFolders::preferences() + "/com.morvane.game.plist", reached from the
+    // data folder's descriptor: it is read and written in the folder that was
+    // set up, whatever later happens to that folder's name. A symbolic link there
+    // is kept while it leads to a store: that file is read and rewritten in its
+    // own folder. The folder the store is written in is held with the data
+    // folder (DataFolders::holdAlso); see folderInUse. Without a data folder the
+    // store lives in memory only and every write reports false. A reset of the
+    // process state forgets it without writing it (a restart or a crash).
     static UserDefaults& standard();
 
     bool hasObject(const std::string& key) const;
@@ -55,17 +59,34 @@ public:
 
     // "" when there is no data folder.
     const std::string& storePath() const;
+    // The folder the store would be written in when another process holds it
+    // (a copy whose own store leads there): nothing in it was changed or swept,
+    // and nothing will be written. "" otherwise.
+    const std::string& folderInUse() const;
 
+    ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
 private:
     explicit UserDefaults(std::string storePath);
     void load();
+    bool locate();
+    void readStore();
+    void holdLinkedFolder();
+    void setAside();
+    void blockWrites(const std::string& why);
     void setObject(const std::string& key, PlistValue value);
     void reportWrite(bool written, int error);
+    std::string writeFailure(int error) const;
 
     std::string storePath_;
+    int preferences_ = -1;     // the Preferences folder, open
+    int folder_ = -1;          // the folder the store file is in: preferences_, or where a link leads
+    std::string name_;         // the store file's name in folder_
+    std::string linkedFolder_; // folder_'s path when a link leads there
+    std::string folderInUse_;
+    bool located_ = false;
     PlistValue store_ = PlistValue::makeDictionary();
     bool dirty_ = false;
     // Set when the store file could not be read, or was unparsable and could not be

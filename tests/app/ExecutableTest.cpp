@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <iterator>
@@ -777,6 +778,141 @@ TEST_F(ExecutableTest, AStoreThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
     struct stat info {};
     ASSERT_EQ(lstat(storeIn(data).c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was written over";
+}
+
+// The saved game is written only where its copy holds: a data folder deleted,
+// renamed or replaced under a running copy, or a link to it re-pointed, never
+// leads its saves into the folder that has taken the name, where a second copy
+// may play meanwhile. A renamed folder keeps the first copy's progress; where
+// it cannot be kept, the first copy says so. The first copy is stopped before
+// its first save; should it have saved already (a machine too slow to stop it
+// in time), it is tried again with a longer wait before the save.
+TEST_F(ExecutableTest, TheSavedGameIsWrittenOnlyInTheFolderItsCopyHolds) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& data, const std::string& link)> change;
+        const char* secondOn; // the folder the second copy then plays on
+        const char* keptIn;   // where the first copy's progress is kept; "" when it cannot be
+    };
+    const Case cases[] = {
+        {"deleted",
+         [](const std::string& data, const std::string&) { return std::filesystem::remove_all(data) > 0; },
+         "data", ""},
+        {"renamed",
+         [](const std::string& data, const std::string&) {
+             return rename(data.c_str(), (data + "-moved").c_str()) == 0;
+         },
+         "data", "data-moved"},
+        {"replaced by an empty folder",
+         [](const std::string& data, const std::string&) {
+             return rename(data.c_str(), (data + "-moved").c_str()) == 0 && mkdir(data.c_str(), 0700) == 0;
+         },
+         "data", "data-moved"},
+        {"its link re-pointed to another player's folder",
+         [](const std::string& data, const std::string& link) {
+             return unlink(link.c_str()) == 0 && symlink((data + "-other").c_str(), link.c_str()) == 0 &&
+                    mkdir((data + "-other").c_str(), 0700) == 0;
+         },
+         "link", "data"},
+    };
+    for (const Case& fixture : cases) {
+        SCOPED_TRACE(fixture.what);
+        host::testing::TempFolder temp;
+        const std::string data = temp / "data";
+        const std::string link = temp / "link";
+        ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+        ASSERT_EQ(symlink(data.c_str(), link.c_str()), 0);
+        // The first copy plays through the link, taking the branch after a wait.
+        pid_t first = -1;
+        for (int wait = 600; first < 0 && wait <= 600 * 64; wait *= 4) {
+            writeText(temp / "first.txt",
+                      "wait " + std::to_string(wait) + "\n" + kTakeTheBranch + "wait 30\nquit\n");
+            const pid_t started = startChild(
+                {MORVANE_EXECUTABLE, "--headless", "--script", temp / "first.txt", "--data-dir", link},
+                temp / "first-output.txt");
+            ASSERT_GT(started, 0);
+            const bool running = eventually([&] {
+                return readText(temp / "first-output.txt").find("running headless") != std::string::npos;
+            });
+            kill(started, SIGSTOP);
+            ASSERT_TRUE(running) << readText(temp / "first-output.txt");
+            if (readText(storeIn(data)).find("l1shuzhi") == std::string::npos) {
+                first = started;
+                break;
+            }
+            kill(started, SIGKILL);
+            waitpid(started, nullptr, 0);
+            std::filesystem::remove_all(data + "/Library");
+        }
+        ASSERT_GT(first, 0) << "the first copy could not be stopped before its first save";
+
+        ASSERT_TRUE(fixture.change(data, link));
+        writeText(temp / "second.txt", std::string(kTakeTheBranch) + "wait 30\nquit\n");
+        const std::string secondOn = temp / fixture.secondOn;
+        const RunResult second = runChild(
+            {MORVANE_EXECUTABLE, "--headless", "--script", temp / "second.txt", "--data-dir", secondOn},
+            temp / "second-output.txt");
+        EXPECT_EQ(second.status, 0) << second.output;
+        const std::string secondStore = readText(storeIn(secondOn));
+        ASSERT_NE(secondStore.find("l1shuzhi"), std::string::npos) << second.output;
+        struct stat secondFile {};
+        ASSERT_EQ(stat(storeIn(secondOn).c_str(), &secondFile), 0);
+
+        kill(first, SIGCONT);
+        EXPECT_EQ(exitStatusOf(first), 0) << readText(temp / "first-output.txt");
+        const std::string said = readText(temp / "first-output.txt");
+        struct stat afterwards {};
+        ASSERT_EQ(stat(storeIn(secondOn).c_str(), &afterwards), 0);
+        EXPECT_EQ(afterwards.st_ino, secondFile.st_ino) << "the first copy wrote the second one's store";
+        EXPECT_EQ(readText(storeIn(secondOn)), secondStore);
+        if (*fixture.keptIn == '\0') {
+            EXPECT_NE(said.find("could not save the keys to " + storeIn(link) + " (its folder was deleted)"),
+                      std::string::npos)
+                << said;
+            continue;
+        }
+        EXPECT_EQ(said.find("could not save"), std::string::npos) << said;
+        EXPECT_NE(readText(storeIn(temp / fixture.keptIn)).find("l1shuzhi"), std::string::npos) << said;
+    }
+}
+
+// Two copies never write one store file, however the data folders lead to
+// it: a copy whose store is a link into the folder where another copy's store
+// is written, or whose own store such a link leads into, is refused with the
+// folder named, whichever starts first.
+TEST_F(ExecutableTest, TwoCopiesNeverWriteOneStoreThroughALink) {
+    for (bool linkedFirst : {false, true}) {
+        SCOPED_TRACE(linkedFirst ? "the copy whose store is a link starts first" : "it starts second");
+        host::testing::TempFolder temp;
+        const std::string own = temp / "da";
+        const std::string linked = temp / "db";
+        ASSERT_TRUE(std::filesystem::create_directories(own + "/Library/Preferences"));
+        ASSERT_TRUE(std::filesystem::create_directories(linked + "/Library/Preferences"));
+        writeText(storeIn(own), R"(<plist version="1.0"><dict/></plist>)");
+        ASSERT_EQ(symlink(storeIn(own).c_str(), storeIn(linked).c_str()), 0);
+        writeText(temp / "first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
+        const pid_t first = startChild({MORVANE_EXECUTABLE, "--headless", "--script", temp / "first.txt",
+                                        "--data-dir", linkedFirst ? linked : own},
+                                       temp / "first-output.txt");
+        ASSERT_GT(first, 0);
+        const bool saved =
+            eventually([&] { return readText(storeIn(own)).find("l1shuzhi") != std::string::npos; });
+        if (!saved) kill(first, SIGKILL);
+        ASSERT_TRUE(saved) << readText(temp / "first-output.txt");
+        const std::string keys = readText(storeIn(own));
+
+        const RunResult second = runChild(
+            {MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", linkedFirst ? own : linked},
+            temp / "second-output.txt");
+        EXPECT_EQ(second.status, 4) << second.output;
+        // A data folder is named as it was given, one a link leads into with every link resolved.
+        const std::string held =
+            (linkedFirst ? own : std::filesystem::canonical(own).string()) + "/Library/Preferences";
+        EXPECT_EQ(second.output, "morvane: another copy of morvane is using the data folder " + held + "\n");
+        EXPECT_EQ(readText(storeIn(own)), keys);
+        ASSERT_EQ(kill(first, SIGTERM), 0);
+        EXPECT_EQ(exitStatusOf(first), 0) << readText(temp / "first-output.txt");
+    }
 }
 
 // The program in a window on an X server of the test's own, playing into the

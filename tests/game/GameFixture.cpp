@@ -63,11 +63,11 @@ bool endsWith(const char* text, const char* suffix) {
 }
 } // namespace
 
-extern "C" int rename(const char* from, const char* to) {
-    using Rename = int (*)(const char*, const char*);
-    static Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    using Rename = int (*)(int, const char*, int, const char*);
+    static Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat"));
     if (to && endsWith(to, kStoreFile)) ++storeRenames;
-    return real ? real(from, to) : -1;
+    return real ? real(fromFolder, from, toFolder, to) : -1;
 }
 
 namespace gametest {

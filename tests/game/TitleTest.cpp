@@ -48,9 +48,9 @@ namespace {
 bool legacyFileStuck = false;
 } // namespace
 
-extern "C" int unlink(const char* path) {
-    using Unlink = int (*)(const char*);
-    static Unlink real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+extern "C" int unlinkat(int folder, const char* path, int flags) {
+    using Unlink = int (*)(int, const char*, int);
+    static Unlink real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlinkat"));
     const std::string name = path;
     const std::string legacy = "/UserDefault.xml";
     if (legacyFileStuck && name.size() >= legacy.size() &&
@@ -58,7 +58,7 @@ extern "C" int unlink(const char* path) {
         errno = EBUSY;
         return -1;
     }
-    return real ? real(path) : -1;
+    return real ? real(folder, path, flags) : -1;
 }
 
 // Every effect started on the main thread is counted on its way to OpenAL

@@ -1,7 +1,6 @@
 #include "ember/foundation/config/UserDefault.h"
 
 #include "ember/foundation/debug/Log.h"
-#include "ember/foundation/files/FileUtils.h"
 #include "host/app/ProcessState.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
@@ -10,7 +9,6 @@
 
 #include <tinyxml2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -30,11 +28,22 @@ std::string s_legacyPath;
 bool s_legacyFailureReported = false;
 
 const char* const kLegacyFileName = "UserDefault.xml";
+// The legacy file below the data folder, which is reached through its open
+// descriptor: this copy's saved game is never read or written in a folder that
+// has taken the data folder's name since it was set up.
+const char* const kLegacyFromRoot = "Library/Caches/UserDefault.xml";
+
+int dataFolder() {
+    return host::DataFolders::rootDescriptor();
+}
 
 // The legacy file as text, cut at the first zero byte like any text read.
-std::string readLegacyText(const std::string& path) {
-    FileUtils* files = FileUtils::getInstance();
-    return files ? files->getStringFromFile(path) : std::string();
+std::string readLegacyText() {
+    std::string text;
+    if (!host::readWholeFileAt(dataFolder(), kLegacyFromRoot, text)) return std::string();
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    return text;
 }
 
 bool parseLegacyBool(const char* text) {
@@ -151,11 +160,10 @@ bool UserDefault::foundDamagedStore() {
 }
 
 bool UserDefault::legacyFileExists() {
-    const std::string& path = legacyPath();
-    if (path.empty()) return false;
+    if (legacyPath().empty()) return false;
     // Non-blocking: a named pipe left at this path would otherwise stall
     // every read and write of the store.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::openat(dataFolder(), kLegacyFromRoot, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -177,9 +185,10 @@ bool UserDefault::removeAllKeys() {
     }
     const std::string& path = legacyPath();
     struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return true;
+    if (path.empty() || ::fstatat(dataFolder(), kLegacyFromRoot, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
     int error = 0;
-    if (!host::removeFileDurably(path, &error)) {
+    if (!host::removeFileDurablyAt(dataFolder(), kLegacyFromRoot, &error)) {
         log("UserDefault: could not remove %s: %s; the store holds its keys at 0", path.c_str(),
             std::strerror(error));
         return true;
@@ -193,7 +202,7 @@ bool UserDefault::removeAllKeys() {
 std::vector<std::string> UserDefault::legacyKeys() {
     std::vector<std::string> keys;
     if (!legacyFileExists()) return keys;
-    const std::string text = readLegacyText(legacyPath());
+    const std::string text = readLegacyText();
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (text.empty() || doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement())
         return keys;
@@ -206,9 +215,7 @@ std::vector<std::string> UserDefault::legacyKeys() {
 
 tinyxml2::XMLElement* UserDefault::findLegacyElement(const char* key, tinyxml2::XMLDocument& doc) {
     if (!key || !legacyFileExists()) return nullptr;
-    const std::string& path = legacyPath();
-
-    const std::string text = readLegacyText(path);
+    const std::string text = readLegacyText();
     if (text.empty()) {
         log("can not read xml file");
         return nullptr;
@@ -223,7 +230,7 @@ tinyxml2::XMLElement* UserDefault::findLegacyElement(const char* key, tinyxml2::
         return nullptr;
     }
     if (!root->FirstChildElement()) {
-        std::remove(path.c_str());
+        ::unlinkat(dataFolder(), kLegacyFromRoot, 0);
         return nullptr;
     }
     for (tinyxml2::XMLElement* element = root->FirstChildElement(); element;
@@ -247,7 +254,7 @@ void UserDefault::removeLegacyElement(tinyxml2::XMLDocument& doc, const char* ke
     doc.Print(&printer);
     // CStrSize counts the terminating zero.
     const size_t size = static_cast<size_t>(printer.CStrSize()) - 1;
-    if (host::writeFileAtomically(legacyPath(), printer.CStr(), size)) {
+    if (host::writeFileAtomicallyAt(dataFolder(), kLegacyFromRoot, printer.CStr(), size)) {
         s_legacyFailureReported = false;
     } else if (!s_legacyFailureReported) {
         log("UserDefault: could not rewrite %s", host::printablePath(legacyPath()).c_str());

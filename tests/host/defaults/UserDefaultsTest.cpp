@@ -7,6 +7,8 @@
 #include "tests/support/TempFolder.h"
 
 #include <dirent.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 namespace host {
 namespace {
 
+using testing::readFixture;
 using testing::TempFolder;
 using testing::writeFixture;
 
@@ -134,12 +137,11 @@ TEST_F(UserDefaultsTest, RemovingTheDomainWritesThroughAtOnce) {
 TEST_F(UserDefaultsTest, AFailedWriteIsReportedAndStaysDirtyForTheNextFlush) {
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setInteger("level", 2);
-    std::string preferences = DataFolders::preferences();
-    ASSERT_EQ(::rmdir(preferences.c_str()), 0);
-    EXPECT_FALSE(defaults.synchronize());
-    EXPECT_FALSE(defaults.flushIfDirty());
-
-    ASSERT_TRUE(DataFolders::setUp(temp_.path()));
+    {
+        testing::SyncFaultScope fault(DataFolders::preferences(), ENOSPC);
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_FALSE(defaults.flushIfDirty());
+    }
     EXPECT_TRUE(defaults.flushIfDirty());
     EXPECT_EQ(restart().integerForKey("level"), 2);
 }
@@ -196,8 +198,7 @@ TEST_F(UserDefaultsTest, ACorruptStoreIsMovedAsideAndTheStoreStartsEmpty) {
 }
 
 // A store the player keeps elsewhere through a symbolic link stays there: the
-// link is kept, and its target is written atomically in its own folder, or
-// moved aside there when it is damaged.
+// link is kept, and its target is written atomically in its own folder.
 TEST_F(UserDefaultsTest, AStoreBehindASymbolicLinkIsWrittenWhereTheLinkLeads) {
     const std::string elsewhere = temp_ / "synced";
     ASSERT_TRUE(makeFolders(elsewhere));
@@ -205,31 +206,234 @@ TEST_F(UserDefaultsTest, AStoreBehindASymbolicLinkIsWrittenWhereTheLinkLeads) {
     ASSERT_TRUE(writeFixture(
         target, R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)"));
     ASSERT_EQ(::symlink(target.c_str(), storePath().c_str()), 0);
-    auto expectLinkKept = [&] {
-        struct stat info {};
-        ASSERT_EQ(::lstat(storePath().c_str(), &info), 0);
-        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
-        EXPECT_EQ(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist").size(), 1u);
-    };
 
     UserDefaults& defaults = restart();
     EXPECT_EQ(defaults.integerForKey("level"), 3);
     defaults.setInteger("level", 4);
     ASSERT_TRUE(defaults.synchronize());
-    expectLinkKept();
+    struct stat info {};
+    ASSERT_EQ(::lstat(storePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist").size(), 1u);
     PlistValue written;
     ASSERT_TRUE(readPropertyListFile(target, written));
     EXPECT_EQ(written.find("level")->integerValue(), 4);
     EXPECT_EQ(namesStartingWith(elsewhere, "game.plist.tmp").size(), 0u);
+    EXPECT_EQ(restart().integerForKey("level"), 4);
+}
 
-    ASSERT_TRUE(writeFixture(target, "<plist version=\"1.0\"><dict><key>lev"));
-    UserDefaults& fresh = restart();
-    EXPECT_FALSE(fresh.hasObject("level"));
-    EXPECT_EQ(namesStartingWith(elsewhere, "game.plist.corrupt-").size(), 1u);
-    fresh.setInteger("level", 1);
-    ASSERT_TRUE(fresh.synchronize());
-    expectLinkKept();
-    EXPECT_EQ(restart().integerForKey("level"), 1);
+// What a link at the store's path leads to is not the game's when it holds no
+// store: it is never moved, replaced or written. A file that is no store
+// leaves the link set aside as a damaged store would be, and a regular store
+// takes its place; what cannot be read as a file at all leaves the link as it
+// is, and nothing is saved.
+TEST_F(UserDefaultsTest, WhatALinkLeadsToIsNeverMovedOrReplacedWhenItIsNoStore) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& path)> make;
+        bool setAside; // else left, and nothing saved
+    };
+    const Case cases[] = {
+        {"someone's notes", [](const std::string& path) { return writeFixture(path, "notes, not a store"); },
+         true},
+        {"a truncated store",
+         [](const std::string& path) { return writeFixture(path, "<plist version=\"1.0\"><dict><key>lev"); },
+         true},
+        {"an empty file", [](const std::string& path) { return writeFixture(path, ""); }, true},
+        {"a folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }, false},
+        {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }, false},
+    };
+    for (const Case& fixture : cases) {
+        SCOPED_TRACE(fixture.what);
+        TempFolder temp;
+        ProcessState::resetAll();
+        ASSERT_TRUE(DataFolders::setUp(temp / "data"));
+        const std::string outside = temp / "outside";
+        ASSERT_TRUE(makeFolders(outside));
+        const std::string target = outside + "/system.conf";
+        ASSERT_TRUE(fixture.make(target));
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        struct stat before {};
+        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+        const std::string bytesBefore = S_ISREG(before.st_mode) ? readFixture(target) : "";
+        ASSERT_EQ(::symlink(target.c_str(), storePath().c_str()), 0);
+
+        ::testing::internal::CaptureStderr();
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setInteger("level", 1);
+        EXPECT_EQ(defaults.synchronize(), fixture.setAside);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "it was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(readFixture(target), bytesBefore);
+        }
+        EXPECT_EQ(namesStartingWith(outside, "system.conf"), std::vector<std::string>{"system.conf"})
+            << "something was put beside it";
+
+        const std::vector<std::string> aside =
+            namesStartingWith(DataFolders::preferences(), "com.morvane.game.plist.corrupt-");
+        struct stat atPath {};
+        ASSERT_EQ(::lstat(storePath().c_str(), &atPath), 0);
+        if (!fixture.setAside) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(S_ISLNK(atPath.st_mode));
+            EXPECT_NE(said.find("could not be read"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_TRUE(defaults.foundDamaged());
+        ASSERT_EQ(aside.size(), 1u);
+        char named[4096] = {};
+        EXPECT_GT(::readlink((DataFolders::preferences() + "/" + aside[0]).c_str(), named, sizeof named - 1),
+                  0);
+        EXPECT_EQ(named, target) << "the link itself is set aside";
+        EXPECT_TRUE(S_ISREG(atPath.st_mode));
+        EXPECT_NE(said.find(target + " is left as it is"), std::string::npos) << said;
+        EXPECT_EQ(restart().integerForKey("level"), 1);
+    }
+}
+
+// The store is reached from the data folder that was set up: whatever is
+// later done to that folder's name, nothing is written in a folder that has
+// taken the name since. A renamed folder keeps the progress; a deleted one
+// cannot, which the failure says.
+TEST_F(UserDefaultsTest, TheStoreIsWrittenOnlyInTheFolderThatWasSetUp) {
+    const std::string otherPlayers =
+        R"(<plist version="1.0"><dict><key>level</key><integer>9</integer></dict></plist>)";
+    struct Case {
+        const char* what;
+        // Changes the folder set up as data, reached as link; true when done.
+        std::function<bool(const std::string& data, const std::string& link, const std::string& other)>
+            change;
+        const char* keptIn; // where the progress goes on, relative to the temporary folder; "" for nowhere
+    };
+    auto removed = [](const std::string& data) {
+        std::error_code error;
+        return std::filesystem::remove_all(data, error) > 0 && !error;
+    };
+    const Case cases[] = {
+        {"deleted",
+         [&](const std::string& data, const std::string&, const std::string&) { return removed(data); }, ""},
+        {"deleted, then made again with another player's store",
+         [&](const std::string& data, const std::string&, const std::string&) {
+             return removed(data) && makeFolders(data + "/Library/Preferences") &&
+                    writeFixture(data + "/Library/Preferences/com.morvane.game.plist", otherPlayers);
+         },
+         ""},
+        {"renamed",
+         [](const std::string& data, const std::string&, const std::string&) {
+             return ::rename(data.c_str(), (data + "-moved").c_str()) == 0;
+         },
+         "data-moved"},
+        {"replaced by an empty folder",
+         [](const std::string& data, const std::string&, const std::string&) {
+             return ::rename(data.c_str(), (data + "-moved").c_str()) == 0 &&
+                    ::mkdir(data.c_str(), 0700) == 0;
+         },
+         "data-moved"},
+        {"reached through a link that is re-pointed to another player's folder",
+         [](const std::string&, const std::string& link, const std::string& other) {
+             return ::unlink(link.c_str()) == 0 && ::symlink(other.c_str(), link.c_str()) == 0;
+         },
+         "data"},
+    };
+    for (const Case& fixture : cases) {
+        SCOPED_TRACE(fixture.what);
+        TempFolder temp;
+        const std::string data = temp / "data";
+        const std::string link = temp / "link";
+        const std::string other = temp / "other";
+        ASSERT_TRUE(makeFolders(data));
+        ASSERT_EQ(::symlink(data.c_str(), link.c_str()), 0);
+        ASSERT_TRUE(makeFolders(other + "/Library/Preferences"));
+        ASSERT_TRUE(writeFixture(other + "/Library/Preferences/com.morvane.game.plist", otherPlayers));
+        ProcessState::resetAll();
+        ASSERT_TRUE(DataFolders::setUp(link));
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setInteger("level", 1);
+        ASSERT_TRUE(defaults.synchronize());
+
+        ASSERT_TRUE(fixture.change(data, link, other));
+        const std::string atThePath = readFixture(storePath());
+        ::testing::internal::CaptureStderr();
+        defaults.setInteger("level", 5);
+        const bool saved = defaults.synchronize();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(readFixture(storePath()), atThePath) << "a save landed in the folder now at the path";
+        EXPECT_EQ(readFixture(other + "/Library/Preferences/com.morvane.game.plist"), otherPlayers);
+        if (*fixture.keptIn == '\0') {
+            EXPECT_FALSE(saved);
+            EXPECT_NE(said.find("(its folder was deleted)"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_TRUE(saved) << said;
+        PlistValue kept;
+        ASSERT_TRUE(readPropertyListFile(
+            temp / (std::string(fixture.keptIn) + "/Library/Preferences/com.morvane.game.plist"), kept));
+        EXPECT_EQ(kept.find("level")->integerValue(), 5);
+    }
+}
+
+// The child exit statuses of the test below.
+constexpr int kRefusedAsWanted = 0;
+constexpr int kNotRefused = 1;
+constexpr int kRefusedNamingAnother = 2;
+
+// Starts a copy of the store in a child process on `root`, held as the
+// program holds it: whether it is refused, naming `heldFolder`.
+int storeClaimFromAnotherProcess(const std::string& root, const std::string& heldFolder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ProcessState::resetAll();
+        if (DataFolders::setUpHeld(root) != DataFolders::Claim::Ready) ::_exit(kNotRefused);
+        const std::string& inUse = UserDefaults::standard().folderInUse();
+        ::_exit(inUse.empty() ? kNotRefused : inUse == heldFolder ? kRefusedAsWanted : kRefusedNamingAnother);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Two copies never write one store file: the folder a store is really written
+// in is held with the data folder, so a copy whose store leads into a folder
+// another copy holds is refused, whichever of the two started first.
+TEST_F(UserDefaultsTest, AFolderAStoreIsWrittenInIsHeldWithTheDataFolder) {
+    const std::string keys =
+        R"(<plist version="1.0"><dict><key>level</key><integer>3</integer></dict></plist>)";
+    for (bool linkedFirst : {false, true}) {
+        SCOPED_TRACE(linkedFirst ? "the copy whose store is a link starts first"
+                                 : "the store's own copy starts first");
+        TempFolder temp;
+        const std::string own = temp / "da";
+        const std::string linked = temp / "db";
+        const std::string store = own + "/Library/Preferences/com.morvane.game.plist";
+        ASSERT_TRUE(makeFolders(own + "/Library/Preferences"));
+        ASSERT_TRUE(makeFolders(linked + "/Library/Preferences"));
+        ASSERT_TRUE(writeFixture(store, keys));
+        ASSERT_EQ(::symlink(store.c_str(), (linked + "/Library/Preferences/com.morvane.game.plist").c_str()),
+                  0);
+
+        ProcessState::resetAll();
+        ASSERT_EQ(DataFolders::setUpHeld(linkedFirst ? linked : own), DataFolders::Claim::Ready);
+        UserDefaults& first = UserDefaults::standard();
+        EXPECT_EQ(first.folderInUse(), "");
+        EXPECT_EQ(first.integerForKey("level"), 3);
+
+        EXPECT_EQ(storeClaimFromAnotherProcess(linkedFirst ? own : linked, own + "/Library/Preferences"),
+                  kRefusedAsWanted);
+        EXPECT_EQ(readFixture(store), keys);
+        first.setInteger("level", 4);
+        EXPECT_TRUE(first.synchronize());
+        ProcessState::resetAll();
+        EXPECT_EQ(storeClaimFromAnotherProcess(linkedFirst ? own : linked, own + "/Library/Preferences"),
+                  kNotRefused);
+    }
 }
 
 TEST_F(UserDefaultsTest, TwoCorruptStoresInOneSecondAreBothKept) {

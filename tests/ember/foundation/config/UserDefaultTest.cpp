@@ -97,6 +97,28 @@ TEST_F(UserDefaultTest, MigratesALegacyKeyOnItsFirstRead) {
     EXPECT_EQ(store_->getIntegerForKey("level"), 3);
 }
 
+// The legacy file belongs to the data folder that was set up: one that has
+// taken its name since (the folder renamed and another made in its place)
+// is neither read nor changed, also by a reset.
+TEST_F(UserDefaultTest, TheLegacyFileIsOnlyReadAndChangedInTheDataFolderThatWasSetUp) {
+    const std::string data = folder_ / "data";
+    host::ProcessState::resetAll();
+    ASSERT_TRUE(host::DataFolders::setUp(data));
+    store_ = UserDefault::getInstance();
+    writeLegacy("<UserDefaultRoot><level>3</level><bonus>1</bonus></UserDefaultRoot>");
+    ASSERT_EQ(::rename(data.c_str(), (data + "-moved").c_str()), 0);
+    const std::string othersLegacy = "<UserDefaultRoot><level>7</level></UserDefaultRoot>";
+    ASSERT_TRUE(fs::create_directories(data + "/Library/Caches"));
+    std::ofstream(data + "/Library/Caches/UserDefault.xml", std::ios::binary) << othersLegacy;
+
+    EXPECT_EQ(store_->getIntegerForKey("level"), 3);
+    EXPECT_EQ(countOf(readFile(data + "-moved/Library/Caches/UserDefault.xml"), "level"), 0u);
+    EXPECT_TRUE(store_->removeAllKeys());
+    EXPECT_FALSE(fs::exists(data + "-moved/Library/Caches/UserDefault.xml"));
+    EXPECT_EQ(readFile(data + "/Library/Caches/UserDefault.xml"), othersLegacy);
+    EXPECT_FALSE(fs::exists(data + "/Library/Preferences"));
+}
+
 TEST_F(UserDefaultTest, ConvertsLegacyTexts) {
     struct Case {
         const char* text;
@@ -255,7 +277,7 @@ TEST_F(UserDefaultTest, LegacyCopyStaysWhenTheStoreCannotBeSaved) {
 
     // Reported once for the whole run of failures, not once per flush, and
     // by the store alone, which knows why.
-    EXPECT_EQ(countOf(output, "could not save"), 1u) << output;
+    EXPECT_EQ(countOf(output, "nothing will be saved"), 1u) << output;
     EXPECT_EQ(countOf(output, "Not a directory"), 1u) << output;
     EXPECT_EQ(countOf(readFile(legacyPath()), "<k>3</k>"), 1u);
 }
@@ -264,16 +286,17 @@ TEST_F(UserDefaultTest, FlushFailureIsReportedAgainAfterARecovery) {
     const std::string folder = host::DataFolders::preferences();
     store_->setBoolForKey("sound", true);
 
-    breakPreferencesFolder();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(store_->flush());
-    fs::remove(folder);
-    fs::create_directory(folder);
-    host::ProcessState::reset("host.UserDefaults");
+    {
+        host::testing::SyncFaultScope fault(folder, ENOSPC);
+        EXPECT_FALSE(store_->flush());
+    }
     EXPECT_TRUE(store_->flush());
-    breakPreferencesFolder();
-    EXPECT_FALSE(store_->flush());
+    {
+        host::testing::SyncFaultScope fault(folder, ENOSPC);
+        EXPECT_FALSE(store_->flush());
+    }
     const std::string output =
         testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
