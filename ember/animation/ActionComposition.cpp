@@ -46,10 +46,6 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
-    // Two long parts may add up past the largest float. The sequence then
-    // lasts FLT_MAX and its split is the first part's duration over that:
-    // the first part keeps its own length and the second gets only what is
-    // left of FLT_MAX.
     initWithDuration(capAtLongest(static_cast<double>(first->getDuration()) + second->getDuration()));
     first->retain();
     second->retain();
@@ -73,7 +69,14 @@ Sequence* Sequence::reverse() const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    split_ = actions_[0]->getDuration() / duration_;
+    // From the parts' own lengths: the duration may have been set to any
+    // length after making, and the parts share it as they share their sum,
+    // so the first always ends where the second begins. A sum past the
+    // largest float is held at FLT_MAX as the duration is, and the first
+    // part then keeps its own pace.
+    const double first = actions_[0]->getDuration();
+    const double parts = capAtLongest(first + actions_[1]->getDuration());
+    split_ = parts > 0.0 ? static_cast<float>(std::clamp(first / parts, 0.0, 1.0)) : 0.0f;
     last_ = -1;
     ++starts_;
 }

@@ -64,7 +64,8 @@ protected:
 
     // Retained.
     FiniteTimeAction* actions_[2] = {nullptr, nullptr};
-    // The first action's share of the duration.
+    // The first action's share of the duration, within [0, 1]: made at
+    // start from the parts' own lengths.
     float split_ = 0.0f;
     // Index of the action that ran last, -1 for none since the start.
     int last_ = -1;

@@ -109,6 +109,17 @@ protected:
              },
              {5, 1, 40, ""},
              2},
+            {"sequence given that duration, of a move, a scale and an animation",
+             [](auto timed) {
+                 return timed([](float d) {
+                     Sequence* sequence =
+                         Sequence::create(MoveBy::create(1.0f, Vec2(30, 0)), ScaleTo::create(1.0f, 2.0f),
+                                          Animate::create(threePictures(0.5f)), nullptr);
+                     sequence->setDuration(d);
+                     return sequence;
+                 });
+             },
+             {30, 2, 40, "c"}},
             {"spawn of a scale and a fade",
              [](auto timed) {
                  return Spawn::create(timed([](float d) { return ScaleTo::create(d, 0.5f); }),
@@ -229,6 +240,85 @@ TEST_F(ActionDurationTest, APartOfNoLengthLeavesTheSequencesOtherPartsTheirTime)
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(partCalls, dynamic_cast<CallFunc*>(part) ? 1 : 0) << "a callback part runs once";
         EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), 0u);
+    }
+}
+
+// A sequence given a duration of its own, shorter or longer than its parts,
+// shares it among them as they share their own lengths: every part runs to
+// its end in its share of the time, and every callback runs once, in order.
+TEST_F(ActionDurationTest, ASequenceGivenItsOwnDurationRunsEveryPartWithinIt) {
+    using Calls = std::vector<std::string>;
+    using Call = std::function<CallFunc*(const char* name)>;
+    const auto lasting = [](Sequence* sequence, float duration) {
+        sequence->setDuration(duration);
+        return sequence;
+    };
+    const auto move = [] { return MoveBy::create(1.0f, Vec2(40, 0)); };
+    struct Case {
+        const char* name;
+        std::function<Action*(const Call& call)> make;
+        std::vector<float> xs; // after each frame after the first
+        Calls calls;           // name@frame, the first frame 0
+        bool ends = true;
+    };
+    const Case cases[] = {
+        {"a move and a callback, in half the move's time",
+         [&](const Call& call) { return lasting(Sequence::create(move(), call("end"), nullptr), 0.5f); },
+         {10, 20, 30, 40, 40},
+         {"end@4"}},
+        {"a move and a callback, in twice the move's time",
+         [&](const Call& call) { return lasting(Sequence::create(move(), call("end"), nullptr), 2.0f); },
+         {2.5f, 5, 7.5f, 10, 12.5f, 15, 17.5f, 20, 22.5f, 25, 27.5f, 30, 32.5f, 35, 37.5f, 40, 40},
+         {"end@16"}},
+        {"a callback between two moves, in the time of one",
+         [&](const Call& call) {
+             return lasting(Sequence::create(move(), call("between"), move(), call("end"), nullptr), 1.0f);
+         },
+         {10, 20, 30, 40, 50, 60, 70, 80, 80},
+         {"between@4", "end@8"}},
+        {"a sequence made longer, inside one made shorter",
+         [&](const Call& call) {
+             Sequence* inner = lasting(Sequence::create(move(), call("inner"), nullptr), 4.0f);
+             return lasting(Sequence::create(inner, call("outer"), nullptr), 0.5f);
+         },
+         {10, 20, 30, 40, 40},
+         {"inner@4", "outer@4"}},
+        {"a callback first, in the shortest time",
+         [&](const Call& call) {
+             return lasting(Sequence::create(call("first"), move(), call("end"), nullptr), 0.0f);
+         },
+         {40, 40},
+         {"first@0", "end@1"}},
+        {"repeated for ever",
+         [&](const Call& call) {
+             return RepeatForever::create(lasting(Sequence::create(move(), call("end"), nullptr), 0.5f));
+         },
+         {10, 20, 30, 40, 50, 60, 70, 80, 90},
+         {"end@4", "end@8"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* target = node();
+        Calls calls;
+        int frame = 0;
+        const Call call = [&](const char* name) {
+            return CallFunc::create(
+                [&calls, &frame, name] { calls.push_back(name + ("@" + std::to_string(frame))); });
+        };
+        manager_->addAction(c.make(call), target, false);
+        manager_->update(kFrame); // the first step counts as 0 s
+        std::vector<float> xs;
+        for (frame = 1; frame <= static_cast<int>(c.xs.size()); ++frame) {
+            manager_->update(kFrame);
+            xs.push_back(target->getPositionX());
+        }
+        ASSERT_EQ(xs.size(), c.xs.size());
+        for (size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], c.xs[i], 1e-3) << "after frame " << i + 1;
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(manager_->getNumberOfRunningActionsInTarget(target), c.ends ? 0u : 1u);
+        manager_->removeAllActionsFromTarget(target);
     }
 }
 
