@@ -60,11 +60,15 @@ Sequence::~Sequence() {
 }
 
 Sequence* Sequence::clone() const {
-    return createWithTwoActions(actions_[0]->clone(), actions_[1]->clone());
+    Sequence* copy = createWithTwoActions(actions_[0]->clone(), actions_[1]->clone());
+    if (copy) copy->setDuration(duration_);
+    return copy;
 }
 
 Sequence* Sequence::reverse() const {
-    return createWithTwoActions(actions_[1]->reverse(), actions_[0]->reverse());
+    Sequence* reversed = createWithTwoActions(actions_[1]->reverse(), actions_[0]->reverse());
+    if (reversed) reversed->setDuration(duration_);
+    return reversed;
 }
 
 void Sequence::startWithTarget(Node* target) {

@@ -49,7 +49,8 @@ public:
 
     ~Sequence() override;
 
-    // Null when a part has no copy.
+    // Null when a part has no copy. Lasts as long as this one, as the
+    // reverse does, whatever duration it was given.
     Sequence* clone() const override;
     // The reverses in the opposite order; null when a part has none.
     Sequence* reverse() const override;

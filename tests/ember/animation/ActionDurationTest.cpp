@@ -289,6 +289,25 @@ TEST_F(ActionDurationTest, ASequenceGivenItsOwnDurationRunsEveryPartWithinIt) {
          },
          {40, 40},
          {"first@0", "end@1"}},
+        {"a copy",
+         [&](const Call& call) {
+             return lasting(Sequence::create(move(), call("end"), nullptr), 0.5f)->clone();
+         },
+         {10, 20, 30, 40, 40},
+         {"end@4"}},
+        {"a reverse, the callback first",
+         [&](const Call& call) {
+             return lasting(Sequence::create(move(), call("end"), nullptr), 0.5f)->reverse();
+         },
+         {-10, -20, -30, -40, -40},
+         {"end@0"}},
+        {"a copy of a sequence made shorter, inside one made longer",
+         [&](const Call& call) {
+             Sequence* inner = lasting(Sequence::create(move(), call("inner"), move(), nullptr), 0.5f);
+             return lasting(Sequence::create(inner, call("outer"), nullptr), 1.0f)->clone();
+         },
+         {10, 20, 30, 40, 50, 60, 70, 80, 80},
+         {"inner@4", "outer@8"}},
         {"repeated for ever",
          [&](const Call& call) {
              return RepeatForever::create(lasting(Sequence::create(move(), call("end"), nullptr), 0.5f));
