@@ -3,6 +3,7 @@
 #include "ember/animation/DelayTime.h"
 #include "ember/animation/ExtraAction.h"
 #include "ember/foundation/debug/Log.h"
+#include "ember/foundation/math/Longest.h"
 
 #include <algorithm>
 #include <cmath>

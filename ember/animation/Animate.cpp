@@ -4,6 +4,7 @@
 #include "ember/graphics/sprites/AnimationFrame.h"
 #include "ember/graphics/sprites/SpriteFrameDisplay.h"
 #include "ember/foundation/debug/Log.h"
+#include "ember/foundation/math/Longest.h"
 #include "ember/graphics/director/Director.h"
 #include "ember/foundation/events/EventCustom.h"
 #include "ember/graphics/events/EventDispatcher.h"
@@ -23,7 +24,6 @@ Animate* Animate::create(Animation* animation) {
 }
 
 bool Animate::initWithAnimation(Animation* animation) {
-    float singleDuration = animation->getDuration();
     // Worked out in double: long frames or many loops may pass the largest
     // float, which makes the longest action rather than an infinite one.
     initWithDuration(capAtLongest(static_cast<double>(animation->getTotalDelayUnits()) *
@@ -33,22 +33,19 @@ bool Animate::initWithAnimation(Animation* animation) {
     safeRelease(origFrame_);
     executedLoops_ = 0;
 
+    // Each frame starts at its share of the frames' units, added up in
+    // double as the animation adds them: where they pass the largest float
+    // the shares still place every frame within the pass, which the total
+    // held at FLT_MAX would not. Frames of no units all start at once.
     const Vector<AnimationFrame*>& frames = animation->getFrames();
-    float totalUnits = animation->getTotalDelayUnits();
+    double totalUnits = 0.0;
+    for (AnimationFrame* frame : frames)
+        totalUnits += frame->getDelayUnits();
     splitTimes_.clear();
     splitTimes_.reserve(static_cast<size_t>(frames.size()));
-    float accumulatedUnits = 0.0f;
+    double accumulatedUnits = 0.0;
     for (AnimationFrame* frame : frames) {
-        float split = 0.0f;
-        // Frames of no length or no delay would divide 0 by 0, and a pass
-        // past the largest float infinity by infinity: the share of the
-        // units places them instead.
-        if (totalUnits > 0.0f && singleDuration > 0.0f && std::isfinite(singleDuration)) {
-            split = ((singleDuration / totalUnits) * accumulatedUnits) / singleDuration;
-        } else if (totalUnits > 0.0f) {
-            split = accumulatedUnits / totalUnits;
-        }
-        splitTimes_.push_back(split);
+        splitTimes_.push_back(totalUnits > 0.0 ? static_cast<float>(accumulatedUnits / totalUnits) : 0.0f);
         accumulatedUnits += frame->getDelayUnits();
     }
     return true;

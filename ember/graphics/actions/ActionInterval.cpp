@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 
 namespace ember {
 
@@ -16,12 +15,6 @@ bool ActionInterval::initWithDuration(float seconds) {
 void ActionInterval::setDuration(float seconds) {
     FiniteTimeAction::setDuration(seconds);
     if (duration_ == 0.0f) duration_ = FLT_EPSILON;
-}
-
-float ActionInterval::capAtLongest(double seconds) {
-    if (!std::isfinite(seconds)) return static_cast<float>(seconds);
-    return static_cast<float>(
-        std::clamp(seconds, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 bool ActionInterval::isDone() const {

@@ -25,11 +25,6 @@ protected:
 
     // setDuration, and a fresh start: elapsed 0, first tick due. Always true.
     bool initWithDuration(float seconds);
-    // A length worked out in double from parts of finite seconds, as a
-    // duration: past the largest float it is the longest one, where float
-    // arithmetic would overflow to infinity, which initWithDuration takes as
-    // the shortest. NaN and infinity pass through.
-    static float capAtLongest(double seconds);
 
     float elapsed_ = 0.0f;
     bool firstTick_ = true;

@@ -1,5 +1,7 @@
 #include "ember/graphics/sprites/Animation.h"
 
+#include "ember/foundation/math/Longest.h"
+
 #include <new>
 
 namespace ember {
@@ -19,12 +21,15 @@ Animation::~Animation() = default;
 bool Animation::initWithSpriteFrames(const Vector<Ref*>& spriteFrames, float delay, uint32_t loops) {
     delayPerUnit_ = delay;
     loops_ = loops;
+    // Added in double, as initWithAnimationFrames adds them.
+    double units = totalDelayUnits_;
     for (Ref* spriteFrame : spriteFrames) {
         AnimationFrame* frame = AnimationFrame::create(spriteFrame, 1.0f, ValueMap());
         if (!frame) return false;
         frames_.pushBack(frame);
-        totalDelayUnits_ += 1.0f;
+        units += 1.0;
     }
+    totalDelayUnits_ = capAtLongest(units);
     return true;
 }
 
@@ -33,9 +38,17 @@ bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& frames, f
     delayPerUnit_ = delayPerUnit;
     loops_ = loops;
     frames_ = frames;
+    // In double: long frames may add up past the largest float, which
+    // makes the longest animation rather than an infinite one.
+    double units = totalDelayUnits_;
     for (AnimationFrame* frame : frames_)
-        totalDelayUnits_ += frame->getDelayUnits();
+        units += frame->getDelayUnits();
+    totalDelayUnits_ = capAtLongest(units);
     return true;
+}
+
+float Animation::getDuration() const {
+    return capAtLongest(static_cast<double>(totalDelayUnits_) * delayPerUnit_);
 }
 
 Animation* Animation::clone() const {

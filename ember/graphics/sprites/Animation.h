@@ -32,8 +32,10 @@ public:
     bool initWithSpriteFrames(const Vector<Ref*>& spriteFrames, float delay, uint32_t loops);
     bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, uint32_t loops);
 
-    // Seconds of one pass, without the loops.
-    float getDuration() const { return totalDelayUnits_ * delayPerUnit_; }
+    // Seconds of one pass, without the loops; FLT_MAX past the largest
+    // float.
+    float getDuration() const;
+    // The frames' units added up, FLT_MAX past the largest float.
     float getTotalDelayUnits() const { return totalDelayUnits_; }
     float getDelayPerUnit() const { return delayPerUnit_; }
     void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }

@@ -6,6 +6,7 @@
 #include "ember/animation/MoveBy.h"
 #include "ember/animation/ScaleTo.h"
 #include "ember/graphics/sprites/Animation.h"
+#include "ember/graphics/sprites/AnimationFrame.h"
 #include "tests/support/ActionFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -71,6 +72,13 @@ protected:
         for (const char* name : {"a", "b", "c"})
             pictures.pushBack(Picture::create(name));
         return Animation::createWithSpriteFrames(pictures, delay, loops);
+    }
+    // The same pictures of the given units each.
+    static Animation* threeFrames(float units, float delay) {
+        Vector<AnimationFrame*> frames;
+        for (const char* name : {"a", "b", "c"})
+            frames.pushBack(AnimationFrame::create(Picture::create(name), units, ValueMap()));
+        return Animation::create(frames, delay);
     }
 
     static std::vector<Kind> kinds() {
@@ -384,6 +392,11 @@ TEST_F(ActionDurationTest, LengthsPastTheLargestFloatMakeTheLongestAction) {
          {}},
         {"an animation of long frames",
          [] { return Animate::create(threePictures(2e38f)); },
+         {"a"},
+         {"b"},
+         {"c"}},
+        {"an animation of frames of many units",
+         [] { return Animate::create(threeFrames(2e38f, 1.0f)); },
          {"a"},
          {"b"},
          {"c"}},

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
+#include <vector>
 
 namespace ember {
 namespace {
@@ -55,6 +57,31 @@ TEST_F(AnimationTest, FramesOfUnequalLengthAddUp) {
     EXPECT_EQ(animation->getLoops(), 3u);
     // Shared, not copied.
     EXPECT_EQ(animation->getFrames().at(1), frames.at(1));
+}
+
+// Units and a pass that add or multiply up past the largest float are held
+// at FLT_MAX, never infinity.
+TEST_F(AnimationTest, LengthsPastTheLargestFloatAreTheLongest) {
+    const struct {
+        const char* name;
+        std::vector<float> units;
+        float delay;
+        float totalUnits, duration;
+    } cases[] = {
+        {"units adding up past it", {2e38f, 2e38f, 2e38f}, 2.0f, FLT_MAX, FLT_MAX},
+        {"units adding up past it, half a second each", {2e38f, 2e38f, 2e38f}, 0.5f, FLT_MAX, FLT_MAX / 2},
+        {"units times the delay past it", {3e38f}, 2.0f, 3e38f, FLT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector<AnimationFrame*> frames;
+        for (float units : c.units)
+            frames.pushBack(AnimationFrame::create(Picture::create("p"), units, ValueMap()));
+        Animation* animation = Animation::create(frames, c.delay, 1);
+        EXPECT_EQ(animation->getTotalDelayUnits(), c.totalUnits);
+        EXPECT_EQ(animation->getDuration(), c.duration);
+        EXPECT_EQ(animation->clone()->getDuration(), c.duration);
+    }
 }
 
 TEST_F(AnimationTest, AnimationCopiesShareFramesAndFrameCopiesCopyThePicture) {
