@@ -8,6 +8,7 @@
 #include "ember/graphics/renderer/RenderCommand.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -113,11 +114,14 @@ bool Camera::getCullingWindow(const Size& designWindow, Rect* window) const {
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) || !std::isfinite(top))
         return false;
     // Rounding in the matrices moves the edges of an unmoved camera's
-    // window by far less than this; a move that small shows in no pixel.
-    constexpr double kSameEdge = 1.0 / 64;
-    if (std::fabs(left) < kSameEdge && std::fabs(bottom) < kSameEdge &&
-        std::fabs(right - designWindow.width) < kSameEdge &&
-        std::fabs(top - designWindow.height) < kSameEdge) {
+    // window by less than a unit in the last place of its larger side. The
+    // tolerance is a few such units: relative to the window, as pixels are,
+    // so no surface has pixels fine enough to show a move within it, where
+    // any tolerance in points hides whole pixels once a point has enough.
+    const double sameEdge = 4.0 * FLT_EPSILON * std::max<double>(designWindow.width, designWindow.height);
+    if (std::fabs(left) <= sameEdge && std::fabs(bottom) <= sameEdge &&
+        std::fabs(right - designWindow.width) <= sameEdge &&
+        std::fabs(top - designWindow.height) <= sameEdge) {
         *window = Rect(Vec2::ZERO, designWindow);
         return true;
     }

@@ -46,9 +46,10 @@ public:
     // them: the bounds of what it sees of the plane z = 0 of the space its
     // view-projection takes (where the nodes' model-view matrices place
     // them), in design points. Where that is designWindow but for rounding
-    // (a camera in its default placement), designWindow itself at the
-    // origin. False when no rectangle bounds what it sees: it looks askew
-    // at the plane, or past it.
+    // (a camera in its default placement: within a few units in the last
+    // place of the window's size), designWindow itself at the origin. False
+    // when no rectangle bounds what it sees: it looks askew at the plane, or
+    // past it.
     bool getCullingWindow(const Size& designWindow, Rect* window) const;
 
     // Turns the camera (placed at its 3-D position) toward target.

@@ -79,9 +79,10 @@ protected:
         red_->setAliasTexParameters();
     }
 
-    // A scene with a layer; the window back to kChangedSide points square.
-    ChangedWorld newWorld() {
-        view_->setDesignResolutionSize(kChangedSide, kChangedSide, ResolutionPolicy::EXACT_FIT);
+    // A scene with a layer; the window back to side points square (over
+    // kChangedSide pixels).
+    ChangedWorld newWorld(float side = kChangedSide) {
+        view_->setDesignResolutionSize(side, side, ResolutionPolicy::EXACT_FIT);
         ChangedWorld world;
         world.scene = Scene::create();
         world.layer = Layer::create();
@@ -211,14 +212,18 @@ TEST_F(ChangedSceneFrameTest, EachCamerasPassCullsAgainstItsOwnWindow) {
 }
 
 TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
-    // Squares standing on a grid wider than the window every way; the
-    // running scene's default camera is moved after two frames, or before
-    // the first. Both draw what the same camera draws with culling off: the
+    // Squares standing on a grid wider than the window every way, the right
+    // column and the top row beginning where the window ends; the running
+    // scene's default camera is moved after two frames, or before the
+    // first. Both draw what the same camera draws with culling off: the
     // squares taken by a second camera (which culls nothing) placed alike.
     struct CameraCase {
         const char* name;
         Director::Projection projection;
         std::function<void(Camera*)> move;
+        // The window's side in points, over the same pixels: the world is
+        // scaled to it.
+        float side = kChangedSide;
     };
     auto shift = [](float x, float y) {
         return [x, y](Camera* c) { c->setPosition(c->getPosition() + Vec2(x, y)); };
@@ -238,11 +243,17 @@ TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
         {"zoomed out by its distance", Director::PROJECTION_3D,
          [](Camera* c) { c->setPositionZ(1.5f * c->getPositionZ()); }},
         {"tilted", Director::PROJECTION_3D, [](Camera* c) { c->setRotation3D(Vec3(20, 0, 0)); }},
+        // A 64th of a point is a pixel there: the move brings in a column
+        // and a row of pixels.
+        {"by a 100th of a point, where a point is 64 pixels", Director::PROJECTION_2D, shift(0.01f, 0.01f),
+         2},
     };
-    auto grid = [this](ChangedWorld& w, unsigned short mask) {
-        for (int y = -224; y <= 352; y += 32) {
-            for (int x = -224; x <= 352; x += 32) {
-                Sprite* sprite = square(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    auto grid = [this](ChangedWorld& w, unsigned short mask, float side) {
+        const float scale = side / kChangedSide;
+        for (int y = -212; y <= 364; y += 32) {
+            for (int x = -212; x <= 364; x += 32) {
+                Sprite* sprite = square(Vec2(static_cast<float>(x), static_cast<float>(y)) * scale);
+                sprite->setScale(sprite->getScale() * scale);
                 sprite->setCameraMask(mask);
                 w.layer->addChild(sprite);
             }
@@ -251,8 +262,8 @@ TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
     for (const CameraCase& c : cases) {
         SCOPED_TRACE(c.name);
         director()->setProjection(c.projection);
-        ChangedWorld world = newWorld();
-        grid(world, 1);
+        ChangedWorld world = newWorld(c.side);
+        grid(world, 1, c.side);
         show(world.scene);
         frame();
         const std::vector<unsigned char> unmoved = frame();
@@ -260,14 +271,14 @@ TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
         const std::vector<unsigned char> moved = frame();
         const std::vector<unsigned char> movedLater = frame();
 
-        ChangedWorld fresh = newWorld();
-        grid(fresh, 1);
+        ChangedWorld fresh = newWorld(c.side);
+        grid(fresh, 1, c.side);
         c.move(fresh.scene->getDefaultCamera());
         show(fresh.scene);
         const std::vector<unsigned char> freshMoved = frame();
 
-        ChangedWorld unculled = newWorld();
-        grid(unculled, 2);
+        ChangedWorld unculled = newWorld(c.side);
+        grid(unculled, 2, c.side);
         c.move(secondCamera(unculled, 2));
         show(unculled.scene);
         const std::vector<unsigned char> expected = frame();
