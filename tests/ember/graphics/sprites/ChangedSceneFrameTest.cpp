@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ember {
@@ -217,6 +218,9 @@ TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
     // scene's default camera is moved after two frames, or before the
     // first. Both draw what the same camera draws with culling off: the
     // squares taken by a second camera (which culls nothing) placed alike.
+    // The squares are queued again the short way, which tests the window
+    // every time, or visited whole, which keeps its culling answer while
+    // the window (its size and its place) stays the same.
     struct CameraCase {
         const char* name;
         Director::Projection projection;
@@ -248,48 +252,59 @@ TEST_F(ChangedSceneFrameTest, TheDefaultCameraCullsAgainstWhatItSees) {
         {"by a 100th of a point, where a point is 64 pixels", Director::PROJECTION_2D, shift(0.01f, 0.01f),
          2},
     };
-    auto grid = [this](ChangedWorld& w, unsigned short mask, float side) {
+    const std::pair<const char*, std::function<void(Sprite*)>> ways[] = {
+        {"queued again the short way", [](Sprite*) {}},
+        // Not queued again: its command goes to another list.
+        {"visited whole, at global order 1", [](Sprite* sprite) { sprite->setGlobalZOrder(1); }},
+        // Drawn through Node's visit, as a sprite with children is.
+        {"visited whole, with a child", [](Sprite* sprite) { sprite->addChild(ProtectedNode::create()); }},
+    };
+    auto grid = [this](ChangedWorld& w, unsigned short mask, float side,
+                       const std::function<void(Sprite*)>& way) {
         const float scale = side / kChangedSide;
         for (int y = -212; y <= 364; y += 32) {
             for (int x = -212; x <= 364; x += 32) {
                 Sprite* sprite = square(Vec2(static_cast<float>(x), static_cast<float>(y)) * scale);
                 sprite->setScale(sprite->getScale() * scale);
                 sprite->setCameraMask(mask);
+                way(sprite);
                 w.layer->addChild(sprite);
             }
         }
     };
-    for (const CameraCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        director()->setProjection(c.projection);
-        ChangedWorld world = newWorld(c.side);
-        grid(world, 1, c.side);
-        show(world.scene);
-        frame();
-        const std::vector<unsigned char> unmoved = frame();
-        c.move(world.scene->getDefaultCamera());
-        const std::vector<unsigned char> moved = frame();
-        const std::vector<unsigned char> movedLater = frame();
+    for (const auto& [wayName, way] : ways) {
+        for (const CameraCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + wayName);
+            director()->setProjection(c.projection);
+            ChangedWorld world = newWorld(c.side);
+            grid(world, 1, c.side, way);
+            show(world.scene);
+            frame();
+            const std::vector<unsigned char> unmoved = frame();
+            c.move(world.scene->getDefaultCamera());
+            const std::vector<unsigned char> moved = frame();
+            const std::vector<unsigned char> movedLater = frame();
 
-        ChangedWorld fresh = newWorld(c.side);
-        grid(fresh, 1, c.side);
-        c.move(fresh.scene->getDefaultCamera());
-        show(fresh.scene);
-        const std::vector<unsigned char> freshMoved = frame();
+            ChangedWorld fresh = newWorld(c.side);
+            grid(fresh, 1, c.side, way);
+            c.move(fresh.scene->getDefaultCamera());
+            show(fresh.scene);
+            const std::vector<unsigned char> freshMoved = frame();
 
-        ChangedWorld unculled = newWorld(c.side);
-        grid(unculled, 2, c.side);
-        c.move(secondCamera(unculled, 2));
-        show(unculled.scene);
-        const std::vector<unsigned char> expected = frame();
+            ChangedWorld unculled = newWorld(c.side);
+            grid(unculled, 2, c.side, way);
+            c.move(secondCamera(unculled, 2));
+            show(unculled.scene);
+            const std::vector<unsigned char> expected = frame();
 
-        if (std::string(c.name) != "none") {
-            EXPECT_GT(differingPixels(expected, unmoved), 0) << "the move shows nothing";
+            if (std::string(c.name) != "none") {
+                EXPECT_GT(differingPixels(expected, unmoved), 0) << "the move shows nothing";
+            }
+            EXPECT_EQ(differingPixels(moved, expected), 0);
+            EXPECT_EQ(differingPixels(movedLater, expected), 0);
+            EXPECT_EQ(differingPixels(freshMoved, expected), 0);
+            endFrame();
         }
-        EXPECT_EQ(differingPixels(moved, expected), 0);
-        EXPECT_EQ(differingPixels(movedLater, expected), 0);
-        EXPECT_EQ(differingPixels(freshMoved, expected), 0);
-        endFrame();
     }
 }
 
