@@ -127,13 +127,9 @@ public:
     static uint32_t getCullingWindowStamp() {
         return cameraPassOpen_ ? cameraPassStamp_ : stampWindow(getCullingWindowOutsidePasses());
     }
-    // Whether a camera's pass is open; then *window is its culling window.
-    static bool knowsCullingWindow(const Rect** window) {
-        *window = cameraPassWindow_;
-        return cameraPassOpen_;
-    }
-    // The same with the window's centre and half extents, as the window
-    // test takes them; null when nothing is culled.
+    // Whether a camera's pass is open; then *halfWindow is its culling
+    // window as the window test takes it (centre and half extents), null
+    // when nothing is culled.
     static bool knowsHalfCullingWindow(const MovingQuad::HalfWindow** halfWindow) {
         *halfWindow = cameraPassWindow_ ? &cameraPassHalfWindow_ : nullptr;
         return cameraPassOpen_;

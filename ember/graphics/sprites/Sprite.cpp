@@ -413,10 +413,6 @@ void Sprite::setVisible(bool visible) {
     markDirtyForBatch();
 }
 
-void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
-    Node::setIgnoreAnchorPointForPosition(ignore);
-}
-
 void Sprite::setGlobalZOrder(float globalZOrder) {
     Node::setGlobalZOrder(globalZOrder);
     MovingQuad::forbidRequeue(&movingQuadMarks_);

@@ -122,7 +122,6 @@ public:
     using Node::setPosition;
     void setPosition(float x, float y) override;
     void setVisible(bool visible) override;
-    void setIgnoreAnchorPointForPosition(bool ignore) override;
     void setGlobalZOrder(float globalZOrder) override;
     void setGLProgramState(GLProgramState* glProgramState) override;
     void setGLProgram(GLProgram* program) override;
