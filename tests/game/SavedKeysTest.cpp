@@ -16,8 +16,10 @@
 #include "host/app/UrlOpener.h"
 #include "host/defaults/UserDefaults.h"
 #include "host/files/DataFolders.h"
+#include "tests/support/LockFaults.h"
 #include "tests/support/TempFolder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 #include <unistd.h>
@@ -349,11 +351,15 @@ TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
 // A data folder this copy could not hold may be another copy's too: the
 // first title says so, after the notice before it has had its time.
 TEST_F(SavedKeysTest, AnUnheldDataFolderIsToldAtTheTitleAfterTheNoticeBeforeIt) {
-    setHoldFailedCheck([] { return true; });
     ASSERT_TRUE(host::testing::writeFixture(storePath(), "<plist version=\"1.0\"><dict><key>lev"));
     ::testing::internal::CaptureStderr();
-    launchTitle();
-    ::testing::internal::GetCapturedStderr();
+    {
+        // The data folder on a file system without locks.
+        host::testing::LockFaultScope noLocks(data_.path(), ENOLCK);
+        launchTitle();
+    }
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(host::DataFolders::holdFailed()) << output;
     EXPECT_TRUE(onScreen(kDamaged));
     seconds(4.5f);
     EXPECT_TRUE(onScreen(kDamaged));
