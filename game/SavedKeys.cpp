@@ -23,7 +23,6 @@ constexpr float kStartNoticeSeconds = 5.0f;
 const char* const kSharedFolderText = "另一个游戏可能同时使用存档，进度可能被覆盖";
 // The start's notices are given at the first title only.
 bool startNoticesGiven = false;
-bool (*folderHoldFailed)() = &host::DataFolders::holdFailed;
 
 const char* const kFirstUseKey = "g_first_use";
 const char* const kHintCountKey = "g_tishishu";
@@ -61,13 +60,7 @@ void tellAboutTheSavedGameAtStart() {
     if (ember::UserDefault::foundDamagedStore()) SaveNotices::show(kDamagedText, kStartNoticeSeconds);
     // A folder the program could not lock: a second copy started on it would
     // not be refused, and the two would write over each other's saves.
-    if (folderHoldFailed()) SaveNotices::show(kSharedFolderText, kStartNoticeSeconds);
-}
-
-void setHoldFailedCheck(bool (*check)()) {
-    folderHoldFailed = check ? check : &host::DataFolders::holdFailed;
-    host::ProcessState::add("game.HoldFailedCheck",
-                            [] { folderHoldFailed = &host::DataFolders::holdFailed; });
+    if (host::DataFolders::holdFailed()) SaveNotices::show(kSharedFolderText, kStartNoticeSeconds);
 }
 
 bool loadBool(const char* key) {

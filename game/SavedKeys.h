@@ -20,9 +20,6 @@ void remindIfSavesFail();
 // game may be using the same saved game (this one could not hold its data
 // folder).
 void tellAboutTheSavedGameAtStart();
-// Whether this copy could not hold its data folder: host::DataFolders::holdFailed,
-// or the check given here (null puts it back) until a reset of the process state.
-void setHoldFailedCheck(bool (*check)());
 
 // Keys that one room saves and another reads: the kitchen calendar's page,
 // and whether the story scene's leaves are burnt.
