@@ -19,13 +19,19 @@ struct Notice {
     float seconds;
 };
 
+// Where a notice's panel and text fade in from, as a toast's do.
+constexpr uint8_t kPanelFadeFrom = 200;
+constexpr uint8_t kLabelFadeFrom = 0;
+
 // The notices of the director's run: the first one shows, the rest wait.
 struct Board {
     std::deque<Notice> notices;
     ember::Layer* holder = nullptr; // retained while the first notice shows
     ember::Sprite* panel = nullptr; // children of the holder
     ember::Label* label = nullptr;
-    float elapsed = 0.0f; // of the first notice, while it was not covered
+    float elapsed = 0.0f;               // of the first notice, while it was not covered
+    uint8_t panelFrom = kPanelFadeFrom; // where the first notice fades in from
+    uint8_t labelFrom = kLabelFadeFrom;
     bool ticking = false;
     bool teardownRegistered = false;
 };
@@ -76,6 +82,8 @@ void startFirst(Board& b) {
         b.panel = panel;
         b.label = label;
         b.elapsed = 0.0f;
+        b.panelFrom = kPanelFadeFrom;
+        b.labelFrom = kLabelFadeFrom;
     }
     if (b.notices.empty()) {
         if (b.ticking) director->getScheduler()->unscheduleUpdate(&b);
@@ -120,8 +128,8 @@ void tick(float dt) {
         startFirst(b);
         return;
     }
-    b.panel->setOpacity(opacityAt(b.elapsed, seconds, 200.0f));
-    b.label->setOpacity(opacityAt(b.elapsed, seconds, 0.0f));
+    b.panel->setOpacity(opacityAt(b.elapsed, seconds, b.panelFrom));
+    b.label->setOpacity(opacityAt(b.elapsed, seconds, b.labelFrom));
 }
 
 } // namespace
@@ -131,6 +139,20 @@ void SaveNotices::show(const std::string& text, float seconds) {
     Board& b = board();
     b.notices.push_back({text, seconds});
     if (!b.holder) startFirst(b);
+}
+
+void SaveNotices::showAgain(const std::string& text, float seconds) {
+    Board& b = board();
+    if (!b.holder || b.notices.front().text != text) {
+        show(text, seconds);
+        return;
+    }
+    // From the opacity it has now: a notice caught fading out comes back
+    // rather than blinking out and in.
+    b.notices.front().seconds = seconds;
+    b.elapsed = 0.0f;
+    b.panelFrom = b.panel->getOpacity();
+    b.labelFrom = b.label->getOpacity();
 }
 
 std::string SaveNotices::showing() {

@@ -22,6 +22,10 @@ public:
     // Shows the text for `seconds` (fading in 0.2 s and out 0.5 s) after the
     // notices before it. A text showing or waiting already is not added again.
     static void show(const std::string& text, float seconds);
+    // As show, but a text showing already starts its `seconds` again from
+    // now, fading back in from where it stands: it shows its full time from
+    // here without a second copy of it. A text waiting keeps its place.
+    static void showAgain(const std::string& text, float seconds);
     // The notice whose turn it is (drawn unless something covers the
     // window); "" when none.
     static std::string showing();

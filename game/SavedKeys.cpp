@@ -48,7 +48,8 @@ void flushUnlessBatched() {
 } // namespace
 
 void remindIfSavesFail() {
-    if (savesFailing) SaveNotices::show(kNotSavedText, kNotSavedSeconds);
+    // A room entered while the notice still shows gets its full time too.
+    if (savesFailing) SaveNotices::showAgain(kNotSavedText, kNotSavedSeconds);
 }
 
 void tellAboutTheSavedGameAtStart() {

@@ -13,7 +13,8 @@ int loadInt(const char* key);
 void saveBool(const char* key, bool value);
 void saveInt(const char* key, int value);
 // Tells the player again that progress is not being kept, when the last
-// write failed; a room calls it once, when it is entered.
+// write failed, for the notice's full time from now (one still showing starts
+// its time again); a room calls it once, when it is entered.
 void remindIfSavesFail();
 // Tells the player, at the first title of the program only, that the saved
 // game could not be read and a new one starts, and that another copy of the

@@ -19,6 +19,7 @@
 #include "tests/support/LockFaults.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -30,6 +31,7 @@ namespace gametest {
 namespace {
 
 const char* const kNotSaved = "进度无法保存，退出后将丢失";
+constexpr float kNotSavedSeconds = 4.0f;
 
 class SavedKeysTest : public GameTest {
 protected:
@@ -37,19 +39,33 @@ protected:
 
     // Whether a label with the text is drawn, not transparent, in the
     // running scene or over it.
-    static bool onScreen(const std::string& text) {
+    static bool onScreen(const std::string& text) { return timesOnScreen(text) > 0; }
+    // How many such labels are drawn.
+    static int timesOnScreen(const std::string& text) {
         ember::Director* director = ember::Director::getInstance();
-        return drawsText(director->getRunningScene(), text) ||
-               drawsText(director->getNotificationNode(), text);
+        return timesDrawn(director->getRunningScene(), text) +
+               timesDrawn(director->getNotificationNode(), text);
     }
-    static bool drawsText(ember::Node* node, const std::string& text) {
-        if (!node || !node->isVisible()) return false;
+    static int timesDrawn(ember::Node* node, const std::string& text) {
+        if (!node || !node->isVisible()) return 0;
         auto* label = dynamic_cast<ember::Label*>(node);
-        if (label && label->getString() == text && label->getDisplayedOpacity() > 0) return true;
-        for (ember::Node* child : node->getChildren()) {
-            if (drawsText(child, text)) return true;
+        int count = label && label->getString() == text && label->getDisplayedOpacity() > 0 ? 1 : 0;
+        for (ember::Node* child : node->getChildren())
+            count += timesDrawn(child, text);
+        return count;
+    }
+    // Runs the program for that long a frame at a time, counting the most
+    // not-saved notices drawn in one frame.
+    void watch(float s) {
+        for (int frame = static_cast<int>(s * 60.0f + 0.5f); frame > 0; --frame) {
+            frames(1);
+            mostNotSavedDrawn_ = std::max(mostNotSavedDrawn_, timesOnScreen(kNotSaved));
         }
-        return false;
+    }
+    // The opacity of the notice's text; -1 when no notice is drawn.
+    static int noticeOpacity() {
+        ember::Node* notice = SaveNotices::node();
+        return notice ? notice->getChildren().back()->getDisplayedOpacity() : -1;
     }
     // A file where the store's folder should be: no write of it can work.
     static void breakStore() {
@@ -60,8 +76,8 @@ protected:
         std::fclose(file);
     }
     // In a room with an item and an exit, a store that breaks: taking the
-    // item is the first save that fails; half a second later, the exit.
-    void leaveRightAfterAFailedSave(bool advert) {
+    // item is the first save that fails; `after` seconds later, the exit.
+    void leaveAfterAFailedSave(float after, bool advert) {
         RoomPlan plan;
         plan.picks = {{"2/chaidaodt.png", 100, "l2chaidao", ember::Vec2(592, 102)}};
         plan.exits = {{ember::Rect(0, 250, 100, 100), advert, 1}};
@@ -69,9 +85,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(breakStore());
         tap(ember::Vec2(592, 102));
         ASSERT_TRUE(onScreen(kNotSaved));
-        seconds(0.5f);
+        watch(after);
+        opacityAtExit_ = noticeOpacity();
         tap(ember::Vec2(50, 300));
     }
+
+    int mostNotSavedDrawn_ = 0;
+    int opacityAtExit_ = -1;
 };
 
 const char* const kDamaged = "存档损坏，无法读取，将开始新游戏";
@@ -257,45 +277,57 @@ TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine
     }
 }
 
-// The notice is not part of the room it was shown in: a room change in the
-// middle of it keeps it on screen for its whole time, and every room entered
-// while saves still fail shows it once more.
-TEST_F(SavedKeysTest, TheNotSavedNoticeLastsAcrossARoomChangeAndComesBackInTheNextRooms) {
-    ASSERT_NO_FATAL_FAILURE(leaveRightAfterAFailedSave(false));
-    seconds(1.0f);
-    ASSERT_NE(testRoom(), nullptr);
-    ASSERT_EQ(testRoom()->plan().name, "kitchen");
-    EXPECT_TRUE(onScreen(kNotSaved)) << "it goes on over the next room";
-    // The panel's left margin, drawn dark over the kitchen.
-    ASSERT_NE(SaveNotices::node(), nullptr);
-    const ember::Vec2 margin(
-        480 - SaveNotices::node()->getChildren().front()->getBoundingBox().size.width / 2 + 5,
-        540 / 5 - SaveNotices::kBelowToasts);
-    EXPECT_EQ(pixel(margin), 0x000000u);
-    seconds(2.0f);
-    EXPECT_TRUE(onScreen(kNotSaved)) << "3.5 s in";
-    seconds(0.6f);
-    EXPECT_FALSE(onScreen(kNotSaved)) << "and ends after its four seconds";
-
-    // The kitchen counts the notice it took over; the next room shows its own.
-    auto next = [] {
-        RoomPlan hall;
-        return TestRoom::create(hall);
+// The notice is not part of the room it was shown in: it is drawn over every
+// scene, so a room change does not cut it short. Each room entered while
+// saves still fail shows it for its full time from its entry: entered while
+// it shows, the notice starts its time again; entered after, it shows once
+// more. Never two at once.
+TEST_F(SavedKeysTest, EachRoomEnteredWhileSavesFailShowsTheNotSavedNoticeItsFullTime) {
+    struct Case {
+        const char* when;
+        float after; // the room change, seconds after the failed save
     };
-    ASSERT_TRUE(testRoom()->changeRoom(next, false));
-    frames(2);
-    EXPECT_TRUE(onScreen(kNotSaved));
-    seconds(4.5f);
-    EXPECT_FALSE(onScreen(kNotSaved));
-    saveBool("l2mouse", true);
-    frames(2);
-    EXPECT_FALSE(onScreen(kNotSaved)) << "once a room";
+    const Case cases[] = {
+        {"at its start", 0.3f}, {"in its middle", 2.0f}, {"in its fade-out", 3.7f}, {"after it ended", 4.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        host::ProcessState::resetAll();
+        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        mostNotSavedDrawn_ = 0;
+        ASSERT_NO_FATAL_FAILURE(leaveAfterAFailedSave(c.after, false));
+        watch(0.1f);
+        EXPECT_TRUE(onScreen(kNotSaved));
+        EXPECT_GE(noticeOpacity(), opacityAtExit_) << "taken up where it stands, not faded out and in";
+        watch(0.9f);
+        ASSERT_NE(testRoom(), nullptr);
+        ASSERT_EQ(testRoom()->plan().name, "kitchen");
+        ASSERT_NE(SaveNotices::node(), nullptr);
+        const ember::Node* panel = SaveNotices::node()->getChildren().front();
+        EXPECT_EQ(noticeOpacity(), 255) << "full, not fading";
+        // The panel's left margin, drawn dark over the kitchen.
+        const ember::Vec2 margin(480 - panel->getBoundingBox().size.width / 2 + 5,
+                                 540 / 5 - SaveNotices::kBelowToasts);
+        EXPECT_EQ(pixel(margin), 0x000000u);
+        watch(kNotSavedSeconds - 1.2f);
+        EXPECT_TRUE(onScreen(kNotSaved)) << "until its time from the room's entry is nearly over";
+        watch(0.4f);
+        EXPECT_FALSE(onScreen(kNotSaved)) << "and no longer";
+        EXPECT_EQ(mostNotSavedDrawn_, 1);
+
+        saveBool("l2mouse", true);
+        frames(2);
+        EXPECT_FALSE(onScreen(kNotSaved)) << "once a room, not at every save";
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+        // The next case's data folder makes the store's folder again.
+        ASSERT_EQ(::unlink(host::DataFolders::preferences().c_str()), 0);
+    }
 }
 
 // An advert over the window hides the notice: its time stands until the
 // advert is closed.
 TEST_F(SavedKeysTest, TheNotSavedNoticeWaitsBehindAnAdvert) {
-    ASSERT_NO_FATAL_FAILURE(leaveRightAfterAFailedSave(true));
+    ASSERT_NO_FATAL_FAILURE(leaveAfterAFailedSave(0.5f, true));
     ASSERT_TRUE(advertOnScreen());
     seconds(5.0f);
     EXPECT_EQ(SaveNotices::showing(), kNotSaved);
