@@ -44,18 +44,21 @@ Board& board() {
 void tick(float dt);
 
 void stopDrawing(Board& b) {
+    if (!b.holder) return;
     ember::Director* director = ember::Director::getInstance();
-    if (b.holder && director->getNotificationNode() == b.holder) director->setNotificationNode(nullptr);
+    if (director->getNotificationNode() == b.holder) director->setNotificationNode(nullptr);
     ember::safeRelease(b.holder);
     b.panel = nullptr;
     b.label = nullptr;
     b.elapsed = 0.0f;
 }
 
-// The director's end takes its scheduler and notification node with it.
+// The director's end takes its scheduler with it. A restart keeps its
+// notification node: a notice left there would stay drawn for good, and every
+// later one would wait behind it.
 void forgetRun() {
     Board& b = board();
-    ember::safeRelease(b.holder);
+    stopDrawing(b);
     b = Board();
 }
 

@@ -340,6 +340,55 @@ TEST_F(SavedKeysTest, TheNotSavedNoticeWaitsBehindAnAdvert) {
     EXPECT_FALSE(onScreen(kNotSaved));
 }
 
+// A restart of the director ends its run: the notice it drew goes with it,
+// also one an advert covered, and the next run's notices show and end in
+// their time.
+TEST_F(SavedKeysTest, ADirectorRestartTakesTheNoticeOffTheScreen) {
+    struct Case {
+        const char* what;
+        bool advertOver; // over the notice at the restart
+    };
+    const Case cases[] = {{"drawn", false}, {"behind an advert", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::ProcessState::resetAll();
+        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        launch(RoomPlan());
+        ASSERT_NO_FATAL_FAILURE(breakStore());
+        saveBool("l2mouse", true);
+        frames(2);
+        ASSERT_TRUE(onScreen(kNotSaved));
+        if (c.advertOver) {
+            showInterstitialAd();
+            frames(2);
+            ASSERT_TRUE(advertOnScreen());
+        }
+        ember::Node* old = SaveNotices::node();
+        ASSERT_NE(old, nullptr);
+        old->retain(); // held here, so no new node can take its address
+
+        ember::Director* director = ember::Director::getInstance();
+        director->restartDirector();
+        EXPECT_NE(director->getNotificationNode(), old);
+        // The launch again, on the restarted director: its room says once
+        // more that saves fail.
+        ASSERT_TRUE(application().applicationDidFinishLaunching());
+        frames(2);
+        EXPECT_TRUE(onScreen(kNotSaved));
+        EXPECT_NE(SaveNotices::node(), nullptr);
+        EXPECT_EQ(director->getNotificationNode(), SaveNotices::node()) << "the new run's notice is drawn";
+        seconds(kNotSavedSeconds + 0.2f);
+        EXPECT_FALSE(onScreen(kNotSaved));
+        EXPECT_EQ(director->getNotificationNode(), nullptr);
+        EXPECT_EQ(old->getReferenceCount(), 1u) << "nothing but this test holds the old notice";
+        old->release();
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+        // The next case's data folder makes the store's folder again.
+        ASSERT_EQ(::unlink(host::DataFolders::preferences().c_str()), 0);
+    }
+}
+
 // A saved game that cannot be read leaves the player with a new one: the
 // first title says so (standard error says where the file went), once.
 TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
