@@ -79,6 +79,9 @@ void AdPlaceholder::dismissAdvert(host::AdInterstitial* advert) {
 }
 
 void AdPlaceholder::teardown() {
+    // What the advert covered belongs to the run that ends: put back, it
+    // would stay drawn for good.
+    ember::safeRelease(previousNotification_);
     if (advert_) advert_->cancel();
     ember::safeRelease(overlay_);
 }

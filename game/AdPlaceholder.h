@@ -31,7 +31,8 @@ public:
 
 private:
     bool build();
-    // The director's reset drops its listeners and scenes: let go of ours.
+    // The director's reset drops its listeners and scenes: let go of ours,
+    // and take the overlay off without putting back what it covered.
     void teardown();
 
     host::AdInterstitial* advert_ = nullptr;                // the advert on screen

@@ -346,14 +346,26 @@ TEST_F(SavedKeysTest, TheNotSavedNoticeWaitsBehindAnAdvert) {
 TEST_F(SavedKeysTest, ADirectorRestartTakesTheNoticeOffTheScreen) {
     struct Case {
         const char* what;
-        bool advertOver; // over the notice at the restart
+        bool advertBefore; // shown and closed before saving fails
+        bool advertOver;   // over the notice at the restart
     };
-    const Case cases[] = {{"drawn", false}, {"behind an advert", true}};
+    const Case cases[] = {
+        {"drawn", false, false},
+        {"behind an advert", false, true},
+        // The adverts' teardown, the older, runs after the notices'.
+        {"behind the run's second advert", true, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::ProcessState::resetAll();
         ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
         launch(RoomPlan());
+        if (c.advertBefore) {
+            showInterstitialAd();
+            frames(2);
+            ASSERT_TRUE(advertOnScreen());
+            closeAdvert();
+        }
         ASSERT_NO_FATAL_FAILURE(breakStore());
         saveBool("l2mouse", true);
         frames(2);
