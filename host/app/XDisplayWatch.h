@@ -21,6 +21,14 @@ bool watchXWindow(const SdlLibrary& sdl, SDL_Window* window);
 // True once an X error said that the watched window no longer exists.
 bool xWindowDestroyed();
 
+// Whether an X error with `errorCode` about `resource` says that `window`
+// no longer exists: the core BadWindow or BadDrawable about it, or any of the
+// GLX extension's own errors about it, whose numbers start at `glxFirstError`
+// (-1: the server has no GLX). The window is its own GLX drawable (SDL makes
+// the X window current); GLX's errors about the current window or drawable
+// may name no resource at all, and the current one is always the window.
+bool xErrorSaysWindowGone(int errorCode, unsigned long resource, unsigned long window, int glxFirstError);
+
 // Run from Xlib's I/O error handler when the connection to the X server is
 // lost. Nothing that talks to X may run there, and Xlib ends the process with
 // status 1 if the action returns.

@@ -1,6 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "app/ios/ProgramOptions.h"
 #include "tools/assetgen/ResourceTable.h"
+#include "tests/support/SwapHold.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -975,6 +976,44 @@ TEST_F(WindowEndTest, ALostDisplayWritesTheKeysAndEndsWithStatusThree) {
         << output;
     for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
         EXPECT_NE(savedKeys().find(key), std::string::npos) << key;
+}
+
+// Another program destroys the window before the first frame reaches it (the
+// title is still loading): the first request that fails is the swap, with
+// GLX's own error. It closes as later, with status 0 and the saved keys kept.
+TEST_F(ExecutableTest, WindowDestroyedBeforeItsFirstSwapClosesCleanly) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    const std::string data = folder_ / "data";
+    writeText(folder_ / "branch.txt", std::string(kTakeTheBranch) + "quit\n");
+    const RunResult earlier = run({"--headless", "--script", folder_ / "branch.txt", "--data-dir", data});
+    ASSERT_EQ(earlier.status, 0) << earlier.output;
+    ASSERT_NE(readText(storeIn(data)).find("l1shuzhi"), std::string::npos) << earlier.output;
+    XvfbServer server(folder_ / "xvfb.txt");
+    ASSERT_FALSE(server.display().empty()) << readText(folder_ / "xvfb.txt");
+    const host::testing::SwapHold hold(folder_ / "hold");
+    ASSERT_TRUE(hold.ready());
+    std::vector<std::string> environment = hold.environment();
+    environment.push_back("DISPLAY=" + server.display());
+    environment.push_back("LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS);
+    const pid_t pid =
+        startChild({MORVANE_EXECUTABLE, "--data-dir", data}, folder_ / "output.txt", false, environment);
+    ASSERT_GT(pid, 0);
+    const bool held = hold.waitUntilHeld(pid);
+    if (!held) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(held) << readText(folder_ / "output.txt");
+    EXPECT_TRUE(destroyWindowTitled(server.display(), "Morvane"));
+    hold.release();
+
+    const int status = exitStatusOf(pid);
+    const std::string output = readText(folder_ / "output.txt");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("the window was destroyed by another program"), std::string::npos) << output;
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
+        EXPECT_NE(readText(storeIn(data)).find(key), std::string::npos) << key;
 }
 
 // Another client of the program's X server, as the player's window manager
