@@ -15,6 +15,7 @@ namespace host {
 #define HOST_SDL_FUNCTIONS(F)                                                                                \
     F(CreateWindow)                                                                                          \
     F(DestroyWindow)                                                                                         \
+    F(EventState)                                                                                            \
     F(GL_CreateContext)                                                                                      \
     F(GL_DeleteContext)                                                                                      \
     F(GL_GetDrawableSize)                                                                                    \

@@ -99,17 +99,14 @@ public:
 
     bool pollEvents(std::vector<InputEvent>& events) override {
         bool open = true;
-        if (xWindowDestroyed()) {
-            if (!destroyedReported_)
-                std::fprintf(stderr, "host: the window was destroyed by another program; closing\n");
-            destroyedReported_ = true;
-            open = false;
-        }
         SDL_Event event;
         while (sdl_->PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT:
                 open = false;
+                break;
+            case SDL_SYSWMEVENT:
+                noteXEvent(event.syswm.msg);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
@@ -144,6 +141,14 @@ public:
                 if (!TextField::handleEvent(event)) GameControllers::shared().handleEvent(event);
                 break;
             }
+        }
+        // Read after the events: their DestroyNotify, or an error that
+        // reading them brought, closes before another frame is drawn.
+        if (xWindowDestroyed()) {
+            if (!destroyedReported_)
+                std::fprintf(stderr, "host: the window was destroyed by another program; closing\n");
+            destroyedReported_ = true;
+            open = false;
         }
         return open;
     }

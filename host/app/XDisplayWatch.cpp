@@ -86,7 +86,15 @@ bool watchXWindow(const SdlLibrary& sdl, SDL_Window* window) {
     watchedGlxFirstError = queryGlxFirstError(xlib, info.info.x11.display);
     watchedWindow = info.info.x11.window;
     destroyed = false;
+    // SDL ignores a DestroyNotify, but passes each X event on when asked.
+    sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return true;
+}
+
+void noteXEvent(const SDL_SysWMmsg* message) {
+    if (!message || message->subsystem != SDL_SYSWM_X11 || watchedWindow == 0) return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow) destroyed = true;
 }
 
 bool xErrorSaysWindowGone(int errorCode, unsigned long resource, unsigned long window, int glxFirstError) {

@@ -1,5 +1,6 @@
 #pragma once
 
+struct SDL_SysWMmsg;
 struct SDL_Window;
 
 namespace host {
@@ -8,17 +9,23 @@ struct SdlLibrary;
 
 // The X connection a window lives on, watched by the program's own Xlib
 // handlers in place of Xlib's defaults, which end the process with status 1
-// at the first error. An error about the window (another client destroyed it)
-// marks it destroyed, so that it closes as when the user closes it; other
-// errors go to the handler that was there before. A lost connection runs the
-// action set with setXConnectionLostAction. Main thread only.
+// at the first error. The window's DestroyNotify (another client destroyed
+// it), or an error about the window, marks it destroyed, so that it closes as
+// when the user closes it; other errors go to the handler that was there
+// before. A lost connection runs the action set with
+// setXConnectionLostAction. Main thread only.
 
-// Installs the handlers, once, through the Xlib that SDL loaded, and watches
-// `window` from now on. False when the window is not on X11 or Xlib is not
-// in the process.
+// Installs the handlers, once, through the Xlib that SDL loaded, has SDL
+// pass on the X events it reads (SDL_SYSWMEVENT), and watches `window` from
+// now on. False when the window is not on X11 or Xlib is not in the process.
 bool watchXWindow(const SdlLibrary& sdl, SDL_Window* window);
 
-// True once an X error said that the watched window no longer exists.
+// Given each SDL_SYSWMEVENT's message: the watched window's DestroyNotify
+// marks it destroyed at once, without waiting for a request about it to
+// fail.
+void noteXEvent(const SDL_SysWMmsg* message);
+
+// True once the watched window is known to no longer exist.
 bool xWindowDestroyed();
 
 // Whether an X error with `errorCode` about `resource` says that `window`
