@@ -2,6 +2,8 @@
 
 #include "host/app/ProcessState.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -15,6 +17,20 @@ bool isAsciiLetter(char c) {
 }
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Schemes a browser reads an authority after, slashes or not
+// ("https:user@host/" has one). file is such a scheme too, but it never
+// takes a user; with "//" the general rule covers it.
+bool authorityNeedsNoSlashes(const std::string& url, size_t colon) {
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i)
+        scheme += lowerAscii(url[i]);
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ws" || scheme == "wss";
 }
 } // namespace
 
@@ -41,6 +57,27 @@ bool UrlOpener::open(const std::string& url) {
 
 const std::vector<std::string>& UrlOpener::opened() {
     return records();
+}
+
+std::string UrlOpener::withoutCredentials(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return url;
+    size_t start = colon + 1;
+    const char* authorityEnds = "/?#";
+    if (authorityNeedsNoSlashes(url, colon)) {
+        // Backslashes are slashes to a browser in these schemes.
+        while (start < url.size() && (url[start] == '/' || url[start] == '\\'))
+            ++start;
+        authorityEnds = "/\\?#";
+    } else if (url.compare(start, 2, "//") == 0) {
+        start += 2;
+    } else {
+        return url;
+    }
+    const size_t end = std::min(url.find_first_of(authorityEnds, start), url.size());
+    const size_t at = url.substr(start, end - start).rfind('@');
+    if (at == std::string::npos) return url;
+    return url.substr(0, start) + url.substr(start + at + 1);
 }
 
 } // namespace host

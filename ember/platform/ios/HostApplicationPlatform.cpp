@@ -3,7 +3,6 @@
 #include "ember/platform/ios/EMDirectorCaller.h"
 #include "host/app/Locale.h"
 #include "host/app/UrlOpener.h"
-#include "host/net/HttpConnection.h"
 
 #include <cstdio>
 
@@ -28,8 +27,9 @@ int HostApplicationPlatform::interfaceIdiom() const {
 
 bool HostApplicationPlatform::openURL(const std::string& url) {
     if (!host::UrlOpener::open(url)) return false;
-    // Read as the HTTP log reads URLs, so no user name or password shows.
-    std::fprintf(stderr, "[open-url] %s\n", host::urlForLog(url).c_str());
+    // As it was asked for, less any user name and password. An opened URL
+    // has no control characters to escape.
+    std::fprintf(stderr, "[open-url] %s\n", host::UrlOpener::withoutCredentials(url).c_str());
     return true;
 }
 
