@@ -689,6 +689,12 @@ size_t cancelledHttpWorkersLeft() {
     return all.unjoined;
 }
 
+size_t httpWorkersLeft() {
+    Workers& all = workers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return all.live.size() + all.unjoined;
+}
+
 } // namespace testing
 
 const std::string& HttpConnection::finalUrl() const {

@@ -2,16 +2,21 @@
 // tests of what exit does with requests. Usage:
 //   http_exit_probe cancelled-look-up|live-look-up
 //   http_exit_probe leaked|static|exit-on-another-thread HTTPS_URL
+//   http_exit_probe start-after-exit HTTP_URL
 // The look-up cases request a name whose look-up is held (NameLookupHold),
 // and cancel the request before exit or leave it alive. The https cases
 // exit while the request's worker is held inside OpenSSL, opening the
 // system's authorities (CaBundleHold), with the connection never destroyed,
 // owned by a static, or alive on the main thread while another thread exits
-// (status 3). The last thing exit does, after libcurl and OpenSSL have
-// cleaned up, is print on standard output how many look-ups and workers
-// inside OpenSSL were still held, and let such a worker go on.
+// (status 3). start-after-exit loads the URL once, exits, and starts
+// another request to it from an exit handler that runs after libcurl and
+// OpenSSL have cleaned up, printing how many workers are left then. The
+// last thing exit does, after libcurl and OpenSSL have cleaned up, is print
+// on standard output how many look-ups and workers inside OpenSSL were
+// still held, and let such a worker go on.
 #include "host/app/RunLoop.h"
 #include "host/net/HttpConnection.h"
+#include "host/net/HttpConnectionTesting.h"
 #include "tests/support/CaBundleHold.h"
 #include "tests/support/NameLookupHold.h"
 
@@ -50,6 +55,19 @@ struct Ignore : host::HttpConnectionDelegate {
     void connectionDidFinishLoading() override {}
 };
 
+// Recorded for the exit handler that starts a request.
+const char* lateUrl = nullptr;
+
+// Registered before any request starts, so it runs after libcurl's and
+// OpenSSL's clean-up.
+void startAfterExit() {
+    host::HttpRequest request;
+    request.url = lateUrl;
+    leakedConnection = host::HttpConnection::start(request, new Ignore(), host::RunLoop::main()).release();
+    std::printf("workers left after a start in exit: %zu\n", host::testing::httpWorkersLeft());
+    std::fflush(stdout);
+}
+
 // Registered first, so it runs after libcurl's and OpenSSL's clean-up.
 void atLastExit() {
     const int heldInOpenSsl = authorities ? authorities->held() : 0;
@@ -86,6 +104,24 @@ std::unique_ptr<host::HttpConnection> startHeldHttps(Ignore& delegate, const cha
     return connection;
 }
 
+// Loads `url` to its end, so libcurl is in use when exit comes.
+void loadOnce(const char* url) {
+    struct Ends : Ignore {
+        bool ended = false;
+        void connectionDidFailWithError(const host::HttpError&) override { ended = true; }
+        void connectionDidFinishLoading() override { ended = true; }
+    } delegate;
+    host::HttpRequest request;
+    request.url = url;
+    auto connection = host::HttpConnection::start(request, &delegate, host::RunLoop::main());
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!delegate.ended) {
+        if (std::chrono::steady_clock::now() > deadline) quit("the first request never ended");
+        host::RunLoop::main().runOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +153,14 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (which == "start-after-exit" && argc == 3) {
+        lateUrl = argv[2];
+        std::atexit(startAfterExit);
+        loadOnce(argv[2]);
+        std::exit(0);
+    }
     std::fprintf(stderr, "usage: http_exit_probe cancelled-look-up|live-look-up\n"
-                         "       http_exit_probe leaked|static|exit-on-another-thread HTTPS_URL\n");
+                         "       http_exit_probe leaked|static|exit-on-another-thread HTTPS_URL\n"
+                         "       http_exit_probe start-after-exit HTTP_URL\n");
     return 2;
 }

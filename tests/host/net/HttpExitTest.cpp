@@ -75,4 +75,24 @@ TEST(HttpExitTest, RequestsInFlightEndSafelyAtExit) {
     }
 }
 
+// A request started once exit has cancelled every request, from what exit
+// runs after libcurl and OpenSSL have cleaned up, is cancelled before it
+// starts: no worker is left to touch either library, and the server sees
+// only the request made before exit.
+TEST(HttpExitTest, ARequestStartedAfterExitsCleanUpNeverStarts) {
+    host::testing::TempFolder folder;
+    LoopbackHttpServer server(
+        [](const std::string&, const std::string&, const LoopbackHttpServer::Send& send) {
+            send(net_testing::httpResponse(200, "OK", "served"));
+        });
+    ASSERT_TRUE(server.listening());
+    const host::testing::ChildRun run = runProbe(folder, {"start-after-exit", server.url("/")});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.signal, 0) << run.errors;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, "workers left after a start in exit: 0\n"
+                          "look-ups held: 0, workers held inside OpenSSL: 0\n");
+    EXPECT_EQ(server.requestsServed(), 1);
+}
+
 } // namespace
