@@ -1,6 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "app/ios/ProgramOptions.h"
 #include "tools/assetgen/ResourceTable.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SwapHold.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
@@ -35,13 +36,12 @@ extern char** environ;
 
 namespace {
 
+using host::testing::ChildFiles;
+using host::testing::ChildRun;
 using host::testing::XvfbServer;
 
-struct RunResult {
-    int status = -1; // exit status, or -1 when the child did not exit normally
-    std::string output;
-    std::string errors; // standard error, when kept apart
-};
+// A run ends in seconds; the patience is only a guard against a hang.
+constexpr std::chrono::minutes kRunPatience{5};
 
 std::string readText(const std::string& path) {
     std::ifstream in(path);
@@ -50,58 +50,22 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// Starts argv[0] (found on PATH) with stdout and stderr captured, into one
-// file or, given errorFile, stderr into that one; DISPLAY is removed from the
-// child's environment unless keepDisplay. -1 when it cannot be started.
-pid_t startChild(const std::vector<std::string>& args, const std::string& outputFile,
-                 bool keepDisplay = false, const std::vector<std::string>& extraEnv = {},
-                 const std::string& errorFile = "") {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (!keepDisplay && (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0))
-            continue;
-        bool replaced = false;
-        for (const std::string& extra : extraEnv)
-            replaced = replaced || text.compare(0, text.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
-        if (!replaced) env.push_back(text);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (errorFile.empty()) {
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+// Starts args[0] (found on PATH) with its output in `files`, in this
+// process's environment without DISPLAY and WAYLAND_DISPLAY (so it finds a
+// display only when `set` names one) and with `set` ("NAME=value"). -1 when
+// it cannot be started.
+pid_t startProgram(std::vector<std::string> args, const ChildFiles& files,
+                   const std::vector<std::string>& set = {}) {
+    host::testing::ChildEnvironment environment(set, {"DISPLAY", "WAYLAND_DISPLAY"});
+    return host::testing::startChild(std::move(args), environment.envp(), files);
 }
 
-// Runs a child as startChild does and waits for its end.
-RunResult runChild(const std::vector<std::string>& args, const std::string& outputFile,
-                   bool keepDisplay = false, const std::vector<std::string>& extraEnv = {},
-                   const std::string& errorFile = "") {
-    RunResult result;
-    const pid_t pid = startChild(args, outputFile, keepDisplay, extraEnv, errorFile);
-    if (pid < 0) return result;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.output = readText(outputFile);
-    if (!errorFile.empty()) result.errors = readText(errorFile);
-    return result;
+// Runs a child as startProgram does and waits for its end (killed after
+// kRunPatience).
+ChildRun runProgram(std::vector<std::string> args, const ChildFiles& files,
+                    const std::vector<std::string>& set = {}) {
+    host::testing::ChildEnvironment environment(set, {"DISPLAY", "WAYLAND_DISPLAY"});
+    return host::testing::runChild(std::move(args), environment.envp(), files, kRunPatience);
 }
 
 // Whether the process has handlers for both SIGINT and SIGTERM (its
@@ -147,9 +111,9 @@ int occurrences(const std::string& text, const std::string& part) {
 
 class ExecutableTest : public ::testing::Test {
 protected:
-    RunResult run(std::vector<std::string> args, bool keepDisplay = false) {
+    ChildRun run(std::vector<std::string> args) {
         args.insert(args.begin(), MORVANE_EXECUTABLE);
-        return runChild(args, folder_ / "output.txt", keepDisplay);
+        return runProgram(args, {folder_ / "output.txt"});
     }
     // The bundle beside the program, copied to `name` in the temporary folder;
     // its full path.
@@ -166,8 +130,8 @@ protected:
 };
 
 TEST_F(ExecutableTest, HelpListsTheOptions) {
-    const RunResult result = run({"--help"});
-    EXPECT_EQ(result.status, 0);
+    const ChildRun result = run({"--help"});
+    EXPECT_EQ(result.exitStatus, 0);
     for (const char* option : {"--headless", "--frames", "--script", "--shots", "--data-dir", "--resources",
                                "--stats", "--verbose"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
@@ -179,16 +143,16 @@ TEST_F(ExecutableTest, HelpListsTheOptions) {
 // there with the program's own, and standard output carries only the help.
 TEST_F(ExecutableTest, EveryDiagnosticGoesToStandardErrorAndTheHelpToStandardOutput) {
     ASSERT_EQ(mkdir((folder_ / "empty").c_str(), 0700), 0);
-    const RunResult run = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "3", "--resources",
-                                    folder_ / "empty", "--data-dir", folder_ / "data"},
-                                   folder_ / "out.txt", false, {}, folder_ / "err.txt");
+    const ChildRun run = runProgram({MORVANE_EXECUTABLE, "--headless", "--frames", "3", "--resources",
+                                     folder_ / "empty", "--data-dir", folder_ / "data"},
+                                    {folder_ / "out.txt", folder_ / "err.txt"});
     EXPECT_EQ(run.output, "");
     // The title's cover is not in an empty bundle: the engine says so.
     EXPECT_NE(run.errors.find("cannot load UI/fengmian.png"), std::string::npos) << run.errors;
 
-    const RunResult help =
-        runChild({MORVANE_EXECUTABLE, "--help"}, folder_ / "out.txt", false, {}, folder_ / "err.txt");
-    EXPECT_EQ(help.status, 0);
+    const ChildRun help =
+        runProgram({MORVANE_EXECUTABLE, "--help"}, {folder_ / "out.txt", folder_ / "err.txt"});
+    EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.output, programUsage());
     EXPECT_EQ(help.errors, "");
 }
@@ -208,8 +172,8 @@ TEST_F(ExecutableTest, BadOptionsAndScriptLinesExitWithStatusTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mentions);
-        const RunResult result = run(c.args);
-        EXPECT_EQ(result.status, 2);
+        const ChildRun result = run(c.args);
+        EXPECT_EQ(result.exitStatus, 2);
         EXPECT_NE(result.output.find(c.mentions), std::string::npos) << result.output;
     }
 }
@@ -234,8 +198,8 @@ TEST_F(ExecutableTest, BadFolderValuesExitWithStatusTwo) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--headless", "--frames", "1"});
         if (c.args[0] != "--data-dir") args.insert(args.end(), {"--data-dir", folder_ / "data"});
-        const RunResult result = run(args);
-        EXPECT_EQ(result.status, 2) << result.output;
+        const ChildRun result = run(args);
+        EXPECT_EQ(result.exitStatus, 2) << result.output;
         EXPECT_NE(result.output.find(c.mentions), std::string::npos) << result.output;
     }
 }
@@ -244,10 +208,10 @@ TEST_F(ExecutableTest, BadFolderValuesExitWithStatusTwo) {
 // program ends at once, saying so, instead of showing a blank screen.
 TEST_F(ExecutableTest, AGameThatCannotStartExitsWithStatusOneAndSaysWhy) {
     ASSERT_EQ(mkdir((folder_ / "empty").c_str(), 0700), 0);
-    const RunResult result = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "600", "--resources",
-                                       folder_ / "empty", "--data-dir", folder_ / "data"},
-                                      folder_ / "output.txt", false, {}, folder_ / "errors.txt");
-    EXPECT_EQ(result.status, 1) << result.output << result.errors;
+    const ChildRun result = runProgram({MORVANE_EXECUTABLE, "--headless", "--frames", "600", "--resources",
+                                        folder_ / "empty", "--data-dir", folder_ / "data"},
+                                       {folder_ / "output.txt", folder_ / "errors.txt"});
+    EXPECT_EQ(result.exitStatus, 1) << result.output << result.errors;
     EXPECT_NE(result.errors.find("morvane: the game could not start"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("ERROR"), std::string::npos) << result.errors;
 }
@@ -259,10 +223,10 @@ TEST_F(ExecutableTest, AGameWithoutItsBundleNamesTheFolderTriedAndTheWaysToGiveO
     const std::string program = folder_ / "bin/morvane";
     if (link(MORVANE_EXECUTABLE, program.c_str()) != 0)
         std::filesystem::copy_file(MORVANE_EXECUTABLE, program);
-    const RunResult result =
-        runChild({program, "--headless", "--frames", "1", "--data-dir", folder_ / "data"},
-                 folder_ / "output.txt", false, {"MORVANE_RESOURCES="});
-    EXPECT_EQ(result.status, 1) << result.output;
+    const ChildRun result =
+        runProgram({program, "--headless", "--frames", "1", "--data-dir", folder_ / "data"},
+                   {folder_ / "output.txt"}, {"MORVANE_RESOURCES="});
+    EXPECT_EQ(result.exitStatus, 1) << result.output;
     EXPECT_NE(result.output.find("morvane: no resource bundle: the folder beside the program (" +
                                  folder_ / "bin/bundle" + ") does not exist"),
               std::string::npos)
@@ -281,14 +245,15 @@ TEST_F(ExecutableTest, BadResourcesVariableExitsWithStatusTwoAndARelativeOneIsFr
     const std::string program = folder_ / "bin/morvane";
     if (link(MORVANE_EXECUTABLE, program.c_str()) != 0)
         std::filesystem::copy_file(MORVANE_EXECUTABLE, program);
-    const RunResult found = runChild({program, "--headless", "--frames", "2", "--data-dir", folder_ / "data"},
-                                     folder_ / "output.txt", false, {"MORVANE_RESOURCES=" + relative});
-    EXPECT_EQ(found.status, 0) << found.output;
+    const ChildRun found =
+        runProgram({program, "--headless", "--frames", "2", "--data-dir", folder_ / "data"},
+                   {folder_ / "output.txt"}, {"MORVANE_RESOURCES=" + relative});
+    EXPECT_EQ(found.exitStatus, 0) << found.output;
 
-    const RunResult missing =
-        runChild({program, "--headless", "--frames", "2", "--data-dir", folder_ / "data"},
-                 folder_ / "output.txt", false, {"MORVANE_RESOURCES=" + relative + "-gone"});
-    EXPECT_EQ(missing.status, 2) << missing.output;
+    const ChildRun missing =
+        runProgram({program, "--headless", "--frames", "2", "--data-dir", folder_ / "data"},
+                   {folder_ / "output.txt"}, {"MORVANE_RESOURCES=" + relative + "-gone"});
+    EXPECT_EQ(missing.exitStatus, 2) << missing.output;
     EXPECT_NE(missing.output.find("morvane: the resources folder " + relative +
                                   "-gone (MORVANE_RESOURCES) does not exist"),
               std::string::npos)
@@ -299,8 +264,8 @@ TEST_F(ExecutableTest, ScriptsThatAreNotRegularFilesExitWithStatusTwo) {
     ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
     for (const std::string& script : {folder_.path(), folder_ / "pipe", std::string("/dev/zero")}) {
         SCOPED_TRACE(script);
-        const RunResult result = run({"--headless", "--script", script});
-        EXPECT_EQ(result.status, 2) << result.output;
+        const ChildRun result = run({"--headless", "--script", script});
+        EXPECT_EQ(result.exitStatus, 2) << result.output;
         EXPECT_NE(result.output.find("not a regular file"), std::string::npos) << result.output;
     }
 }
@@ -319,17 +284,9 @@ TEST_F(ExecutableTest, StopSignalsEndAHeadlessRunCleanly) {
         std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless",     "--data-dir",
                                          folder_ / "data",   "--script",       folder_ / "script.txt",
                                          "--shots",          folder_ / "shots"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        // The whole environment: the run is headless whatever DISPLAY says.
+        const pid_t pid = host::testing::startChild(args, environ, {output});
+        ASSERT_GT(pid, 0);
 
         int status = 0;
         bool ended = false;
@@ -356,9 +313,9 @@ TEST_F(ExecutableTest, StopSignalsEndAHeadlessRunCleanly) {
 TEST_F(ExecutableTest, ADisplayThatDoesNotAnswerRunsHeadless) {
     struct stat info {};
     if (stat("/tmp/.X11-unix/X97", &info) == 0) GTEST_SKIP() << "an X server may listen on :97";
-    const RunResult result = runChild({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
-                                      folder_ / "output.txt", false, {"DISPLAY=:97"});
-    EXPECT_EQ(result.status, 0) << result.output;
+    const ChildRun result = runProgram({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
+                                       {folder_ / "output.txt"}, {"DISPLAY=:97"});
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen: no display found (the X "
                                  "server that DISPLAY=:97 names does not answer)\n"),
               std::string::npos)
@@ -381,10 +338,10 @@ TEST_F(ExecutableTest, ADisplayThatSdlCannotShowAWindowOnRunsHeadless) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment.back());
-        const RunResult result =
-            runChild({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
-                     folder_ / "output.txt", false, c.environment);
-        EXPECT_EQ(result.status, 0) << result.output;
+        const ChildRun result =
+            runProgram({MORVANE_EXECUTABLE, "--frames", "3", "--data-dir", folder_ / "data"},
+                       {folder_ / "output.txt"}, c.environment);
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
         EXPECT_NE(result.output.find(std::string("morvane: running headless, 960x540 offscreen: no display "
                                                  "found (SDL's video driver is ") +
                                      c.driver + ", which shows no window)\n"),
@@ -395,8 +352,8 @@ TEST_F(ExecutableTest, ADisplayThatSdlCannotShowAWindowOnRunsHeadless) {
 }
 
 TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
-    const RunResult result = run({"--headless", "--frames", "2", "--data-dir", folder_ / "data"});
-    EXPECT_EQ(result.status, 0) << result.output;
+    const ChildRun result = run({"--headless", "--frames", "2", "--data-dir", folder_ / "data"});
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen (--headless)\n"),
               std::string::npos)
         << result.output;
@@ -405,14 +362,14 @@ TEST_F(ExecutableTest, AHeadlessRunSaysSoInOneLine) {
 // What the adverts' and sharing's stand-ins are asked is for whoever works on
 // the game's glue to them; a player sees none of it unless asking.
 TEST_F(ExecutableTest, TheServiceStandInsSpeakOnlyWithVerbose) {
-    const RunResult quiet = run({"--headless", "--frames", "2", "--data-dir", folder_ / "quiet"});
-    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    const ChildRun quiet = run({"--headless", "--frames", "2", "--data-dir", folder_ / "quiet"});
+    EXPECT_EQ(quiet.exitStatus, 0) << quiet.output;
     EXPECT_EQ(quiet.output.find("[ads]"), std::string::npos) << quiet.output;
     EXPECT_EQ(quiet.output.find("[share]"), std::string::npos) << quiet.output;
 
-    const RunResult verbose =
+    const ChildRun verbose =
         run({"--headless", "--frames", "2", "--data-dir", folder_ / "verbose", "--verbose"});
-    EXPECT_EQ(verbose.status, 0) << verbose.output;
+    EXPECT_EQ(verbose.exitStatus, 0) << verbose.output;
     EXPECT_NE(verbose.output.find("[ads] banner made"), std::string::npos) << verbose.output;
     EXPECT_NE(verbose.output.find("[share] registered"), std::string::npos) << verbose.output;
 }
@@ -425,9 +382,9 @@ TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWh
     writeText(folder_ / "shots/first.png", "an older shot");
     ASSERT_EQ(link((folder_ / "shots/first.png").c_str(), (folder_ / "older.png").c_str()), 0);
     writeText(folder_ / "script.txt", "shot first\nquit\n");
-    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
-                                  folder_ / "shots", "--data-dir", folder_ / "data"});
-    ASSERT_EQ(result.status, 0) << result.output;
+    const ChildRun result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
+                                 folder_ / "shots", "--data-dir", folder_ / "data"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output;
     const apptest::Picture first = apptest::readPng(folder_ / "shots/first.png");
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(apptest::near(first.rgb(kSpeakerX, kSpeakerY), speakerOnColour()))
@@ -438,8 +395,8 @@ TEST_F(ExecutableTest, AShotOnTheFirstLineShowsTheFirstFrameAndReplacesItsFileWh
 }
 
 TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrames) {
-    const RunResult result = run({"--frames", "5", "--data-dir", folder_ / "data"});
-    EXPECT_EQ(result.status, 0) << result.output;
+    const ChildRun result = run({"--frames", "5", "--data-dir", folder_ / "data"});
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_NE(result.output.find("morvane: running headless, 960x540 offscreen: no display found (DISPLAY is "
                                  "not set)\n"),
               std::string::npos)
@@ -451,9 +408,9 @@ TEST_F(ExecutableTest, WithoutADisplayItRunsHeadlessAndStopsCleanlyAfterTheFrame
 TEST_F(ExecutableTest, ScriptedHeadlessRunWritesShots) {
     writeText(folder_ / "script.txt",
               std::string("wait 3\nshot before\n") + kTapReset + "wait 2\nshot after\nquit\n");
-    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
-                                  folder_ / "shots", "--data-dir", folder_ / "data"});
-    ASSERT_EQ(result.status, 0) << result.output;
+    const ChildRun result = run({"--headless", "--script", folder_ / "script.txt", "--shots",
+                                 folder_ / "shots", "--data-dir", folder_ / "data"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output;
     const apptest::Picture before = apptest::readPng(folder_ / "shots/before.png");
     const apptest::Picture after = apptest::readPng(folder_ / "shots/after.png");
     ASSERT_FALSE(before.empty());
@@ -476,14 +433,14 @@ TEST_F(ExecutableTest, ScriptedRunsOverADamagedBundleNameEachBadFileOnce) {
                                          folder_ / "script.txt", "--resources",   bundle,
                                          "--data-dir",           folder_ / "data"};
         args.insert(args.end(), more.begin(), more.end());
-        return runChild(args, folder_ / "output.txt", false, {sound}, folder_ / "errors.txt");
+        return runProgram(args, {folder_ / "output.txt", folder_ / "errors.txt"}, {sound});
     };
 
     const std::string missing = copyBundle("missing");
     for (const char* file : {"music_new/sound/click.mp3", "Music/sound/bg.mp3", "em_fps_images.png"})
         ASSERT_EQ(std::remove((missing + "/" + file).c_str()), 0) << file;
-    const RunResult quiet = play(missing, {}, aDevice);
-    EXPECT_EQ(quiet.status, 0) << quiet.errors;
+    const ChildRun quiet = play(missing, {}, aDevice);
+    EXPECT_EQ(quiet.exitStatus, 0) << quiet.errors;
     EXPECT_EQ(occurrences(quiet.errors, "SimpleAudioEngine: cannot load sound/click.mp3: not found\n"), 1)
         << quiet.errors;
     EXPECT_EQ(occurrences(quiet.errors, "SimpleAudioEngine: cannot load sound/bg.mp3: not found\n"), 1)
@@ -497,8 +454,8 @@ TEST_F(ExecutableTest, ScriptedRunsOverADamagedBundleNameEachBadFileOnce) {
     writeText(broken + "/em_fps_images.png", "");
     for (const std::string& sound : {aDevice, noDevice}) {
         SCOPED_TRACE(sound);
-        const RunResult shown = play(broken, {"--stats"}, sound);
-        EXPECT_EQ(shown.status, 0) << shown.errors;
+        const ChildRun shown = play(broken, {"--stats"}, sound);
+        EXPECT_EQ(shown.exitStatus, 0) << shown.errors;
         EXPECT_EQ(occurrences(shown.errors,
                               "AESoundEngine: cannot load " + broken + "/music_new/sound/click.mp3: "),
                   1)
@@ -525,8 +482,8 @@ TEST_F(ExecutableTest, StatsPutTheFrameRateAtTheBottomLeft) {
                                          "--data-dir",
                                          folder_ / "data"};
         if (stats) args.push_back("--stats");
-        const RunResult result = run(args);
-        ASSERT_EQ(result.status, 0) << result.output;
+        const ChildRun result = run(args);
+        ASSERT_EQ(result.exitStatus, 0) << result.output;
         shots[stats] = apptest::readPng(folder_ / ("shots" + std::to_string(stats)) + "/frame.png");
         ASSERT_FALSE(shots[stats].empty());
     }
@@ -552,14 +509,14 @@ TEST_F(ExecutableTest, StatsPutTheFrameRateAtTheBottomLeft) {
 TEST_F(ExecutableTest, WindowRunUnderXvfbMatchesTheHeadlessRun) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     writeText(folder_ / "script.txt", std::string("wait 3\n") + kTapReset + "wait 2\nshot frame\nquit\n");
-    const RunResult headless = run({"--headless", "--script", folder_ / "script.txt", "--shots",
-                                    folder_ / "headless", "--data-dir", folder_ / "data1"});
-    ASSERT_EQ(headless.status, 0) << headless.output;
-    const RunResult window =
-        runChild({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", MORVANE_EXECUTABLE, "--script",
-                  folder_ / "script.txt", "--shots", folder_ / "window", "--data-dir", folder_ / "data2"},
-                 folder_ / "xvfb.txt", false, {"LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
-    ASSERT_EQ(window.status, 0) << window.output;
+    const ChildRun headless = run({"--headless", "--script", folder_ / "script.txt", "--shots",
+                                   folder_ / "headless", "--data-dir", folder_ / "data1"});
+    ASSERT_EQ(headless.exitStatus, 0) << headless.output;
+    const ChildRun window =
+        runProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", MORVANE_EXECUTABLE, "--script",
+                    folder_ / "script.txt", "--shots", folder_ / "window", "--data-dir", folder_ / "data2"},
+                   {folder_ / "xvfb.txt"}, {"LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
+    ASSERT_EQ(window.exitStatus, 0) << window.output;
     EXPECT_EQ(window.output.find("running headless"), std::string::npos) << window.output;
     EXPECT_NE(window.output.find("morvane: running in a window of 960x540\n"), std::string::npos)
         << window.output;
@@ -610,9 +567,13 @@ bool destroyWindowTitled(const std::string& displayName, const char* title) {
     return !windows.empty();
 }
 
+// How long a child may take to come to what a test waits for; only a guard
+// against a hang.
+constexpr std::chrono::seconds kGuard{180};
+
 // Polls `done` until it holds; the limit only guards against a hang.
 template <typename Fn> bool eventually(Fn done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -623,13 +584,7 @@ template <typename Fn> bool eventually(Fn done) {
 // The exit status of `pid`, or -1 when it did not exit normally; a child that
 // does not end within the guard is killed.
 int exitStatusOf(pid_t pid) {
-    int status = 0;
-    if (!eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return host::testing::waitForChild(pid, kGuard).exitStatus;
 }
 
 // Into the first room, where taking the branch saves two keys (l1shuzhi and
@@ -647,9 +602,9 @@ std::string storeIn(const std::string& dataFolder) {
 TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
     const std::string data = folder_ / "data";
     writeText(folder_ / "first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
-    const pid_t first =
-        startChild({MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
-                   folder_ / "first-output.txt");
+    const pid_t first = startProgram(
+        {MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
+        {folder_ / "first-output.txt"});
     ASSERT_GT(first, 0);
     const bool saved =
         eventually([&] { return readText(storeIn(data)).find("l1shuzhi") != std::string::npos; });
@@ -657,9 +612,10 @@ TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
     ASSERT_TRUE(saved) << readText(folder_ / "first-output.txt");
     const std::string keys = readText(storeIn(data));
 
-    const RunResult second = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", data},
-                                      folder_ / "second-output.txt");
-    EXPECT_EQ(second.status, 4) << second.output;
+    const ChildRun second =
+        runProgram({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", data},
+                   {folder_ / "second-output.txt"});
+    EXPECT_EQ(second.exitStatus, 4) << second.output;
     EXPECT_EQ(second.output, "morvane: another copy of morvane is using the data folder " + data + "\n");
     EXPECT_EQ(readText(storeIn(data)), keys);
 
@@ -670,9 +626,9 @@ TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
     for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
         EXPECT_NE(readText(storeIn(data)).find(key), std::string::npos) << key;
 
-    const RunResult third = runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", data},
-                                     folder_ / "third-output.txt");
-    EXPECT_EQ(third.status, 0) << third.output;
+    const ChildRun third = runProgram({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", data},
+                                      {folder_ / "third-output.txt"});
+    EXPECT_EQ(third.exitStatus, 0) << third.output;
 }
 
 // The hold is on the data folder itself: a copy that tidies away whatever
@@ -682,9 +638,9 @@ TEST_F(ExecutableTest, TwoCopiesStayApartWhenTheDataFolderIsTidiedOrLinked) {
     const std::string data = folder_ / "data";
     ASSERT_EQ(symlink(data.c_str(), (folder_ / "link").c_str()), 0);
     writeText(folder_ / "first.txt", "wait 1000000\n");
-    const pid_t first =
-        startChild({MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
-                   folder_ / "first-output.txt");
+    const pid_t first = startProgram(
+        {MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
+        {folder_ / "first-output.txt"});
     ASSERT_GT(first, 0);
     // Made once the folder is held.
     const bool started =
@@ -697,10 +653,10 @@ TEST_F(ExecutableTest, TwoCopiesStayApartWhenTheDataFolderIsTidiedOrLinked) {
     }
 
     for (const std::string& spelling : {data, folder_ / "link"}) {
-        const RunResult second =
-            runChild({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", spelling},
-                     folder_ / "second-output.txt");
-        EXPECT_EQ(second.status, 4) << second.output;
+        const ChildRun second =
+            runProgram({MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", spelling},
+                       {folder_ / "second-output.txt"});
+        EXPECT_EQ(second.exitStatus, 4) << second.output;
         EXPECT_EQ(second.output,
                   "morvane: another copy of morvane is using the data folder " + spelling + "\n");
     }
@@ -718,8 +674,8 @@ TEST_F(ExecutableTest, AStoreThatCannotBeWrittenIsSaidOnceAndPlayGoesOn) {
     ASSERT_EQ(mkdir((data + "/Library/Preferences").c_str(), 0700), 0);
     ASSERT_EQ(symlink((folder_ / "gone/store.plist").c_str(), storeIn(data).c_str()), 0);
     writeText(folder_ / "script.txt", std::string(kTakeTheBranch) + "wait 30\nquit\n");
-    const RunResult result = run({"--headless", "--script", folder_ / "script.txt", "--data-dir", data});
-    EXPECT_EQ(result.status, 0) << result.output;
+    const ChildRun result = run({"--headless", "--script", folder_ / "script.txt", "--data-dir", data});
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
     size_t naming = 0;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
@@ -781,9 +737,9 @@ TEST_F(ExecutableTest, TheSavedGameIsWrittenOnlyInTheFolderItsCopyHolds) {
         for (int wait = 600; first < 0 && wait <= 600 * 64; wait *= 4) {
             writeText(temp / "first.txt",
                       "wait " + std::to_string(wait) + "\n" + kTakeTheBranch + "wait 30\nquit\n");
-            const pid_t started = startChild(
+            const pid_t started = startProgram(
                 {MORVANE_EXECUTABLE, "--headless", "--script", temp / "first.txt", "--data-dir", link},
-                temp / "first-output.txt");
+                {temp / "first-output.txt"});
             ASSERT_GT(started, 0);
             const bool running = eventually([&] {
                 return readText(temp / "first-output.txt").find("running headless") != std::string::npos;
@@ -803,10 +759,10 @@ TEST_F(ExecutableTest, TheSavedGameIsWrittenOnlyInTheFolderItsCopyHolds) {
         ASSERT_TRUE(fixture.change(data, link));
         writeText(temp / "second.txt", std::string(kTakeTheBranch) + "wait 30\nquit\n");
         const std::string secondOn = temp / fixture.secondOn;
-        const RunResult second = runChild(
+        const ChildRun second = runProgram(
             {MORVANE_EXECUTABLE, "--headless", "--script", temp / "second.txt", "--data-dir", secondOn},
-            temp / "second-output.txt");
-        EXPECT_EQ(second.status, 0) << second.output;
+            {temp / "second-output.txt"});
+        EXPECT_EQ(second.exitStatus, 0) << second.output;
         const std::string secondStore = readText(storeIn(secondOn));
         ASSERT_NE(secondStore.find("l1shuzhi"), std::string::npos) << second.output;
         struct stat secondFile {};
@@ -845,9 +801,9 @@ TEST_F(ExecutableTest, TwoCopiesNeverWriteOneStoreThroughALink) {
         writeText(storeIn(own), R"(<plist version="1.0"><dict/></plist>)");
         ASSERT_EQ(symlink(storeIn(own).c_str(), storeIn(linked).c_str()), 0);
         writeText(temp / "first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
-        const pid_t first = startChild({MORVANE_EXECUTABLE, "--headless", "--script", temp / "first.txt",
-                                        "--data-dir", linkedFirst ? linked : own},
-                                       temp / "first-output.txt");
+        const pid_t first = startProgram({MORVANE_EXECUTABLE, "--headless", "--script", temp / "first.txt",
+                                          "--data-dir", linkedFirst ? linked : own},
+                                         {temp / "first-output.txt"});
         ASSERT_GT(first, 0);
         const bool saved =
             eventually([&] { return readText(storeIn(own)).find("l1shuzhi") != std::string::npos; });
@@ -855,10 +811,10 @@ TEST_F(ExecutableTest, TwoCopiesNeverWriteOneStoreThroughALink) {
         ASSERT_TRUE(saved) << readText(temp / "first-output.txt");
         const std::string keys = readText(storeIn(own));
 
-        const RunResult second = runChild(
+        const ChildRun second = runProgram(
             {MORVANE_EXECUTABLE, "--headless", "--frames", "2", "--data-dir", linkedFirst ? own : linked},
-            temp / "second-output.txt");
-        EXPECT_EQ(second.status, 4) << second.output;
+            {temp / "second-output.txt"});
+        EXPECT_EQ(second.exitStatus, 4) << second.output;
         // A data folder is named as it was given, one a link leads into with every link resolved.
         const std::string held =
             (linkedFirst ? own : std::filesystem::canonical(own).string()) + "/Library/Preferences";
@@ -878,9 +834,9 @@ protected:
         server_.reset(new XvfbServer(folder_ / "xvfb.txt"));
         ASSERT_FALSE(server_->display().empty()) << readText(folder_ / "xvfb.txt");
         writeText(folder_ / "script.txt", "wait 10\ntap 480 360\nwait 45\ntap 285.2 127.7\nwait 1000000\n");
-        pid_ = startChild(
+        pid_ = startProgram(
             {MORVANE_EXECUTABLE, "--script", folder_ / "script.txt", "--data-dir", folder_ / "data"},
-            folder_ / "output.txt", false,
+            {folder_ / "output.txt"},
             {"DISPLAY=" + server_->display(), "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(eventually([&] { return savedKeys().find("l1shuzhi") != std::string::npos; }))
@@ -938,8 +894,8 @@ TEST_F(ExecutableTest, WindowDestroyedBeforeItsFirstSwapClosesCleanly) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     const std::string data = folder_ / "data";
     writeText(folder_ / "branch.txt", std::string(kTakeTheBranch) + "quit\n");
-    const RunResult earlier = run({"--headless", "--script", folder_ / "branch.txt", "--data-dir", data});
-    ASSERT_EQ(earlier.status, 0) << earlier.output;
+    const ChildRun earlier = run({"--headless", "--script", folder_ / "branch.txt", "--data-dir", data});
+    ASSERT_EQ(earlier.exitStatus, 0) << earlier.output;
     ASSERT_NE(readText(storeIn(data)).find("l1shuzhi"), std::string::npos) << earlier.output;
     XvfbServer server(folder_ / "xvfb.txt");
     ASSERT_FALSE(server.display().empty()) << readText(folder_ / "xvfb.txt");
@@ -949,7 +905,7 @@ TEST_F(ExecutableTest, WindowDestroyedBeforeItsFirstSwapClosesCleanly) {
     environment.push_back("DISPLAY=" + server.display());
     environment.push_back("LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS);
     const pid_t pid =
-        startChild({MORVANE_EXECUTABLE, "--data-dir", data}, folder_ / "output.txt", false, environment);
+        startProgram({MORVANE_EXECUTABLE, "--data-dir", data}, {folder_ / "output.txt"}, environment);
     ASSERT_GT(pid, 0);
     const bool held = hold.waitUntilHeld(pid);
     if (!held) {
@@ -1056,9 +1012,9 @@ TEST_F(ExecutableTest, WindowResizedByThePlayerIsDrawnScaledAndTakesClicksWhereI
     ASSERT_FALSE(server.display().empty()) << readText(folder_ / "xvfb.txt");
     // A click right after the pointer enters the window counts as well.
     const pid_t pid =
-        startChild({MORVANE_EXECUTABLE, "--data-dir", folder_ / "data"}, folder_ / "output.txt", false,
-                   {"DISPLAY=" + server.display(), "SDL_MOUSE_FOCUS_CLICKTHROUGH=1",
-                    "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
+        startProgram({MORVANE_EXECUTABLE, "--data-dir", folder_ / "data"}, {folder_ / "output.txt"},
+                     {"DISPLAY=" + server.display(), "SDL_MOUSE_FOCUS_CLICKTHROUGH=1",
+                      "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS});
     ASSERT_GT(pid, 0);
     struct KillAtExit {
         pid_t pid;
