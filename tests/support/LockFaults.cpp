@@ -1,8 +1,9 @@
 #include "tests/support/LockFaults.h"
 
+#include "tests/support/OpenFilePaths.h"
+
 #include <cerrno>
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 namespace host {
@@ -13,21 +14,13 @@ std::string lockFaultPrefix;
 int lockFaultError = 0;
 
 bool lockFaultApplies(int fd) {
-    if (lockFaultError == 0) return false;
-    char path[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
-    if (length <= 0) return false;
-    const std::string file(path, static_cast<size_t>(length));
-    return file.compare(0, lockFaultPrefix.size(), lockFaultPrefix) == 0;
+    return lockFaultError != 0 && isOpenUnder(fd, lockFaultPrefix);
 }
 
 } // namespace
 
 void failLocksUnder(const std::string& prefix, int error) {
-    // /proc names the real path: resolve the prefix the same way.
-    char resolved[PATH_MAX];
-    lockFaultPrefix = ::realpath(prefix.c_str(), resolved) ? resolved : prefix;
+    lockFaultPrefix = resolvedPath(prefix);
     lockFaultError = error;
 }
 

@@ -1,8 +1,9 @@
 #include "tests/support/SyncFaults.h"
 
+#include "tests/support/OpenFilePaths.h"
+
 #include <cerrno>
 #include <dlfcn.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +16,7 @@ int faultError = 0;
 bool faultFoldersOnly = false;
 
 bool faultApplies(int fd) {
-    if (faultError == 0) return false;
-    char path[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
-    if (length <= 0) return false;
-    if (std::string(path, static_cast<size_t>(length)).compare(0, faultPrefix.size(), faultPrefix) != 0)
-        return false;
+    if (faultError == 0 || !isOpenUnder(fd, faultPrefix)) return false;
     struct stat info {};
     return !faultFoldersOnly || (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode));
 }
@@ -29,9 +24,7 @@ bool faultApplies(int fd) {
 } // namespace
 
 void failSyncsUnder(const std::string& prefix, int error, bool foldersOnly) {
-    // /proc names the real path: resolve the prefix the same way.
-    char resolved[PATH_MAX];
-    faultPrefix = ::realpath(prefix.c_str(), resolved) ? resolved : prefix;
+    faultPrefix = resolvedPath(prefix);
     faultError = error;
     faultFoldersOnly = foldersOnly;
 }
