@@ -595,21 +595,32 @@ std::string storeIn(const std::string& dataFolder) {
     return dataFolder + "/Library/Preferences/com.morvane.game.plist";
 }
 
+// Starts a copy on `dataFolder` that takes the branch, then waits in the
+// first room, with its script and output (first-output.txt) in `folder`:
+// its process id once the store of `savedIn` holds the branch, else -1 (the
+// copy is killed).
+pid_t startCopyTakingTheBranch(const std::string& folder, const std::string& dataFolder,
+                               const std::string& savedIn) {
+    writeText(folder + "/first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
+    const pid_t pid = startProgram(
+        {MORVANE_EXECUTABLE, "--headless", "--script", folder + "/first.txt", "--data-dir", dataFolder},
+        {folder + "/first-output.txt"});
+    if (pid <= 0) return -1;
+    if (eventually([&] { return readText(storeIn(savedIn)).find("l1shuzhi") != std::string::npos; }))
+        return pid;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 // A second copy on the data folder of a running one would write its own
 // progress over the first one's: it says so in one line and ends with status
 // 4 before reading or writing anything there, and the first plays on. The
 // folder is free again once the first has ended.
 TEST_F(ExecutableTest, TwoCopiesOnOneDataFolderNeverRunTogether) {
     const std::string data = folder_ / "data";
-    writeText(folder_ / "first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
-    const pid_t first = startProgram(
-        {MORVANE_EXECUTABLE, "--headless", "--script", folder_ / "first.txt", "--data-dir", data},
-        {folder_ / "first-output.txt"});
-    ASSERT_GT(first, 0);
-    const bool saved =
-        eventually([&] { return readText(storeIn(data)).find("l1shuzhi") != std::string::npos; });
-    if (!saved) kill(first, SIGKILL);
-    ASSERT_TRUE(saved) << readText(folder_ / "first-output.txt");
+    const pid_t first = startCopyTakingTheBranch(folder_.path(), data, data);
+    ASSERT_GT(first, 0) << readText(folder_ / "first-output.txt");
     const std::string keys = readText(storeIn(data));
 
     const ChildRun second =
@@ -800,15 +811,8 @@ TEST_F(ExecutableTest, TwoCopiesNeverWriteOneStoreThroughALink) {
         ASSERT_TRUE(std::filesystem::create_directories(linked + "/Library/Preferences"));
         writeText(storeIn(own), R"(<plist version="1.0"><dict/></plist>)");
         ASSERT_EQ(symlink(storeIn(own).c_str(), storeIn(linked).c_str()), 0);
-        writeText(temp / "first.txt", std::string(kTakeTheBranch) + "wait 1000000\n");
-        const pid_t first = startProgram({MORVANE_EXECUTABLE, "--headless", "--script", temp / "first.txt",
-                                          "--data-dir", linkedFirst ? linked : own},
-                                         {temp / "first-output.txt"});
-        ASSERT_GT(first, 0);
-        const bool saved =
-            eventually([&] { return readText(storeIn(own)).find("l1shuzhi") != std::string::npos; });
-        if (!saved) kill(first, SIGKILL);
-        ASSERT_TRUE(saved) << readText(temp / "first-output.txt");
+        const pid_t first = startCopyTakingTheBranch(temp.path(), linkedFirst ? linked : own, own);
+        ASSERT_GT(first, 0) << readText(temp / "first-output.txt");
         const std::string keys = readText(storeIn(own));
 
         const ChildRun second = runProgram(
