@@ -2,6 +2,7 @@
 // from the title to the end, and kills with SIGKILL at random instants of
 // play, after each of which the saved game must load and still lead to the
 // end.
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include "host/plist/PropertyList.h"
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,18 +42,7 @@ const char* const kStoreInDataFolder = "Library/Preferences/com.morvane.game.pli
 pid_t spawnProgram(const std::vector<std::string>& options, const std::string& log) {
     std::vector<std::string> args = {MORVANE_EXECUTABLE, "--headless"};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+    return host::testing::startChild(std::move(args), environ, {log});
 }
 
 // The exit status, or -1 when the program did not exit normally.
