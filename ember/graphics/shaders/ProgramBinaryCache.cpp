@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <vector>
 
@@ -100,7 +102,10 @@ bool ProgramBinaryCache::save(const GLProgram* program, const std::string& key, 
     putWord(bytes, format);
     putWord(bytes, static_cast<uint32_t>(binary.size()));
     bytes.append(reinterpret_cast<const char*>(binary.data()), binary.size());
-    return host::makeFolders(folder) && host::writeFileAtomically(path, bytes.data(), bytes.size());
+    // The folder itself is made, never the folders above it: a data folder
+    // deleted under the running game is not made again for a cache.
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return host::writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
 } // namespace ember

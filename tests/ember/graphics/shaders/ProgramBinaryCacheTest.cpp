@@ -203,5 +203,14 @@ TEST_F(ProgramBinaryCacheTest, WithoutAFolderNothingIsStored) {
         EXPECT_EQ(ProgramBinaryCache::pathFor(key), "") << key;
 }
 
+// The cache makes its own folder but never the folders above it: where they
+// are gone (the data folder deleted under the game), nothing is made again.
+TEST_F(ProgramBinaryCacheTest, AFolderWhoseParentIsGoneIsNotMadeAgain) {
+    ProgramBinaryCache::setFolder(folder_ / "gone/shaders");
+    ASSERT_NE(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture"), nullptr);
+    struct stat info {};
+    EXPECT_NE(stat((folder_ / "gone").c_str(), &info), 0);
+}
+
 } // namespace
 } // namespace ember
