@@ -217,10 +217,6 @@ bool writeFileAtomicallyAt(int folder, const std::string& path, const void* byte
     return true;
 }
 
-bool removeFileDurably(const std::string& path, int* error) {
-    return removeFileDurablyAt(AT_FDCWD, path, error);
-}
-
 bool removeFileDurablyAt(int folder, const std::string& path, int* error) {
     if (error) *error = 0;
     if (path.empty() || path.back() == '/') return fail(error, EINVAL);
@@ -230,10 +226,6 @@ bool removeFileDurablyAt(int folder, const std::string& path, int* error) {
     }
     const int synced = syncFolder(folder, folderOf(path));
     return synced == 0 ? true : fail(error, synced);
-}
-
-int removeStaleTemporaryFiles(const std::string& path) {
-    return removeStaleTemporaryFilesAt(AT_FDCWD, path);
 }
 
 int removeStaleTemporaryFilesAt(int folder, const std::string& path) {

@@ -5,8 +5,8 @@
 
 namespace host {
 
-// Every function here has an ...At form that takes a relative path from an open
-// folder, as openat does (AT_FDCWD: the current folder). Files reached that way
+// The ...At forms take a relative path from an open folder, as openat does
+// (AT_FDCWD: the current folder); a plain form is its ...At form from AT_FDCWD. Files reached that way
 // stay in that folder whatever later happens to its name: deleted, the writes
 // fail; renamed, they follow it; replaced, the new folder is never touched.
 
@@ -42,13 +42,11 @@ bool writeFileAtomicallyAt(int folder, const std::string& path, const void* byte
 // Removes the file and syncs its folder, so the removal survives a power cut. True
 // when the file is gone (also when it was not there); else *error (when given) holds
 // the errno value.
-bool removeFileDurably(const std::string& path, int* error = nullptr);
 bool removeFileDurablyAt(int folder, const std::string& path, int* error = nullptr);
 
 // Removes the temporary files of writeFileAtomically for `path` that a process killed
 // mid-write left behind ("<path>.tmp.<pid>.<n>" whose process is gone). Returns how
 // many went.
-int removeStaleTemporaryFiles(const std::string& path);
 int removeStaleTemporaryFilesAt(int folder, const std::string& path);
 // The same for every file of `folder`, whatever its target.
 int removeStaleTemporaryFilesIn(const std::string& folder);

@@ -4,6 +4,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -203,11 +204,11 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyTheLeftoversOfProcessesThatAreGone) {
         ASSERT_TRUE(writeFixture(temp / c.name, "x")) << c.name;
     ASSERT_EQ(::mkdir((temp / ("store.plist.tmp." + gone + ".9")).c_str(), 0700), 0);
 
-    EXPECT_EQ(removeStaleTemporaryFiles(temp / "store.plist"), 2);
+    EXPECT_EQ(removeStaleTemporaryFilesAt(AT_FDCWD, temp / "store.plist"), 2);
     for (const Case& c : cases)
         EXPECT_EQ(::access((temp / c.name).c_str(), F_OK) != 0, c.removed) << c.name;
     EXPECT_EQ(::access((temp / ("store.plist.tmp." + gone + ".9")).c_str(), F_OK), 0) << "a folder";
-    EXPECT_EQ(removeStaleTemporaryFiles(temp / "missing/store.plist"), 0);
+    EXPECT_EQ(removeStaleTemporaryFilesAt(AT_FDCWD, temp / "missing/store.plist"), 0);
 }
 
 TEST(RemoveFileDurably, RemovesTheFileAndCountsAMissingOneAsGone) {
@@ -216,14 +217,14 @@ TEST(RemoveFileDurably, RemovesTheFileAndCountsAMissingOneAsGone) {
     ASSERT_EQ(::mkdir((temp / "folder").c_str(), 0700), 0);
     ASSERT_TRUE(writeFixture(temp / "folder/inside", "x"));
     int error = -1;
-    EXPECT_TRUE(removeFileDurably(temp / "file", &error));
+    EXPECT_TRUE(removeFileDurablyAt(AT_FDCWD, temp / "file", &error));
     EXPECT_EQ(error, 0);
     EXPECT_NE(::access((temp / "file").c_str(), F_OK), 0);
-    EXPECT_TRUE(removeFileDurably(temp / "file"));
-    EXPECT_FALSE(removeFileDurably(temp / "folder", &error));
+    EXPECT_TRUE(removeFileDurablyAt(AT_FDCWD, temp / "file"));
+    EXPECT_FALSE(removeFileDurablyAt(AT_FDCWD, temp / "folder", &error));
     EXPECT_NE(error, 0);
     EXPECT_EQ(::access((temp / "folder/inside").c_str(), F_OK), 0);
-    EXPECT_FALSE(removeFileDurably(""));
+    EXPECT_FALSE(removeFileDurablyAt(AT_FDCWD, ""));
 }
 
 TEST(RemoveStaleTemporaryFiles, InAFolderRemovesTheLeftoversOfEveryTarget) {
