@@ -197,7 +197,6 @@ DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::s
     int lock = -1;
     bool keepsHold = false;
     bool impossible = false;
-    struct stat info {};
     if (hold) {
         int error = 0;
         switch (lockFolder(fd, lock, error)) {
@@ -215,6 +214,7 @@ DataFolders::Claim setUpRoot(const std::string& dataDirOption, bool hold, std::s
             break;
         }
     } else {
+        struct stat info {};
         keepsHold = ::fstat(fd, &info) == 0 && isLockOf(holds().rootLock, info);
     }
     for (const char* sub : {"/Documents", "/Library/Caches", "/Library/Preferences"}) {
