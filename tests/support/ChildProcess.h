@@ -33,6 +33,16 @@ struct ChildFiles {
     std::string errors;
 };
 
+// The texts as an argument or environment vector: pointers into them, then a
+// null. Valid while the texts are alive and unchanged.
+inline std::vector<char*> nullTerminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // This process's environment for a child: without the variables named in
 // `removed`, with `set` ("NAME=value") in place of those of the same names.
 class ChildEnvironment {
@@ -54,10 +64,7 @@ public:
 
     // Valid while the environment is alive and unchanged.
     char* const* envp() {
-        pointers_.clear();
-        for (std::string& entry : entries_)
-            pointers_.push_back(entry.data());
-        pointers_.push_back(nullptr);
+        pointers_ = nullTerminated(entries_);
         return pointers_.data();
     }
 
@@ -70,10 +77,7 @@ private:
 // `arguments` and the environment `envp`, its standard output and error into
 // `files`. -1 when it cannot be started.
 inline pid_t startChild(std::vector<std::string> arguments, char* const* envp, const ChildFiles& files) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = nullTerminated(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, files.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

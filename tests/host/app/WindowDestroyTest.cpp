@@ -21,19 +21,10 @@ TEST(WindowDestroyTest, AWindowClosesOnItsDestroyNotify) {
     TempFolder folder;
     XvfbServer server(folder / "xvfb.txt");
     ASSERT_FALSE(server.display().empty()) << readFixture(folder / "xvfb.txt");
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0)
-            environment.push_back(text);
-    }
-    environment.push_back("DISPLAY=" + server.display());
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    ChildEnvironment environment({"DISPLAY=" + server.display()}, {"WAYLAND_DISPLAY"});
 
-    const ChildRun run = runChild(folder, {WINDOW_DESTROY_PROBE}, envp.data(), std::chrono::minutes(3));
+    const ChildRun run =
+        runChild(folder, {WINDOW_DESTROY_PROBE}, environment.envp(), std::chrono::minutes(3));
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.output, "after the unmap: open\nafter the destroy: closed\n") << run.errors;
