@@ -593,6 +593,16 @@ std::string storeIn(const std::string& dataFolder) {
     return dataFolder + "/Library/Preferences/com.morvane.game.plist";
 }
 
+// A program whose window another client destroyed after it took the branch:
+// it closed as when the player closes it, said why, and kept the keys.
+void expectClosedAfterItsWindowWasDestroyed(int status, const std::string& output, const std::string& keys) {
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("the window was destroyed by another program"), std::string::npos) << output;
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
+        EXPECT_NE(keys.find(key), std::string::npos) << key;
+}
+
 // Starts a copy on `dataFolder` that takes the branch, then waits in the
 // first room, with its script and output (first-output.txt) in `folder`:
 // its process id once the store of `savedIn` holds the branch, else -1 (the
@@ -867,12 +877,8 @@ TEST_F(WindowEndTest, AWindowDestroyedByAnotherClientClosesCleanly) {
     ASSERT_TRUE(destroyWindowTitled(server_->display(), "Morvane"));
     const int status = exitStatus();
     const std::string output = readText(folder_ / "output.txt");
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("the window was destroyed by another program"), std::string::npos) << output;
-    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+    expectClosedAfterItsWindowWasDestroyed(status, output, savedKeys());
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
-        EXPECT_NE(savedKeys().find(key), std::string::npos) << key;
 }
 
 // The X server ends under the program: nothing that needs it can run, so the
@@ -918,13 +924,8 @@ TEST_F(ExecutableTest, WindowDestroyedBeforeItsFirstSwapClosesCleanly) {
     EXPECT_TRUE(destroyWindowTitled(server.display(), "Morvane"));
     hold.release();
 
-    const int status = exitStatusOf(pid);
-    const std::string output = readText(folder_ / "output.txt");
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("the window was destroyed by another program"), std::string::npos) << output;
-    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
-    for (const char* key : {"<key>l1shuzhi</key>", "<key>pro_3</key>"})
-        EXPECT_NE(readText(storeIn(data)).find(key), std::string::npos) << key;
+    const int status = exitStatusOf(pid); // before its output is read
+    expectClosedAfterItsWindowWasDestroyed(status, readText(folder_ / "output.txt"), readText(storeIn(data)));
 }
 
 // Another client of the program's X server, as the player's window manager
