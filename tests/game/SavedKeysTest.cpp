@@ -90,6 +90,19 @@ protected:
         tap(ember::Vec2(50, 300));
     }
 
+    // Each case of a table: a new process on the same data folder.
+    void startCase() {
+        host::ProcessState::resetAll();
+        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+    }
+    // Ends a case's program; breakStore's file makes way for the store's
+    // folder, which the next case's set-up makes again.
+    void endCase() {
+        ASSERT_EQ(program_->stop(), 0);
+        program_.reset();
+        ASSERT_EQ(::unlink(host::DataFolders::preferences().c_str()), 0);
+    }
+
     int mostNotSavedDrawn_ = 0;
     int opacityAtExit_ = -1;
 };
@@ -243,9 +256,7 @@ TEST_F(SavedKeysTest, AStoreThatCannotBeWrittenIsToldOnceInTheWindowAndInOneLine
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Each case a new process on the same data folder.
-        host::ProcessState::resetAll();
-        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        ASSERT_NO_FATAL_FAILURE(startCase());
         const std::string store = storePath();
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
@@ -291,8 +302,7 @@ TEST_F(SavedKeysTest, EachRoomEnteredWhileSavesFailShowsTheNotSavedNoticeItsFull
         {"at its start", 0.3f}, {"in its middle", 2.0f}, {"in its fade-out", 3.7f}, {"after it ended", 4.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        host::ProcessState::resetAll();
-        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        ASSERT_NO_FATAL_FAILURE(startCase());
         mostNotSavedDrawn_ = 0;
         ASSERT_NO_FATAL_FAILURE(leaveAfterAFailedSave(c.after, false));
         watch(0.1f);
@@ -317,10 +327,7 @@ TEST_F(SavedKeysTest, EachRoomEnteredWhileSavesFailShowsTheNotSavedNoticeItsFull
         saveBool("l2mouse", true);
         frames(2);
         EXPECT_FALSE(onScreen(kNotSaved)) << "once a room, not at every save";
-        ASSERT_EQ(program_->stop(), 0);
-        program_.reset();
-        // The next case's data folder makes the store's folder again.
-        ASSERT_EQ(::unlink(host::DataFolders::preferences().c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(endCase());
     }
 }
 
@@ -357,8 +364,7 @@ TEST_F(SavedKeysTest, ADirectorRestartTakesTheNoticeOffTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host::ProcessState::resetAll();
-        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        ASSERT_NO_FATAL_FAILURE(startCase());
         launch(RoomPlan());
         if (c.advertBefore) {
             showInterstitialAd();
@@ -394,10 +400,7 @@ TEST_F(SavedKeysTest, ADirectorRestartTakesTheNoticeOffTheScreen) {
         EXPECT_EQ(director->getNotificationNode(), nullptr);
         EXPECT_EQ(old->getReferenceCount(), 1u) << "nothing but this test holds the old notice";
         old->release();
-        ASSERT_EQ(program_->stop(), 0);
-        program_.reset();
-        // The next case's data folder makes the store's folder again.
-        ASSERT_EQ(::unlink(host::DataFolders::preferences().c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(endCase());
     }
 }
 
@@ -416,8 +419,7 @@ TEST_F(SavedKeysTest, ADamagedSavedGameIsToldAtTheFirstTitleOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host::ProcessState::resetAll();
-        ASSERT_TRUE(host::DataFolders::setUp(data_.path()));
+        ASSERT_NO_FATAL_FAILURE(startCase());
         ::unlink(storePath().c_str());
         if (c.store) {
             ASSERT_TRUE(host::testing::writeFixture(storePath(), c.store));
